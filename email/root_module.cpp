@@ -1,0 +1,18 @@
+#include "email/root_module.h"
+
+#include "interop/errors.h"
+
+static PyMethodDef root_methods[] = {{nullptr, nullptr, 0, nullptr}};
+
+PyModuleDef wrpPy_mlds_B48B5666_email = {
+    PyModuleDef_HEAD_INIT, "kavrin.email", nullptr, -1, root_methods, nullptr, nullptr, nullptr, nullptr,
+};
+
+PyObject* wrpPy_mlit_B48B5666_email() {
+    PyObject* module = PyModule_Create2(&wrpPy_mlds_B48B5666_email, 1013);
+    if (!module) {
+        PyShlErr_ModuleInitializationInternalError(-1003, wrpPy_mlds_B48B5666_email.m_name);
+        return nullptr;
+    }
+    return module;
+}
