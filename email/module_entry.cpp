@@ -16,7 +16,6 @@ namespace {
 
 const char kModuleName[] = "kavrin.email";
 const char kTesselModule[] = "kavrin.tessel";
-const char kTesselCapsule[] = "kavrin.tessel._C_APIF";
 const char kInteropAssembly[] = "WrpInterop.Kavrin.Email";
 const char kProduct[] = "kavrin";
 
@@ -50,14 +49,11 @@ PyObject* start_up() {
                                                   RefVer_tessel_15FC0AB4[1], RefVer_tessel_15FC0AB4[2],
                                                   RefVer_tessel_15FC0AB4[3]);
     if (!tessel) return fail(-1008);
-    void** table = static_cast<void**>(PyCapsule_Import(kTesselCapsule, 0));
-    if (!table) {
-        Py_DECREF(tessel);
-        PyShlErr_CapsuleImportError(kTesselCapsule);
-        return fail(-1008);
-    }
-    PyShCastOpResult_New = reinterpret_cast<PyShCastOpResult_New_t>(table[0]);
+    // Takes slot 0 of the capsule (the cast-result factory); a missing capsule
+    // or a null slot raises "can't import capsule '...'".
+    int capsule = fn_import_tessel_capsule();
     Py_DECREF(tessel);
+    if (capsule < 0) return fail(-1008);
 
     if (initialize_clr_host(kInteropAssembly, false, kProduct) < 0) return fail(-1007);
 

@@ -1,4 +1,4 @@
-// Stand-in for the host library `pellastrine` (Part 1.107): a thin layer over
+// Stand-in for the host library `pellastrine`: a thin layer over
 // the hosting API of the .NET Core runtime (libcoreclr.so), with the test
 // controls of the stand-in platform.
 //

@@ -1,4 +1,4 @@
-// Kavrin.WrpGen.Interop.ExchangeHost (Part 1.105): callback registration and
+// Kavrin.WrpGen.Interop.ExchangeHost: callback registration and
 // handle release. Every entry catches every .NET exception and reports it
 // through the registered exception callback, then returns a neutral value.
 using System;
@@ -106,7 +106,7 @@ namespace Kavrin.WrpGen.Interop
             catch (Exception e) { PyCallbacks.RaiseClrException(e); }
         }
 
-        // table: 9 sub-table pointers, then null (Part 2.114)
+        // table: 9 sub-table pointers, then null
         public static void SetPyStaticCallbacks(IntPtr table)
         {
             try
@@ -118,7 +118,7 @@ namespace Kavrin.WrpGen.Interop
             catch (Exception e) { PyCallbacks.RaiseClrException(e); }
         }
 
-        // table: 53 sub-table pointers (Part 0.4)
+        // table: 53 sub-table pointers
         public static void SetPyGenericCallbacks(IntPtr table)
         {
             try

@@ -1,4 +1,4 @@
-// Kavrin.WrpGen.Interop.ObjectHost (Part 1.105): the object protocol of every
+// Kavrin.WrpGen.Interop.ObjectHost: the object protocol of every
 // wrapper. Entries ending in Obj take the handle of a reference object, those
 // ending in Stc that of a boxed value-type object. Every entry catches every
 // .NET exception and reports it through the exception callback.

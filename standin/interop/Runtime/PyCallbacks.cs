@@ -1,5 +1,5 @@
 // The Python-side callbacks and tables registered through the exchange host
-// (Part 1.106), and the C#-side helpers that call them. Every call back into
+//, and the C#-side helpers that call them. Every call back into
 // Python happens during a call that Python made into .NET, on that thread,
 // with the interpreter lock held.
 using System;

@@ -6,7 +6,7 @@ using System.Runtime.InteropServices;
 namespace Kavrin.WrpGen.Runtime
 {
     // A tagged value: a 32-bit kind and a pointer-sized value (16 bytes).
-    // Handle numbering (filled by the handle converters, Part 2.112): 0 a
+    // Handle numbering (filled by the handle converters): 0 a
     // reference object or null (value: the handle), 1 a value-type object
     // (value: the handle), 2 a Python object driven through the callback
     // tables, 3 a Python sequence with a length.
