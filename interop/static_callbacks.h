@@ -27,3 +27,16 @@ extern void* m_py_rawio_callbacks[kPyRawioCallbacks];
 
 // The table of the nine sub-tables (ten pointers, the last null).
 void* const* get_all_py_wrapper_callbacks();
+
+// Puts `function` at `position` of a sub-table when the module is loaded:
+//   KAVRIN_STATIC_CALLBACK(m_py_read_callbacks, 1, fn_read_py_bool);
+// Each file that implements callbacks places its own; the sub-tables are
+// zero-initialised arrays, so the order of these initialisers does not matter.
+struct StaticCallbackPlacement {
+    StaticCallbackPlacement(void** table, int position, void* function) { table[position] = function; }
+};
+#define KAVRIN_STATIC_CALLBACK_CAT2(a, b) a##b
+#define KAVRIN_STATIC_CALLBACK_CAT(a, b) KAVRIN_STATIC_CALLBACK_CAT2(a, b)
+#define KAVRIN_STATIC_CALLBACK(table, position, function)                                              \
+    static StaticCallbackPlacement KAVRIN_STATIC_CALLBACK_CAT(kavrin_static_callback_, __LINE__)( \
+        table, position, reinterpret_cast<void*>(&function))
