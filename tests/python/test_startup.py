@@ -44,6 +44,23 @@ print("alive")
 """
 
 
+APP_PATHS = os.path.join(support.ASSEMBLY_BASE, "kavrin") + ":" + support.NETCORE_DIR
+
+
+def opening_trace(found_loaded):
+    """The trace lines of a start up to the host library's load."""
+    return [
+        "CLR host tracing enabled",
+        "Initializing .NET Core host...",
+        "NETCORE_DIR: '%s'" % support.NETCORE_DIR,
+        "PRODUCT_ASSEMBLY_DIR: '%s'" % APP_PATHS,
+        "Loading: '%s'" % support.HOST_LIBRARY,
+        "Try get module...",
+        "Using existed module..." if found_loaded else "No existed module...",
+        "wrap dll loaded",
+    ]
+
+
 class LoggedRun(object):
     """A subprocess run with the host library's request log switched on."""
 
@@ -213,17 +230,7 @@ class GuestStart(unittest.TestCase):
         self.assertEqual(len(run.lines("is_domain_initialized")), 1)
         self.assertEqual(len(run.delegates(EXCHANGE)), 15)
         trace = [line for line in run.result.stdout.split("\r\n") if line and not line.startswith("VERSION")]
-        self.assertEqual(trace, [
-            "CLR host tracing enabled",
-            "Initializing .NET Core host...",
-            "NETCORE_DIR: '%s'" % support.NETCORE_DIR,
-            "PRODUCT_ASSEMBLY_DIR: '%s'" % paths,
-            "Loading: '%s'" % support.HOST_LIBRARY,
-            "Try get module...",
-            "Using existed module...",
-            "wrap dll loaded",
-            ".NET Core host ready.",
-        ])
+        self.assertEqual(trace, opening_trace(found_loaded=True) + [".NET Core host ready."])
 
 
 class Tracing(unittest.TestCase):
@@ -235,16 +242,8 @@ class Tracing(unittest.TestCase):
     def test_owner_trace_at_start_and_exit(self):
         out = self.trace_lines("1")
         self.assertTrue(out.endswith("\r\n"), repr(out))
-        paths = os.path.join(support.ASSEMBLY_BASE, "kavrin") + ":" + support.NETCORE_DIR
-        self.assertEqual(out.split("\r\n")[:-1], [
-            "CLR host tracing enabled",
-            "Initializing .NET Core host...",
-            "NETCORE_DIR: '%s'" % support.NETCORE_DIR,
-            "PRODUCT_ASSEMBLY_DIR: '%s'" % paths,
-            "Loading: '%s'" % support.HOST_LIBRARY,
-            "Try get module...",
-            "No existed module...",
-            "wrap dll loaded",
+        paths = APP_PATHS
+        self.assertEqual(out.split("\r\n")[:-1], opening_trace(found_loaded=False) + [
             "Loading2: '%s'" % os.path.join(support.NETCORE_DIR, "libcoreclr.so"),
             ".NET Core host ready.",
             "Creating default AppDomain...",
