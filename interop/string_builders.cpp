@@ -17,6 +17,10 @@ void fn_release_u16_buffer(void* buffer) { delete static_cast<std::u16string*>(b
 
 static PyObject* decode_utf16(const char16_t* data, Py_ssize_t count) {
     if (count < 0) count = 0;
+    if (!data && count > 0) {
+        PyErr_SetString(PyExc_ValueError, "the string data is null");
+        return nullptr;
+    }
     int byteorder = -1;  // little-endian; a byte-order mark stays in the text
     // An empty error-handler name: malformed UTF-16 fails (LookupError).
     return PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(data ? data : u""), count * 2, "", &byteorder);
@@ -42,5 +46,9 @@ extern "C" PyObject* fn_conv_clr_string_to_py_unraisable(const char16_t* data, i
 
 extern "C" PyObject* fn_conv_clr_bytes_to_py_bytes(const void* data, int32_t length) {
     if (length < 0) length = 0;
+    if (!data && length > 0) {
+        PyErr_SetString(PyExc_ValueError, "the byte array data is null");
+        return nullptr;
+    }
     return PyByteArray_FromStringAndSize(static_cast<const char*>(data ? data : ""), length);
 }
