@@ -1,0 +1,39 @@
+# The binding generator (tools/gen, Python 3.11 or newer for tomllib) turns the
+# API descriptions into C++ and C# in build/generated/. Generated code is not
+# committed; the build runs the generator whenever a description or the
+# generator changes.
+set(KAVRIN_GEN_DIR ${CMAKE_BINARY_DIR}/generated)
+set(KAVRIN_GEN_PYTHON "" CACHE FILEPATH "Python 3.11+ that runs the generator")
+if(NOT KAVRIN_GEN_PYTHON)
+  file(GLOB _gen_candidates /root/.pyenv/versions/3.1[1-9].*/bin/python3.1[1-9])
+  foreach(exe IN LISTS KAVRIN_PY_VERSIONS)
+    list(APPEND _gen_candidates ${KAVRIN_PY_EXE_${exe}})
+  endforeach()
+  find_program(_sys_python3 python3)
+  if(_sys_python3)
+    list(APPEND _gen_candidates ${_sys_python3})
+  endif()
+  foreach(exe IN LISTS _gen_candidates)
+    execute_process(COMMAND ${exe} -c "import sys, tomllib; sys.exit(0 if sys.version_info >= (3, 11) else 1)"
+                    RESULT_VARIABLE _rc OUTPUT_QUIET ERROR_QUIET)
+    if(_rc EQUAL 0)
+      set(KAVRIN_GEN_PYTHON ${exe} CACHE FILEPATH "Python 3.11+ that runs the generator" FORCE)
+      break()
+    endif()
+  endforeach()
+endif()
+if(NOT KAVRIN_GEN_PYTHON)
+  message(FATAL_ERROR "the generator needs Python 3.11 or newer; pass -DKAVRIN_GEN_PYTHON=...")
+endif()
+message(STATUS "Generator runs on ${KAVRIN_GEN_PYTHON}")
+
+file(GLOB _gen_scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/gen/*.py)
+set(_gen_inputs ${CMAKE_SOURCE_DIR}/generic/catalogue.toml)
+set(KAVRIN_GEN_HOSTS_CPP ${KAVRIN_GEN_DIR}/generic_hosts.gen.cpp)
+set(KAVRIN_GEN_OUTPUTS ${KAVRIN_GEN_DIR}/generic_hosts.gen.h ${KAVRIN_GEN_HOSTS_CPP})
+add_custom_command(OUTPUT ${KAVRIN_GEN_OUTPUTS} ${KAVRIN_GEN_DIR}/.stamp
+  COMMAND ${KAVRIN_GEN_PYTHON} -I ${CMAKE_SOURCE_DIR}/tools/gen/generate.py ${CMAKE_SOURCE_DIR} ${KAVRIN_GEN_DIR}
+  COMMAND ${CMAKE_COMMAND} -E touch ${KAVRIN_GEN_DIR}/.stamp
+  DEPENDS ${_gen_scripts} ${_gen_inputs}
+  COMMENT "Generating bindings from the API descriptions")
+add_custom_target(kavrin_generated DEPENDS ${KAVRIN_GEN_DIR}/.stamp)

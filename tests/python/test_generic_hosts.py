@@ -1,0 +1,61 @@
+"""The generic host classes generated from the catalogue: one per
+instantiation, each binding its interop class's entries in order."""
+import unittest
+
+import kavrin._probe as probe
+
+MISSING = ("While initializing the host for the '%s (Assembly=WrpInterop.Kavrin.Email)' type, "
+           "an error occurred - Method '%s' not found (error=%d)")
+COR_E_TYPELOAD = -2146233054
+
+
+class GenericHosts(unittest.TestCase):
+    def test_one_host_per_instantiation(self):
+        names = probe.generic_host_names()
+        self.assertEqual(len(names), 336)
+        self.assertEqual(len(set(names)), 336)
+        per_kind = {}
+        for name in names:
+            kind = name.split("_")[2]
+            per_kind[kind] = per_kind.get(kind, 0) + 1
+        self.assertEqual(per_kind, {"Iterable": 90, "Iter": 90, "IList": 52, "ICol": 53, "Array": 33,
+                                    "List": 17, "RoCol": 1})
+
+    def test_entry_lists_follow_the_roles(self):
+        cases = [
+            # (host, interop class, entries)
+            ("PyHost_gn_Iterable_CF27EED4", "Kavrin.WrpGen.Generic.SiApiEnumerable_CF27EED4", ["GetEnumerator"]),
+            ("PyHost_gn_Iterable_2DA0B2FA", "Kavrin.WrpGen.Generic.SiApiEnumerable_2DA0B2FA",
+             ["GetEnumerator", "btp_IsAssignable"]),
+            ("PyHost_gn_Iterable_B80952C0", "Kavrin.WrpGen.Generic.SiApiEnumerable_B80952C0",
+             ["GetEnumerator", "btp_TypeOf", "btp_CastTo", "btp_CastAs", "btp_IsAssignable"]),
+            ("PyHost_gn_Iter_A4A29720", "Kavrin.WrpGen.Generic.SiApiEnumerator_A4A29720",
+             ["MoveNext", "btp_TypeOf", "btp_CastTo", "btp_CastAs", "btp_IsAssignable"]),
+            ("PyHost_gn_RoCol_CBE911FC", "Kavrin.WrpGen.Generic.SiApiReadOnlyCollection_CBE911FC",
+             ["SqLength", "SqContains", "SqGetItem", "SqGetItemNoCheck", "IndexBy", "CountOf", "btp_TypeOf",
+              "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable"]),
+        ]
+        for host, interop, entries in cases:
+            with self.subTest(host):
+                got = probe.generic_host(host)
+                self.assertEqual(got[0], interop)
+                self.assertEqual(got[1], entries)
+
+    def test_args_only_hosts_bind_the_check_alone(self):
+        args_only = [n for n in probe.generic_host_names() if len(probe.generic_host(n)[1]) == 1
+                     and probe.generic_host(n)[1] == ["btp_IsAssignable"]]
+        self.assertEqual(len(args_only), 8)
+
+    def test_missing_interop_class_leaves_the_host_not_valid(self):
+        # No generic interop class exists for this instantiation: the first
+        # entry fails, nothing is bound, and the message names it.
+        interop, entries, bound, not_valid, message = probe.generic_host("PyHost_gn_Iterable_B80952C0")
+        self.assertTrue(not_valid)
+        self.assertEqual(bound, [False] * 5)
+        self.assertEqual(message, MISSING % (interop, "GetEnumerator", COR_E_TYPELOAD))
+        # asked again: the same host, no new binding
+        self.assertEqual(probe.generic_host("PyHost_gn_Iterable_B80952C0")[4], message)
+
+
+if __name__ == "__main__":
+    unittest.main()

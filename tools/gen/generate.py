@@ -1,0 +1,50 @@
+"""The binding generator: reads the API descriptions and writes the C++ and
+C# that the build compiles. Run by the build, never by hand; its output goes
+to the build tree and is not committed.
+
+    generate.py SOURCE_DIR OUT_DIR
+
+Writes only files whose text changed, so an unchanged description rebuilds
+nothing.
+"""
+import os
+import sys
+
+if sys.version_info < (3, 11):
+    sys.exit("the generator needs Python 3.11 or newer (tomllib)")
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import catalogue  # noqa: E402
+import emit_generic_hosts  # noqa: E402
+
+
+def write_if_changed(path, text):
+    try:
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return False
+    except FileNotFoundError:
+        pass
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    tmp = path + ".tmp"
+    with open(tmp, "w", encoding="utf-8") as f:
+        f.write(text)
+    os.replace(tmp, path)
+    return True
+
+
+def main(argv):
+    if len(argv) != 3:
+        sys.exit(__doc__)
+    source, out = argv[1], argv[2]
+    cat = catalogue.load(os.path.join(source, "generic", "catalogue.toml"))
+    outputs = {}
+    outputs.update(emit_generic_hosts.emit(cat))
+    for name, text in outputs.items():
+        write_if_changed(os.path.join(out, name), text)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
