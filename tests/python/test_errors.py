@@ -46,3 +46,60 @@ class ClrExceptionCallback(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class CatchAndClear(unittest.TestCase):
+    """.NET taking a pending Python error as text (a Python callback that
+    .NET called has failed)."""
+
+    @classmethod
+    def setUpClass(cls):
+        import kavrin._probe
+        cls.probe = kavrin._probe
+
+    def raised(self, exc):
+        try:
+            raise exc
+        except BaseException as e:
+            return e
+
+    def test_text_of_the_pending_error_and_nothing_left_pending(self):
+        import traceback
+        no_tb = KeyError("k")
+        with_tb = self.raised(ValueError("bad value"))
+        for exc, expected in [
+            (no_tb, "".join(traceback.format_exception_only(KeyError, no_tb))),
+            (with_tb, "".join(traceback.format_exception(ValueError, with_tb, with_tb.__traceback__))),
+        ]:
+            with self.subTest(type(exc).__name__):
+                self.assertEqual(self.probe.catch_and_clear(exc), (expected, False))
+
+    def test_no_pending_error_hands_out_nothing(self):
+        self.assertEqual(self.probe.catch_and_clear(None), (None, False))
+
+    def test_falls_back_to_its_own_text_without_the_traceback_module(self):
+        import sys
+        saved = sys.modules.get("traceback")
+        hook = getattr(sys, "unraisablehook", None)
+        reported = []
+        if hook is not None:
+            sys.unraisablehook = lambda u: reported.append(u.exc_type)
+        sys.modules["traceback"] = None  # makes `import traceback` fail
+        try:
+            text, pending = self.probe.catch_and_clear(KeyError("k"))
+        finally:
+            sys.modules["traceback"] = saved
+            if hook is not None:
+                sys.unraisablehook = hook
+        self.assertEqual((text, pending), ("KeyError: 'k'", False))
+        if hook is not None:
+            self.assertEqual(len(reported), 1)
+            self.assertTrue(issubclass(reported[0], ImportError), reported)
+
+    def test_an_exception_whose_str_fails_still_gives_a_text(self):
+        class Unprintable(Exception):
+            def __str__(self):
+                raise RuntimeError("no text")
+        text, pending = self.probe.catch_and_clear(Unprintable())
+        self.assertFalse(pending)
+        self.assertIn("Unprintable", text)
