@@ -1,7 +1,28 @@
 #include "interop/wrpgen_module.h"
 
 #include "generic/generic_module.h"
+#include "interop/descriptors.h"
 #include "interop/errors.h"
+#include "interop/identifiers.h"
+#include "interop/markers.h"
+#include "interop/protocols.h"
+#include "interop/stream.h"
+
+// The collection protocol types are defined by interop/collections.cpp.
+// They are declared weak here so that the module still links while that
+// file is missing: a row whose type is absent is left out of _interop.
+// TODO(collections): include "interop/collections.h" and drop the weak
+// declarations once it lands (the stream row likewise).
+#if __has_include("interop/collections.h")
+#include "interop/collections.h"
+#endif
+extern PyTypeObject PyShIColWrapper_Type __attribute__((weak));
+extern PyTypeObject PyShIListWrapper_Type __attribute__((weak));
+extern PyTypeObject PyShRoColBaseWrapper_Type __attribute__((weak));
+extern PyTypeObject PyShColBaseWrapper_Type __attribute__((weak));
+extern PyTypeObject PyShArrayWrapper_Type __attribute__((weak));
+extern PyTypeObject PyShArrListWrapper_Type __attribute__((weak));
+extern PyTypeObject PyShStreamWrapper_Type __attribute__((weak));
 
 namespace {
 
@@ -38,11 +59,92 @@ bool attach_child(PyObject* parent, PyObject* child, const char* name) {
 
 }  // namespace
 
+namespace {
+
+// One type of _interop: its Python name, its interface set (the same set in
+// "_additional_interfaces" and "_implicit_interfaces"; none when count is 0)
+// and whether it is a wrapper (host and castable markers).
+struct InteropRow {
+    PyTypeObject* type;
+    const char* name;
+    bool wrapper;
+    int interface_count;
+    PyTypeObject* interfaces[3];
+};
+
+// The types in the order they are readied and added.
+const InteropRow interop_rows[] = {
+    {&PyShIDisposableWrapper_Type, "_IDisposableWrapper", true, 0, {}},
+    {&PyShIterWrapper_Type, "_IterWrapper", true, 0, {}},
+    {&PyShIterableWrapper_Type, "_IterableWrapper", true, 0, {}},
+    {&PyShIColWrapper_Type, "_IColWrapper", true, 1, {&PyShIterableWrapper_Type}},
+    {&PyShIListWrapper_Type, "_IListWrapper", true, 2, {&PyShIterableWrapper_Type, &PyShIColWrapper_Type}},
+    {&PyShRoColBaseWrapper_Type, "_RoColBaseWrapper", true, 2, {&PyShIterableWrapper_Type, &PyShIColWrapper_Type}},
+    {&PyShColBaseWrapper_Type, "_ColBaseWrapper", true, 3,
+     {&PyShIterableWrapper_Type, &PyShIColWrapper_Type, &PyShIListWrapper_Type}},
+    {&PyShArrayWrapper_Type, "_ArrayWrapper", true, 3,
+     {&PyShIterableWrapper_Type, &PyShIColWrapper_Type, &PyShIListWrapper_Type}},
+    {&PyShArrListWrapper_Type, "_ArrListWrapper", true, 3,
+     {&PyShIterableWrapper_Type, &PyShIColWrapper_Type, &PyShIListWrapper_Type}},
+    {&PyShlBufferView_Type, "_ShlBufferView", false, 0, {}},
+    {&PyShStreamWrapper_Type, "_StreamWrapper", true, 1, {&PyShIDisposableWrapper_Type}},
+};
+
+// Readies one row's type, sets its markers and adds it to the module.
+bool add_interop_type(PyObject* module, const InteropRow& row) {
+    PyTypeObject* type = row.type;
+    if (PyType_Ready(type) < 0) {
+        PyShlErr_TypeInitializationInternalError(-1015, type->tp_name);
+        return false;
+    }
+    if (row.interface_count > 0) {
+        // an interface whose type is absent is left out of the set
+        PyTypeObject* interfaces[3];
+        int count = 0;
+        for (int i = 0; i < row.interface_count; ++i)
+            if (row.interfaces[i]) interfaces[count++] = row.interfaces[i];
+        if (!fn_set_ifcs_markattr(type, PyWrpIdMarkattr_AdditionalInterfaces, count, interfaces)) {
+            PyShlErr_TypeInitializationInternalError(-1017, type->tp_name);
+            return false;
+        }
+        if (!fn_set_ifcs_markattr(type, PyWrpIdMarkattr_ImplicitInterfaces, count, interfaces)) {
+            PyShlErr_TypeInitializationInternalError(-1018, type->tp_name);
+            return false;
+        }
+    }
+    if (row.wrapper) {
+        if (!fn_set_obj_type_host_markattr(type)) {
+            PyShlErr_TypeInitializationInternalError(-1016, type->tp_name);
+            return false;
+        }
+        if (!fn_set_castable_type_markattr(type, Py_None)) {
+            PyShlErr_TypeInitializationInternalError(-1021, type->tp_name);
+            return false;
+        }
+    }
+    Py_INCREF(type);
+    if (PyModule_AddObject(module, row.name, reinterpret_cast<PyObject*>(type)) < 0) {
+        Py_DECREF(type);
+        PyShlErr_TypeInitializationInternalError(-1014, module_def_name(module), type->tp_name);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 PyObject* wrpPye_mlit_FFFFFFFF_interop_wrappers() {
     PyObject* module = PyModule_Create2(&interop_module_def, 1013);
     if (!module) {
         PyShlErr_ModuleInitializationInternalError(-1003, interop_module_def.m_name);
         return nullptr;
+    }
+    for (const InteropRow& row : interop_rows) {
+        if (!row.type) continue;  // a weak row whose type is not built in
+        if (!add_interop_type(module, row)) {
+            Py_DECREF(module);
+            return nullptr;
+        }
     }
     return module;
 }

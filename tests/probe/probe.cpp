@@ -68,6 +68,16 @@ bool join_runtime() {
 extern "C" __attribute__((visibility("default"))) PyObject* PyInit__probe() {
     if (!join_runtime()) return nullptr;
     std::vector<PyMethodDef>& methods = probe_methods();
+    // Probe files register their functions independently; two of one name
+    // would silently shadow each other.
+    for (size_t i = 0; i < methods.size() && methods[i].ml_name; ++i) {
+        for (size_t j = i + 1; j < methods.size() && methods[j].ml_name; ++j) {
+            if (std::string(methods[i].ml_name) == methods[j].ml_name) {
+                PyErr_Format(PyExc_ImportError, "two probe functions are named '%s'", methods[i].ml_name);
+                return nullptr;
+            }
+        }
+    }
     if (methods.empty() || methods.back().ml_name != nullptr) methods.push_back({nullptr, nullptr, 0, nullptr});
     probe_module_def.m_methods = methods.data();
     return PyModule_Create2(&probe_module_def, PYTHON_API_VERSION);
