@@ -5,7 +5,8 @@ to the build tree and is not committed.
     generate.py SOURCE_DIR OUT_DIR
 
 Writes only files whose text changed, so an unchanged description rebuilds
-nothing.
+nothing. Emitters return {relative path: text}; C# files go under cs/ and are
+listed in cs_sources.rsp for the interop assembly's compiler.
 """
 import os
 import sys
@@ -43,6 +44,10 @@ def main(argv):
     outputs.update(emit_generic_hosts.emit(cat))
     for name, text in outputs.items():
         write_if_changed(os.path.join(out, name), text)
+    # The C# files (cs/...) are compiled into the interop assembly through
+    # this response file.
+    cs = sorted(os.path.join(out, name) for name in outputs if name.endswith(".cs"))
+    write_if_changed(os.path.join(out, "cs_sources.rsp"), "".join('"%s"\n' % path for path in cs))
     return 0
 
 
