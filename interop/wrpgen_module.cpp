@@ -3,26 +3,11 @@
 #include "generic/generic_module.h"
 #include "interop/descriptors.h"
 #include "interop/errors.h"
+#include "interop/collections.h"
 #include "interop/identifiers.h"
 #include "interop/markers.h"
 #include "interop/protocols.h"
 #include "interop/stream.h"
-
-// The collection protocol types are defined by interop/collections.cpp.
-// They are declared weak here so that the module still links while that
-// file is missing: a row whose type is absent is left out of _interop.
-// TODO(collections): include "interop/collections.h" and drop the weak
-// declarations once it lands (the stream row likewise).
-#if __has_include("interop/collections.h")
-#include "interop/collections.h"
-#endif
-extern PyTypeObject PyShIColWrapper_Type __attribute__((weak));
-extern PyTypeObject PyShIListWrapper_Type __attribute__((weak));
-extern PyTypeObject PyShRoColBaseWrapper_Type __attribute__((weak));
-extern PyTypeObject PyShColBaseWrapper_Type __attribute__((weak));
-extern PyTypeObject PyShArrayWrapper_Type __attribute__((weak));
-extern PyTypeObject PyShArrListWrapper_Type __attribute__((weak));
-extern PyTypeObject PyShStreamWrapper_Type __attribute__((weak));
 
 namespace {
 
@@ -140,7 +125,6 @@ PyObject* wrpPye_mlit_FFFFFFFF_interop_wrappers() {
         return nullptr;
     }
     for (const InteropRow& row : interop_rows) {
-        if (!row.type) continue;  // a weak row whose type is not built in
         if (!add_interop_type(module, row)) {
             Py_DECREF(module);
             return nullptr;

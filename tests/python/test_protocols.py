@@ -274,11 +274,8 @@ class InteropModuleTests(unittest.TestCase):
 
     def test_types_in_order_with_their_markers(self):
         names = [name for name in vars(interop) if not name.startswith("__")]
-        expected = [name for name, _ in self.ORDER]
-        self.assertEqual(names, [name for name in expected if name in names])
+        self.assertEqual(names, [name for name, _ in self.ORDER])
         for name, interfaces in self.ORDER:
-            if name not in names:
-                continue
             with self.subTest(type=name):
                 cls = getattr(interop, name)
                 self.assertEqual(cls.__name__, name)
@@ -299,9 +296,6 @@ class InteropModuleTests(unittest.TestCase):
                     self.assertIsNone(own["_kavrin_clr_host"])
                     self.assertIn("_kavrin_clr_castable_obj", own)
                     self.assertIsNone(own["_kavrin_clr_castable_obj"])
-        missing = [name for name in expected if name not in names]
-        if missing:
-            self.skipTest("types not built in yet: %s" % ", ".join(missing))
 
     def test_wrpgen_holds_exactly_its_two_children(self):
         wrpgen = kavrin.email._wrpgen
