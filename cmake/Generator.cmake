@@ -28,9 +28,22 @@ endif()
 message(STATUS "Generator runs on ${KAVRIN_GEN_PYTHON}")
 
 file(GLOB _gen_scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/gen/*.py)
-set(_gen_inputs ${CMAKE_SOURCE_DIR}/generic/catalogue.toml)
+# The API descriptions, one per Python module (keep in step with DESCRIPTIONS
+# in tools/gen/generate.py): each gives the C++ of its bindings, included by
+# the module's own source, and the C# of its stand-in interop classes, which
+# joins the interop assembly through the generator's response file.
+set(KAVRIN_GEN_DESCRIPTIONS
+  ${CMAKE_SOURCE_DIR}/email/email.toml
+  ${CMAKE_SOURCE_DIR}/tests/probe/probe_binding.toml)
+set(KAVRIN_GEN_BINDING_OUTPUTS "")
+foreach(stem email probe_binding)
+  list(APPEND KAVRIN_GEN_BINDING_OUTPUTS ${KAVRIN_GEN_DIR}/bindings/${stem}.gen.h ${KAVRIN_GEN_DIR}/bindings/${stem}.gen.cpp
+       ${KAVRIN_GEN_DIR}/standin/${stem}.gen.cs)
+endforeach()
+set(_gen_inputs ${CMAKE_SOURCE_DIR}/generic/catalogue.toml ${KAVRIN_GEN_DESCRIPTIONS})
 set(KAVRIN_GEN_HOSTS_CPP ${KAVRIN_GEN_DIR}/generic_hosts.gen.cpp)
-set(KAVRIN_GEN_OUTPUTS ${KAVRIN_GEN_DIR}/generic_hosts.gen.h ${KAVRIN_GEN_HOSTS_CPP})
+set(KAVRIN_GEN_OUTPUTS ${KAVRIN_GEN_DIR}/generic_hosts.gen.h ${KAVRIN_GEN_HOSTS_CPP}
+    ${KAVRIN_GEN_BINDING_OUTPUTS})
 add_custom_command(OUTPUT ${KAVRIN_GEN_OUTPUTS} ${KAVRIN_GEN_DIR}/.stamp
   COMMAND ${KAVRIN_GEN_PYTHON} -I ${CMAKE_SOURCE_DIR}/tools/gen/generate.py ${CMAKE_SOURCE_DIR} ${KAVRIN_GEN_DIR}
   COMMAND ${CMAKE_COMMAND} -E touch ${KAVRIN_GEN_DIR}/.stamp

@@ -17,7 +17,18 @@ if sys.version_info < (3, 11):
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import catalogue  # noqa: E402
+import description  # noqa: E402
+import emit_bindings  # noqa: E402
 import emit_generic_hosts  # noqa: E402
+import emit_standin  # noqa: E402
+
+# The API descriptions, one per Python module: (file under the source tree,
+# stem of the generated files). The test probe's fixture module goes through
+# the same generator.
+DESCRIPTIONS = [
+    ("email/email.toml", "email"),
+    ("tests/probe/probe_binding.toml", "probe_binding"),
+]
 
 
 def write_if_changed(path, text):
@@ -42,6 +53,13 @@ def main(argv):
     cat = catalogue.load(os.path.join(source, "generic", "catalogue.toml"))
     outputs = {}
     outputs.update(emit_generic_hosts.emit(cat))
+    for rel, stem in DESCRIPTIONS:
+        try:
+            module = description.load(os.path.join(source, rel))
+        except description.DescriptionError as e:
+            sys.exit("%s: %s" % (rel, e))
+        outputs.update(emit_bindings.emit(module, rel, stem))
+        outputs.update(emit_standin.emit(module, rel, stem))
     for name, text in outputs.items():
         write_if_changed(os.path.join(out, name), text)
     # The C# files (cs/...) are compiled into the interop assembly through

@@ -1,0 +1,347 @@
+#include "interop/binding.h"
+
+#include <exception>
+#include <new>
+
+#include "interop/descriptors.h"
+#include "interop/errors.h"
+#include "interop/identifiers.h"
+#include "interop/markers.h"
+#include "interop/siblings.h"
+#include "interop/type_registry.h"
+
+// ---- validity state -----------------------------------------------------------
+
+PyHostState PyShBnd_ComputeState(bool own_not_valid, const std::string& own_message, const PyShBndIsNotValid* refs,
+                                 size_t count) {
+    PyHostState state;
+    if (own_not_valid) {
+        state.set_invalid(own_message, false);
+        return state;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        std::string message;
+        if (refs[i](message)) {
+            state.set_invalid(message, true);
+            break;
+        }
+    }
+    return state;
+}
+
+void* pyshbnd::checked_slot(void* const* slots, int index, const std::string& (*message)()) {
+    void* fn = slots[index];
+    if (fn) return fn;
+    const std::string& text = message();
+    PyErr_SetString(PyExc_TypeError, text.empty() ? "the interop entry of this member is not bound" : text.c_str());
+    return nullptr;
+}
+
+// ---- overload dispatch -----------------------------------------------------------
+
+namespace {
+
+// The error values of the attempts that did not parse, released at the end.
+class KeptErrors {
+public:
+    explicit KeptErrors(PyObject** storage) : values_(storage) {}
+    KeptErrors(const KeptErrors&) = delete;
+    KeptErrors& operator=(const KeptErrors&) = delete;
+    ~KeptErrors() {
+        for (size_t i = 0; i < count_; ++i) Py_XDECREF(values_[i]);
+    }
+    void keep(PyObject* value) { values_[count_++] = value; }
+    size_t count() const { return count_; }
+    PyObject* at(size_t i) const { return values_[i]; }
+
+private:
+    PyObject** values_;
+    size_t count_ = 0;
+};
+
+// Runs the attempts; NULL with an error, or the result (None for a
+// constructor).
+PyObject* dispatch(const PyShBndTypeAccess& type, PyObject* self, PyObject* args, PyObject* kwds,
+                   const PyShBndAttempt* attempts, size_t count) {
+    if (count == 1) {
+        // A single form raises its own parser's or converter's error.
+        void* fn = pyshbnd::checked_slot(type.slots(), attempts[0].slot, type.host_message);
+        if (!fn) return nullptr;
+        PyObject* result = nullptr;
+        if (!attempts[0].run(attempts[0], fn, self, args, kwds, &result)) return nullptr;
+        return result;
+    }
+    PyObject* stack_values[16];
+    PyObject** storage = stack_values;
+    PyObject** heap = nullptr;
+    if (count > 16) {
+        heap = static_cast<PyObject**>(PyMem_Malloc(count * sizeof(PyObject*)));
+        if (!heap) return PyErr_NoMemory();
+        storage = heap;
+    }
+    struct HeapGuard {
+        PyObject** p;
+        ~HeapGuard() { PyMem_Free(p); }
+    } guard{heap};
+    KeptErrors kept(storage);
+    void* const* slots = type.slots();
+    for (size_t i = 0; i < count; ++i) {
+        void* fn = pyshbnd::checked_slot(slots, attempts[i].slot, type.host_message);
+        if (!fn) return nullptr;
+        PyObject* result = nullptr;
+        if (attempts[i].run(attempts[i], fn, self, args, kwds, &result)) return result;  // final either way
+        PyObject *etype, *evalue, *etb;
+        PyErr_Fetch(&etype, &evalue, &etb);
+        if (!evalue) {
+            // No value to report: this error ends the dispatch as it is.
+            PyErr_Restore(etype, evalue, etb);
+            if (!PyErr_Occurred()) PyErr_SetString(PyExc_SystemError, "an argument parse failed without an error");
+            return nullptr;
+        }
+        Py_XDECREF(etype);
+        Py_XDECREF(etb);
+        kept.keep(evalue);
+    }
+    PyObject* messages = PyList_New(static_cast<Py_ssize_t>(kept.count()));
+    if (!messages) return nullptr;
+    for (size_t i = 0; i < kept.count(); ++i) {
+        PyObject* text = PyObject_Str(kept.at(i));
+        if (!text) {
+            Py_DECREF(messages);
+            return nullptr;
+        }
+        PyList_SET_ITEM(messages, static_cast<Py_ssize_t>(i), text);
+    }
+    // A one-element argument tuple, so that a list is never taken as the
+    // argument tuple itself.
+    PyObject* exc_args = PyTuple_Pack(1, messages);
+    Py_DECREF(messages);
+    if (!exc_args) return nullptr;
+    PyErr_SetObject(PyExc_TypeError, exc_args);
+    Py_DECREF(exc_args);
+    return nullptr;
+}
+
+}  // namespace
+
+PyObject* PyShBnd_Dispatch(const PyShBndTypeAccess& type, bool check, PyObject* self, PyObject* args,
+                           PyObject* kwds, const PyShBndAttempt* attempts, size_t count) {
+    try {
+        if (check && type.invalid()) return nullptr;
+        return dispatch(type, self, args, kwds, attempts, count);
+    } catch (...) {
+        fn_set_py_error_from_cpp_exception();
+        return nullptr;
+    }
+}
+
+int PyShBnd_Construct(const PyShBndTypeAccess& type, PyObject* self, PyObject* args, PyObject* kwds,
+                      const PyShBndAttempt* attempts, size_t count) {
+    try {
+        PyObject* result = dispatch(type, self, args, kwds, attempts, count);
+        if (!result) return -1;
+        Py_DECREF(result);
+        return 0;
+    } catch (...) {
+        fn_set_py_error_from_cpp_exception();
+        return -1;
+    }
+}
+
+int PyShBnd_RefuseDelete(PyObject* self, const char* name) {
+    PyErr_Format(PyExc_AttributeError, "can't delete attribute '%s' of '%.100s' objects", name,
+                 Py_TYPE(self)->tp_name);
+    return -1;
+}
+
+// ---- types -------------------------------------------------------------------------
+
+PyObject* PyShBnd_TypeNew(bool (*invalid)(), PyTypeObject* type) {
+    if (invalid()) return nullptr;
+    PyObject* self = type->tp_alloc(type, 0);
+    if (!self) return nullptr;
+    reinterpret_cast<PyClrObject*>(self)->handle = nullptr;
+    return self;
+}
+
+int PyShBnd_ConvClassArg(PyObject* obj, void* out, PyTypeObject* type, const char* short_name, bool (*invalid)(),
+                         int32_t (*is_assignable)(ClrHandle)) {
+    ClrHandle* handle = static_cast<ClrHandle*>(out);
+    if (obj == Py_None) {
+        *handle = nullptr;
+        return 1;
+    }
+    if (PyObject_TypeCheck(obj, type)) {
+        *handle = fn_clr_object_handle(obj);
+        return 1;
+    }
+    ClrHandle other = nullptr;
+    if (fn_conv_py_obj_to_clr_refobj_not_null_handle(obj, &other)) {
+        if (invalid()) return 0;
+        int32_t answer = is_assignable(other);
+        if (PyErr_Occurred()) return 0;
+        if (answer) {
+            *handle = other;
+            return 1;
+        }
+    }
+    PyErr_Format(PyExc_TypeError, "can't build %s value from '%s'", short_name, Py_TYPE(obj)->tp_name);
+    return 0;
+}
+
+// ---- module initialisation -------------------------------------------------------------
+
+ClrWrapperTypeSpec PyShBnd_ClassSpec(const char* tp_name, PyTypeObject* base, PyMethodDef* methods,
+                                     PyGetSetDef* getset, newfunc tp_new, initproc tp_init) {
+    ClrWrapperTypeSpec spec;
+    spec.name = tp_name;
+    spec.base = base;
+    spec.methods = methods;
+    spec.getset = getset;
+    spec.tp_new = tp_new;
+    spec.has_constructor = tp_init != nullptr;
+    spec.tp_init = tp_init;
+    return spec;
+}
+
+namespace {
+
+// Fills the type (and first its bases) from their specs, once.
+void fill_type(const PyShBndTypeRef& ref) {
+    if (ref.base) fill_type(*ref.base);
+    if (ref.spec && !ref.type->tp_name) fn_init_clr_wrapper_type(ref.type, *ref.spec);
+}
+
+}  // namespace
+
+int PyShBnd_ReadyType(const PyShBndTypeRef& ref) {
+    fill_type(ref);
+    return PyType_Ready(ref.type);
+}
+
+namespace {
+
+const char* module_name(PyObject* module) {
+    PyModuleDef* def = PyModule_GetDef(module);
+    return def && def->m_name ? def->m_name : "<unknown>";
+}
+
+// Registers, marks, adds and completes one class (step 6); 0 or -1.
+int complete_class(PyObject* module, const char* module_full_name, const PyShBndClassEntry& c) {
+    PyTypeObject* type = c.type.type;
+    try {
+        PyWrpTypesMap::get_instance()->add(c.dotnet_name, type);
+    } catch (...) {
+        fn_set_py_error_from_cpp_exception();
+        PyShlErr_TypeInitializationInternalError(-1015, type->tp_name);
+        return -1;
+    }
+    if (c.interface_count) {
+        PyTypeObject* interfaces[32];
+        if (c.interface_count > sizeof interfaces / sizeof interfaces[0]) {
+            PyErr_SetString(PyExc_SystemError, "too many interfaces in one interface set");
+            PyShlErr_TypeInitializationInternalError(-1017, type->tp_name);
+            return -1;
+        }
+        for (size_t i = 0; i < c.interface_count; ++i) interfaces[i] = c.interfaces[i].type;
+        const int n = static_cast<int>(c.interface_count);
+        if (!fn_set_ifcs_markattr(type, PyWrpIdMarkattr_AdditionalInterfaces, n, interfaces)) {
+            PyShlErr_TypeInitializationInternalError(-1017, type->tp_name);
+            return -1;
+        }
+        if (!fn_set_ifcs_markattr(type, PyWrpIdMarkattr_ImplicitInterfaces, n, interfaces)) {
+            PyShlErr_TypeInitializationInternalError(-1018, type->tp_name);
+            return -1;
+        }
+    }
+    if (!fn_set_obj_type_host_markattr(type)) {
+        PyShlErr_TypeInitializationInternalError(-1016, type->tp_name);
+        return -1;
+    }
+    if (!fn_set_castable_type_markattr(type, Py_None)) {
+        PyShlErr_TypeInitializationInternalError(-1021, type->tp_name);
+        return -1;
+    }
+    PyObject* as_object = reinterpret_cast<PyObject*>(type);
+    if (c.enclosing) {
+        if (PyDict_SetItemString(c.enclosing->tp_dict, c.short_name, as_object) < 0) {
+            PyShlErr_TypeInitializationInternalError(-1014, c.enclosing->tp_name, type->tp_name);
+            return -1;
+        }
+        PyType_Modified(c.enclosing);
+    } else {
+        Py_INCREF(as_object);
+        if (PyModule_AddObject(module, c.short_name, as_object) < 0) {
+            Py_DECREF(as_object);
+            PyShlErr_TypeInitializationInternalError(-1014, module_full_name, type->tp_name);
+            return -1;
+        }
+    }
+    if (c.installer && c.installer() < 0) return -1;
+    return 0;
+}
+
+PyObject* init_module(const PyShBndModuleDesc& d) {
+    PyObject* module = PyModule_Create2(d.def, 1013);
+    if (!module) {
+        PyShlErr_ModuleInitializationInternalError(-1003, d.def->m_name);
+        return nullptr;
+    }
+    auto fail = [&]() -> PyObject* {
+        Py_DECREF(module);
+        return nullptr;
+    };
+    if (d.root) {
+        if (PyShModule_AddType(module, &PyShFieldDescr_Type, "_FieldDescrType") < 0 ||
+            PyShModule_AddType(module, &PyShMixMethodDescr_Type, "_MixMethodDescrType") < 0)
+            return fail();
+    }
+    for (size_t i = 0; i < d.child_count; ++i) {
+        PyObject* child = d.children[i].init();
+        if (!child) return fail();
+        if (PyModule_AddObject(module, d.children[i].name, child) < 0) {
+            PyShlErr_ModuleInitializationInternalError(-1002, module_name(module), module_name(child));
+            Py_DECREF(child);
+            return fail();
+        }
+    }
+    for (size_t i = 0; i < d.wrapper_type_count; ++i) {
+        if (PyShBnd_ReadyType(d.wrapper_types[i]) < 0) {
+            PyShlErr_TypeInitializationInternalError(-1015, d.wrapper_types[i].type->tp_name);
+            return fail();
+        }
+    }
+    for (size_t i = 0; i < d.class_count; ++i) {
+        if (PyShBnd_ReadyType(d.classes[i].type) < 0) {
+            PyShlErr_TypeInitializationInternalError(-1015, d.classes[i].type.type->tp_name);
+            return fail();
+        }
+    }
+    for (size_t i = 0; i < d.enum_count; ++i) {
+        PyObject* cls = d.enums[i].builder();
+        if (!cls) {
+            PyShlErr_TypeInitializationInternalError(-1013, d.enums[i].qualified);
+            return fail();
+        }
+        if (PyModule_AddObject(module, d.enums[i].name, cls) < 0) {
+            PyShlErr_TypeInitializationInternalError(-1014, d.def->m_name, d.enums[i].qualified);
+            Py_DECREF(cls);
+            return fail();
+        }
+    }
+    for (size_t i = 0; i < d.class_count; ++i) {
+        if (complete_class(module, d.def->m_name, d.classes[i]) < 0) return fail();
+    }
+    return module;
+}
+
+}  // namespace
+
+PyObject* PyShBnd_InitModule(const PyShBndModuleDesc& desc) {
+    try {
+        return init_module(desc);
+    } catch (...) {
+        fn_set_py_error_from_cpp_exception();
+        return nullptr;
+    }
+}

@@ -1,0 +1,634 @@
+// The binding scheme of the library's class types: per-type host classes,
+// validity states, type objects with construction and converters, member
+// wrappers with overload dispatch, properties, static class attributes and
+// the module initialisation scheme.
+//
+// Everything that is behaviour lives here, once. The generator (tools/gen)
+// emits per type only tables and one-line functions that call the templates
+// below with the type's host, slot indices and value kinds:
+//
+//   KAVRIN_TYPE_HOST(PyHost_cs_C4DDDC75_ObjectIdentifier, 9, PyShCastKind::GeneratedClass, false);
+//   struct Bnd_C4DDDC75 : PyShBndTypeBase<Bnd_C4DDDC75> {         // the type's traits
+//       using Host = PyHost_cs_C4DDDC75_ObjectIdentifier;
+//       static constexpr PyTypeObject* type = &wrpPy_tyds_C4DDDC75_ObjectIdentifier;
+//       static constexpr const char* short_name = "ObjectIdentifier";
+//       ...
+//   };
+//   static PyObject* wrpPy_pafn_..._get_ews_id_C4DDDC75(PyObject* s, void*) {
+//       return PyShBnd_Get<PyShBndString>(s, Bnd_C4DDDC75::slots(), 1);
+//   }
+//
+// Value kinds (PyShBnd<Kind>) say how one .NET type crosses: the storage the
+// "O&" converter fills, what the entry receives, what the entry returns (or
+// writes into a trailing out record) and how that becomes a Python object.
+// Member templates are instantiated per value signature, so every member of
+// every type with the same signature shares one body.
+//
+// Conventions kept by every template (the contract of the interop assembly):
+// out records are preset before the call; after every call into .NET a
+// pending Python error fails the member, whatever the entry returned; a null
+// Python object returned without an error is None; no C++ exception leaves a
+// function that Python calls.
+#pragma once
+
+#include <Python.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "host/host_classes.h"
+#include "interop/casts.h"
+#include "interop/clr_object.h"
+#include "interop/datetime.h"
+#include "interop/errors.h"
+#include "interop/host_state.h"
+#include "interop/numbers.h"
+#include "interop/object_values.h"
+#include "interop/strings.h"
+
+// ============================================================================
+// Per-type host classes
+// ============================================================================
+
+// Base of the per-type host classes PyHost_cs_<key>_<Type>: N entries bound
+// in slot order through HostClass<N> when the singleton is made (first use),
+// the cast entries of the kind at the end of the slots, and the typed
+// accessors of those cast entries that the cast methods (casts.h) call.
+template <size_t N, PyShCastKind K, bool RealCastFrom>
+class PyShTypeHost : public HostClass<N> {
+public:
+    static constexpr size_t kEntryCount = N;
+    static constexpr size_t kCastCount =
+        K == PyShCastKind::StaticClass ? 1
+        : (K == PyShCastKind::GeneratedInterface || K == PyShCastKind::InterfaceProtocol) ? 4
+        : RealCastFrom ? 6 : 5;
+    static_assert(N >= kCastCount, "a host holds at least its cast entries");
+    static constexpr size_t kCastBase = N - kCastCount;
+
+    // The slot array (null slots from the first entry that failed to bind).
+    void* const* slots() const { return this->slots_; }
+
+    // ---- cast entries, at kCastBase in the fixed order of the kind ----------
+    // class:           TypeOf, CastTo, ReInterpretObj, CastAs, IsAssignable
+    // class_cast_from: TypeOf, CastTo, CastFrom, ReInterpretObj, CastAs, IsAssignable
+    // interface:       TypeOf, CastTo, CastAs, IsAssignable
+    // static class:    TypeOf
+    int32_t btp_TypeOf(ClrHandle* out) const { return call<int32_t (*)(ClrHandle*)>(0)(out); }
+    int32_t btp_CastTo(const VariantArg* src, ClrHandle* out) const {
+        return call<int32_t (*)(const VariantArg*, ClrHandle*)>(1)(src, out);
+    }
+    int32_t btp_CastFrom(ClrHandle self, ClrHandle type, ClrHandle* out) const {
+        return call<int32_t (*)(ClrHandle, ClrHandle, ClrHandle*)>(2)(self, type, out);
+    }
+    int32_t btp_ReInterpretObj(ClrHandle src, ClrHandle* out) const {
+        return call<int32_t (*)(ClrHandle, ClrHandle*)>(RealCastFrom ? 3 : 2)(src, out);
+    }
+    // Generated classes take a handle; interfaces a VariantArg.
+    int32_t btp_CastAs(ClrHandle src, ClrHandle* out) const {
+        return call<int32_t (*)(ClrHandle, ClrHandle*)>(RealCastFrom ? 4 : 3)(src, out);
+    }
+    int32_t btp_CastAs(const VariantArg* src, ClrHandle* out) const {
+        return call<int32_t (*)(const VariantArg*, ClrHandle*)>(2)(src, out);
+    }
+    int32_t btp_IsAssignable(ClrHandle src) const {
+        return call<int32_t (*)(ClrHandle)>(RealCastFrom ? 5 : 4)(src);
+    }
+    int32_t btp_IsAssignable(const VariantArg* src) const { return call<int32_t (*)(const VariantArg*)>(3)(src); }
+
+protected:
+    PyShTypeHost(const char* class_name, const char* const (&names)[N]) : HostClass<N>(class_name, names) {}
+
+private:
+    template <class F>
+    F call(size_t cast_index) const {
+        return this->template slot<F>(kCastBase + cast_index);
+    }
+};
+
+// Declares a per-type host class; KAVRIN_TYPE_HOST_DEFINE gives its interop
+// class name and entry names (slot order) and the singleton.
+#define KAVRIN_TYPE_HOST(Name, Count, Kind, RealCastFrom)                 \
+    class Name : public PyShTypeHost<Count, Kind, RealCastFrom> {         \
+    public:                                                               \
+        static const Name* get_instance();                                \
+        static const char kInteropClass[];                                \
+        static const char* const kEntries[Count];                         \
+                                                                          \
+    private:                                                              \
+        Name() : PyShTypeHost<Count, Kind, RealCastFrom>(kInteropClass, kEntries) {} \
+    }
+
+#define KAVRIN_TYPE_HOST_DEFINE(Name, InteropClass, ...) \
+    const char Name::kInteropClass[] = InteropClass;     \
+    const char* const Name::kEntries[] = {__VA_ARGS__};  \
+    const Name* Name::get_instance() {                   \
+        static const Name host;                          \
+        return &host;                                    \
+    }
+
+// ============================================================================
+// Validity state
+// ============================================================================
+
+// A reference of a validity state: true (with its message copied into the
+// string) when that host or type cannot be used. The is_not_valid functions
+// of bound types, generic hosts and protocol hosts all have this form.
+typedef bool (*PyShBndIsNotValid)(std::string& message);
+
+// Computes a state once: the own host first (its message, not referenced),
+// then the references in order (the first unusable one gives the message,
+// referenced). Throws std::bad_alloc only.
+PyHostState PyShBnd_ComputeState(bool own_not_valid, const std::string& own_message, const PyShBndIsNotValid* refs,
+                                  size_t count);
+
+// ============================================================================
+// Value kinds
+// ============================================================================
+// A kind offers, as far as it is used as a parameter:
+//   storage               what the converter fills (preset by preset())
+//   static int convert(PyObject*, void*)      the "O&" converter
+//   arg_t arg(storage&)   what the entry receives
+// and as a result, either a direct one
+//   ret_t                 what the entry returns;  PyObject* to_py(ret_t)
+// or, with `static constexpr bool out_result = true`, a trailing out record
+//   out_t                 preset by preset_out(); PyObject* out_to_py(out_t&)
+
+using PyShBndConverter = int (*)(PyObject*, void*);
+
+struct PyShBndVoid {
+    static constexpr bool out_result = false;
+    using ret_t = void;
+};
+
+// A ready Python object made by .NET (strings); a null without error is None.
+struct PyShBndPyObject {
+    static constexpr bool out_result = false;
+    using ret_t = PyObjectPtr;
+    static PyObject* to_py(ret_t value) {
+        if (value) return static_cast<PyObject*>(value);
+        Py_RETURN_NONE;
+    }
+};
+
+struct PyShBndString : PyShBndPyObject {
+    using storage = PyStringArg;
+    using arg_t = const PyStringArg*;
+    static void preset(storage& s) { s = PyStringArg{-1, 0, nullptr}; }
+    static int convert(PyObject* obj, void* out) {
+        return fn_conv_py_string_to_clr_string(obj, static_cast<PyStringArg*>(out));
+    }
+    static arg_t arg(storage& s) { return &s; }
+};
+
+// Boolean: a bool argument; a one-byte result, non-zero is True.
+struct PyShBndBoolean {
+    static constexpr bool out_result = false;
+    using storage = bool;
+    using arg_t = uint8_t;
+    using ret_t = uint8_t;
+    static void preset(storage& s) { s = false; }
+    static int convert(PyObject* obj, void* out) { return fn_conv_py_bool_to_clr_bool(obj, static_cast<bool*>(out)); }
+    static arg_t arg(storage& s) { return s ? 1 : 0; }
+    static PyObject* to_py(ret_t value) { return PyBool_FromLong(value != 0); }
+};
+
+template <class T, int (*Conv)(PyObject*, T*)>
+struct PyShBndInteger {
+    static constexpr bool out_result = false;
+    using storage = T;
+    using arg_t = T;
+    using ret_t = T;
+    static void preset(storage& s) { s = 0; }
+    static int convert(PyObject* obj, void* out) { return Conv(obj, static_cast<T*>(out)); }
+    static arg_t arg(storage& s) { return s; }
+    static PyObject* to_py(ret_t value) {
+        if (std::is_signed<T>::value) return PyLong_FromLongLong(static_cast<long long>(value));
+        return PyLong_FromUnsignedLongLong(static_cast<unsigned long long>(value));
+    }
+};
+using PyShBndInt32 = PyShBndInteger<int32_t, fn_conv_py_long_to_clr_int32>;
+using PyShBndInt64 = PyShBndInteger<int64_t, fn_conv_py_long_to_clr_int64>;
+
+struct PyShBndDouble {
+    static constexpr bool out_result = false;
+    using storage = double;
+    using arg_t = double;
+    using ret_t = double;
+    static void preset(storage& s) { s = 0.0; }
+    static int convert(PyObject* obj, void* out) {
+        return fn_conv_py_float_to_clr_double(obj, static_cast<double*>(out));
+    }
+    static arg_t arg(storage& s) { return s; }
+    static PyObject* to_py(ret_t value) { return PyFloat_FromDouble(value); }
+};
+
+// DateTime: int64 ticks in; the two-word record out.
+struct PyShBndDateTime {
+    static constexpr bool out_result = true;
+    using storage = int64_t;
+    using arg_t = int64_t;
+    using out_t = ClrDateTimeRecord;
+    static void preset(storage& s) { s = 0; }
+    static int convert(PyObject* obj, void* out) { return fn_conv_py_datetime_to_clr_datetime(obj, out); }
+    static arg_t arg(storage& s) { return s; }
+    static void preset_out(out_t& r) { r = ClrDateTimeRecord{0, 0}; }
+    static PyObject* out_to_py(const out_t& r) { return fn_conv_clr_datetime_to_py_datetime(&r); }
+};
+
+// TimeSpan: int64 ticks both ways.
+struct PyShBndTimeSpan {
+    static constexpr bool out_result = false;
+    using storage = int64_t;
+    using arg_t = int64_t;
+    using ret_t = int64_t;
+    static void preset(storage& s) { s = 0; }
+    static int convert(PyObject* obj, void* out) { return fn_conv_py_datetimedelta_to_clr_timespan(obj, out); }
+    static arg_t arg(storage& s) { return s; }
+    static PyObject* to_py(ret_t value) { return fn_conv_clr_timespan_to_py_datetimedelta(value); }
+};
+
+// Object: a VariantArg in; results are not taken through this kind.
+struct PyShBndObject {
+    using storage = VariantArg;
+    using arg_t = const VariantArg*;
+    static void preset(storage& s) { s = VariantArg{0, nullptr}; }
+    static int convert(PyObject* obj, void* out) { return fn_conv_py_variant_to_clr_variant(obj, out); }
+    static arg_t arg(storage& s) { return &s; }
+};
+
+// A bound class: its argument converter in, a handle wrapped in exactly the
+// declared type out (None for a null handle).
+template <PyTypeObject* Type, PyShBndConverter Conv = nullptr>
+struct PyShBndClass {
+    static constexpr bool out_result = false;
+    using storage = ClrHandle;
+    using arg_t = ClrHandle;
+    using ret_t = ClrHandle;
+    static void preset(storage& s) { s = nullptr; }
+    static int convert(PyObject* obj, void* out) { return Conv(obj, out); }
+    static arg_t arg(storage& s) { return s; }
+    static PyObject* to_py(ret_t value) { return fn_conv_clr_clsobj_to_py_clsobj(value, Type); }
+};
+
+// The result of a constructor: the new object's handle.
+struct PyShBndCtor {
+    static constexpr bool out_result = false;
+    using ret_t = ClrHandle;
+};
+
+// ============================================================================
+// Calling an entry
+// ============================================================================
+
+namespace pyshbnd {
+
+// The C type of an entry: [handle,] the parameters' arg_t..., [out record*].
+template <bool Instance, class R, class... P>
+struct EntryType {
+    template <bool Out, class Dummy = void>
+    struct Pick;
+    template <class Dummy>
+    struct Pick<false, Dummy> {
+        using type = typename std::conditional<Instance, typename R::ret_t (*)(ClrHandle, typename P::arg_t...),
+                                               typename R::ret_t (*)(typename P::arg_t...)>::type;
+    };
+    template <class Dummy>
+    struct Pick<true, Dummy> {
+        using type = typename std::conditional<Instance, void (*)(ClrHandle, typename P::arg_t..., typename R::out_t*),
+                                               void (*)(typename P::arg_t..., typename R::out_t*)>::type;
+    };
+    using type = typename Pick<R::out_result>::type;
+};
+
+// Calls the entry in `slot` with the converted arguments and converts the
+// result; a Python error pending after the call fails it (NULL). For a
+// constructor the handle is stored in `self` and None is the result.
+template <bool Instance, class R, class... P>
+PyObject* invoke(void* slot, PyObject* self, typename P::storage&... values) {
+    using F = typename EntryType<Instance, R, P...>::type;
+    F fn = reinterpret_cast<F>(slot);
+    ClrHandle handle = self ? fn_clr_object_handle(self) : nullptr;
+    if constexpr (R::out_result) {
+        typename R::out_t out;
+        R::preset_out(out);
+        if constexpr (Instance)
+            fn(handle, P::arg(values)..., &out);
+        else
+            fn(P::arg(values)..., &out);
+        if (PyErr_Occurred()) return nullptr;
+        return R::out_to_py(out);
+    } else if constexpr (std::is_void<typename R::ret_t>::value) {
+        if constexpr (Instance)
+            fn(handle, P::arg(values)...);
+        else
+            fn(P::arg(values)...);
+        if (PyErr_Occurred()) return nullptr;
+        Py_RETURN_NONE;
+    } else if constexpr (std::is_same<R, PyShBndCtor>::value) {
+        ClrHandle made = fn(P::arg(values)...);
+        if (PyErr_Occurred()) {
+            fn_release_clr_handle(made, false, nullptr);
+            return nullptr;
+        }
+        fn_clr_object_store_handle(self, made);
+        Py_RETURN_NONE;
+    } else {
+        typename R::ret_t value;
+        if constexpr (Instance)
+            value = fn(handle, P::arg(values)...);
+        else
+            value = fn(P::arg(values)...);
+        if (PyErr_Occurred()) {
+            if constexpr (std::is_same<typename R::ret_t, PyObjectPtr>::value)
+                Py_XDECREF(static_cast<PyObject*>(value));
+            else if constexpr (std::is_same<typename R::ret_t, ClrHandle>::value)
+                fn_release_clr_handle(value, false, nullptr);
+            return nullptr;
+        }
+        return R::to_py(value);
+    }
+}
+
+// Python's keyword parser over N "O&" pairs (the converters and their outputs).
+template <size_t... I>
+int parse(PyObject* args, PyObject* kwds, const char* format, const char* const* keywords,
+          const PyShBndConverter* converters, void* const* outputs, std::index_sequence<I...>) {
+    PyObject* empty = nullptr;
+    if (!args) args = empty = PyTuple_New(0);
+    if (!args) return 0;
+    auto pairs = std::tuple_cat(std::make_tuple(converters[I], outputs[I])...);
+    int ok = std::apply(
+        [&](auto... xs) {
+            return PyArg_ParseTupleAndKeywords(args, kwds, format, const_cast<char**>(keywords), xs...);
+        },
+        pairs);
+    Py_XDECREF(empty);
+    return ok;
+}
+
+// The slot, or TypeError with the host's message when it is not bound (an
+// object of a type whose host failed cannot normally exist; this keeps a
+// null slot from ever being called).
+void* checked_slot(void* const* slots, int index, const std::string& (*message)());
+
+}  // namespace pyshbnd
+
+// One overload attempt of a constructor or method: its entry's slot, its
+// format ("O&" per parameter) and keywords (null-ended), and the runner that
+// the generator picks by the attempt's value signature.
+struct PyShBndAttempt;
+typedef int (*PyShBndRunner)(const PyShBndAttempt& attempt, void* slot, PyObject* self, PyObject* args,
+                             PyObject* kwds, PyObject** result);
+struct PyShBndAttempt {
+    int slot;
+    const char* format;
+    const char* const* keywords;
+    PyShBndRunner run;
+};
+
+// The runner of one value signature. Presets the outputs, parses; 0 when the
+// parse failed (its error pending); 1 when the entry was called: *result is
+// the converted result, or NULL with the error pending.
+template <bool Instance, class R, class... P>
+int PyShBnd_Run(const PyShBndAttempt& attempt, void* slot, PyObject* self, PyObject* args, PyObject* kwds,
+                PyObject** result) {
+    std::tuple<typename P::storage...> values;
+    return std::apply(
+        [&](auto&... v) {
+            (P::preset(v), ...);
+            constexpr size_t n = sizeof...(P);
+            const PyShBndConverter converters[n + 1] = {&P::convert..., nullptr};
+            void* const outputs[n + 1] = {static_cast<void*>(&v)..., nullptr};
+            if (!pyshbnd::parse(args, kwds, attempt.format, attempt.keywords, converters, outputs,
+                                std::make_index_sequence<n>()))
+                return 0;
+            *result = pyshbnd::invoke<Instance, R, P...>(slot, self, v...);
+            return 1;
+        },
+        values);
+}
+
+// What a member needs of its type: the slots of the host (made on first
+// use), the host's message and the validity test.
+struct PyShBndTypeAccess {
+    void* const* (*slots)();
+    const std::string& (*host_message)();
+    bool (*invalid)();  // true with TypeError raised when the type is unusable
+};
+
+// ============================================================================
+// Members
+// ============================================================================
+
+// Overload dispatch of a method group or constructor: the attempts in
+// order; the first that parses is final. No attempt parses: TypeError whose
+// single argument is the list of the attempts' messages; a single attempt
+// raises its own parse error instead. `check` (static method groups only)
+// tests the validity state first. New reference or NULL.
+PyObject* PyShBnd_Dispatch(const PyShBndTypeAccess& type, bool check, PyObject* self, PyObject* args,
+                           PyObject* kwds, const PyShBndAttempt* attempts, size_t count);
+
+// The constructor dispatcher (init slot): the same dispatch, 0 or -1.
+int PyShBnd_Construct(const PyShBndTypeAccess& type, PyObject* self, PyObject* args, PyObject* kwds,
+                      const PyShBndAttempt* attempts, size_t count);
+
+// A method without parameters: no parse; call, check, convert.
+template <bool Instance, class R>
+PyObject* PyShBnd_CallNoArgs(const PyShBndTypeAccess& type, bool check, PyObject* self, int slot) {
+    if (check && type.invalid()) return nullptr;
+    void* fn = pyshbnd::checked_slot(type.slots(), slot, type.host_message);
+    if (!fn) return nullptr;
+    return pyshbnd::invoke<Instance, R>(fn, Instance ? self : nullptr);
+}
+
+// Property getter: the entry with the object's handle, no validity check.
+template <class R>
+PyObject* PyShBnd_Get(const PyShBndTypeAccess& type, PyObject* self, int slot) {
+    void* fn = pyshbnd::checked_slot(type.slots(), slot, type.host_message);
+    if (!fn) return nullptr;
+    return pyshbnd::invoke<true, R>(fn, self);
+}
+
+// A property record (no documentation, no closure); Python 3.6 wants char*.
+#define KAVRIN_BND_GETSET(name, get, set) {const_cast<char*>(name), get, set, nullptr, nullptr}
+
+// Deleting a property: AttributeError, nothing converted or called.
+int PyShBnd_RefuseDelete(PyObject* self, const char* name);
+
+// Property setter: convert (a refusal leaves the object as it was), call
+// the entry with the handle and the value; 0 or -1.
+template <class V>
+int PyShBnd_Set(const PyShBndTypeAccess& type, PyObject* self, PyObject* value, int slot, const char* name) {
+    if (!value) return PyShBnd_RefuseDelete(self, name);
+    typename V::storage converted;
+    V::preset(converted);
+    if (!V::convert(value, &converted)) return -1;
+    void* fn = pyshbnd::checked_slot(type.slots(), slot, type.host_message);
+    if (!fn) return -1;
+    using F = void (*)(ClrHandle, typename V::arg_t);
+    reinterpret_cast<F>(fn)(fn_clr_object_handle(self), V::arg(converted));
+    return PyErr_Occurred() ? -1 : 0;
+}
+
+// Static attribute getter (served by _FieldDescrType): validity test, then
+// the getsa_ entry, read anew on every access.
+template <class R>
+PyObject* PyShBnd_StaticGet(const PyShBndTypeAccess& type, int slot) {
+    if (type.invalid()) return nullptr;
+    void* fn = pyshbnd::checked_slot(type.slots(), slot, type.host_message);
+    if (!fn) return nullptr;
+    return pyshbnd::invoke<false, R>(fn, nullptr);
+}
+
+// Static setter method set_<name> (METH_STATIC | METH_O): validity test,
+// convert, the setsa_ entry; None or NULL.
+template <class V>
+PyObject* PyShBnd_StaticSet(const PyShBndTypeAccess& type, PyObject* value, int slot) {
+    if (type.invalid()) return nullptr;
+    typename V::storage converted;
+    V::preset(converted);
+    if (!V::convert(value, &converted)) return nullptr;
+    void* fn = pyshbnd::checked_slot(type.slots(), slot, type.host_message);
+    if (!fn) return nullptr;
+    reinterpret_cast<void (*)(typename V::arg_t)>(fn)(V::arg(converted));
+    if (PyErr_Occurred()) return nullptr;
+    Py_RETURN_NONE;
+}
+
+// ============================================================================
+// Types
+// ============================================================================
+
+// new slot: validity test, then an object with a null handle.
+PyObject* PyShBnd_TypeNew(bool (*invalid)(), PyTypeObject* type);
+
+// Class argument converter ("O&", out ClrHandle*): None gives null; an
+// instance of the type or of a subtype its handle; another wrapper of a
+// reference object the validity test and .NET's btp_IsAssignable; anything
+// else TypeError "can't build <short_name> value from '<tp_name>'".
+int PyShBnd_ConvClassArg(PyObject* obj, void* out, PyTypeObject* type, const char* short_name, bool (*invalid)(),
+                         int32_t (*is_assignable)(ClrHandle));
+
+// The per-type functions of a class, from its traits T (emitted by the
+// generator):
+//   using Host;                                 the host class
+//   static constexpr PyTypeObject* type;        its type object
+//   static constexpr const char* short_name;    "ObjectIdentifier"
+//   static constexpr PyShCastKind cast_kind; static constexpr bool real_cast_from;
+//   static const PyShBndIsNotValid* refs(); static constexpr size_t ref_count;
+template <class T>
+struct PyShBndType {
+    using Host = typename T::Host;
+
+    static const Host* host() { return Host::get_instance(); }
+    static void* const* slots() { return host()->slots(); }
+    static const std::string& host_message() { return host()->error_msg(); }
+
+    // The state, computed once (null with MemoryError when it could not be).
+    static const PyHostState* state() {
+        try {
+            static const PyHostState s =
+                PyShBnd_ComputeState(host()->is_not_valid(), host()->error_msg(), T::refs(), T::ref_count);
+            return &s;
+        } catch (...) {
+            fn_set_py_error_from_cpp_exception();
+            return nullptr;
+        }
+    }
+    // Check-and-raise: true with TypeError (or MemoryError) raised when unusable.
+    static bool invalid() {
+        const PyHostState* s = state();
+        return !s || s->check_and_raise();
+    }
+    // Whether the type is unusable, its message copied out (for other states).
+    static bool is_not_valid(std::string& message) {
+        const PyHostState* s = state();
+        if (!s) {
+            PyErr_Clear();
+            message = "out of memory while computing a validity state";
+            return true;
+        }
+        if (s->invalid) message = s->message;
+        return s->invalid;
+    }
+
+    static constexpr PyShBndTypeAccess access = {&slots, &host_message, &invalid};
+
+    using Casts = PyShCastMethods<Host, T::cast_kind, T::type, &invalid, T::real_cast_from>;
+
+    static PyObject* tp_new(PyTypeObject* type, PyObject*, PyObject*) { return PyShBnd_TypeNew(&invalid, type); }
+    static int conv_py_to_clr(PyObject* obj, void* out) {
+        return PyShBnd_ConvClassArg(obj, out, T::type, T::short_name, &invalid, &Casts::is_assignable_handle_entry);
+    }
+    static PyObject* conv_clr_to_py(ClrHandle handle) { return fn_conv_clr_clsobj_to_py_clsobj(handle, T::type); }
+
+};
+
+// ============================================================================
+// Module initialisation
+// ============================================================================
+
+// A type that a module readies: the type object and, for a type filled at
+// run time, the spec that fills it before its first readying (null: the
+// type is filled by its owner already).
+struct PyShBndTypeRef {
+    PyTypeObject* type;
+    const ClrWrapperTypeSpec* spec;
+    const PyShBndTypeRef* base;  // the Python base, filled (and readied) first; null for none
+};
+
+struct PyShBndClassEntry {
+    PyShBndTypeRef type;
+    const char16_t* dotnet_name;         // the PyWrpTypesMap key
+    const char* short_name;              // the module (or enclosing type) attribute
+    PyTypeObject* enclosing;             // a nested type's enclosing type, else null
+    const PyShBndTypeRef* interfaces;    // the interface set (both markers)
+    size_t interface_count;
+    int (*installer)();                  // static-member installer, or null
+};
+
+struct PyShBndChildEntry {
+    const char* name;  // attribute in the parent ("mime")
+    PyObject* (*init)();
+};
+
+struct PyShBndEnumEntry {
+    const char* name;       // attribute ("MailPriority")
+    PyObject* (*builder)();
+    const char* qualified;  // "kavrin.email.MailPriority", for messages
+};
+
+struct PyShBndModuleDesc {
+    PyModuleDef* def;
+    bool root;  // adds _FieldDescrType and _MixMethodDescrType
+    const PyShBndChildEntry* children;
+    size_t child_count;
+    const PyShBndTypeRef* wrapper_types;  // other modules' interface types, readied first
+    size_t wrapper_type_count;
+    const PyShBndEnumEntry* enums;
+    size_t enum_count;
+    const PyShBndClassEntry* classes;  // in registration order
+    size_t class_count;
+};
+
+// The spec of a class wrapper type (reference kind, .NET ToString as repr);
+// `tp_init` null: a type without a constructor.
+ClrWrapperTypeSpec PyShBnd_ClassSpec(const char* tp_name, PyTypeObject* base, PyMethodDef* methods,
+                                     PyGetSetDef* getset, newfunc tp_new, initproc tp_init);
+
+// Fills a run-time type from its spec once (a type already named is left as
+// it is) and readies it; 0, or -1 with the error of PyType_Ready.
+int PyShBnd_ReadyType(const PyShBndTypeRef& ref);
+
+// Builds a module by the initialisation scheme: create it, (root) add the
+// descriptor types, attach the children, ready the wrapper types and the
+// classes, build and add the enumerations, then per class register it under
+// its .NET name, set its interface markers (when it has interfaces), its
+// host and castable markers, add it and run its installer. A new reference,
+// or NULL with the ImportError of the failing step (or the error of a child
+// or installer, passed through).
+PyObject* PyShBnd_InitModule(const PyShBndModuleDesc& desc);

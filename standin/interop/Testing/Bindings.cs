@@ -1,0 +1,373 @@
+// What the generated per-type interop classes of the stand-in assembly share:
+// the property store behind the stand-in library's objects, the scripted
+// results of entries, the text of decoded arguments in the call log, and the
+// cast entries of class types.
+//
+// A generated entry logs "<interop class short name>.<entry>(<arguments>)"
+// with its decoded arguments (strings quoted, null as null, numbers in
+// invariant form, DateTime as its ticks and kind, objects as their run-time
+// type name), honours the scripted faults of Control ("<short name>.<entry>"),
+// takes a scripted result if one is set, else answers from the store.
+using System;
+using System.Collections.Generic;
+using System.Globalization;
+using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
+using Kavrin.WrpGen.Runtime;
+
+namespace Kavrin.WrpGen.Testing
+{
+    public static class Store
+    {
+        static readonly ConditionalWeakTable<object, Dictionary<string, object>> s_objects =
+            new ConditionalWeakTable<object, Dictionary<string, object>>();
+        static readonly object s_lock = new object();
+
+        static Dictionary<string, object> Of(object owner)
+        {
+            return s_objects.GetValue(owner, _ => new Dictionary<string, object>());
+        }
+
+        // The stored value, or the default of T (a fresh object answers null / 0).
+        public static T Get<T>(object owner, string name)
+        {
+            lock (s_lock)
+            {
+                object v;
+                return Of(owner).TryGetValue(name, out v) ? (T)v : default(T);
+            }
+        }
+
+        public static void Set(object owner, string name, object value)
+        {
+            lock (s_lock)
+                Of(owner)[name] = value;
+        }
+    }
+
+    public static unsafe class Bindings
+    {
+        static readonly object s_lock = new object();
+        static readonly Dictionary<string, string> s_results = new Dictionary<string, string>();
+
+        // ---- test entries ------------------------------------------------------
+        // The next call of the entry ("WrpCs_BuildVer_60E9EC68.getsa_ProductMajor")
+        // answers the value that the text gives, in the entry's result type:
+        // a string as it stands (the text "(null)" is null), a number in
+        // invariant form, "true" / "false", a DateTime as its ticks, and for
+        // a class result "new" (a fresh object) or "(null)".
+        public static void ScriptResult(IntPtr utf8Entry, IntPtr utf8Value)
+        {
+            try
+            {
+                string entry = PtrToUtf8(utf8Entry);
+                if (string.IsNullOrEmpty(entry))
+                    throw new ArgumentNullException("entry");
+                lock (s_lock)
+                    s_results[entry] = PtrToUtf8(utf8Value);
+            }
+            catch (Exception e)
+            {
+                PyCallbacks.RaiseClrException(e);
+            }
+        }
+
+        // A new object of the named .NET type of this assembly (its
+        // parameterless constructor), handed to Python through the registered
+        // writer callback (static writers, position 0), which wraps it by
+        // its run-time type.
+        public static IntPtr WriteNew(IntPtr utf8TypeName)
+        {
+            try
+            {
+                string name = PtrToUtf8(utf8TypeName);
+                Type type = typeof(Bindings).Assembly.GetType(name, true);
+                object obj = Activator.CreateInstance(type);
+                var fn = (WriteTpoFn)Marshal.GetDelegateForFunctionPointer(
+                    PyCallbacks.TableEntry(PyCallbacks.StaticSubTable(1), 0), typeof(WriteTpoFn));
+                return fn(Handles.Alloc(obj), type.TypeHandle.Value.ToInt64());
+            }
+            catch (Exception e)
+            {
+                PyCallbacks.RaiseClrException(e);
+                return IntPtr.Zero;
+            }
+        }
+
+        public static void ClearResults()
+        {
+            lock (s_lock)
+                s_results.Clear();
+        }
+
+        static string PtrToUtf8(IntPtr p)
+        {
+            if (p == IntPtr.Zero)
+                return null;
+            int n = 0;
+            while (Marshal.ReadByte(p, n) != 0) n++;
+            byte[] bytes = new byte[n];
+            Marshal.Copy(p, bytes, 0, n);
+            return System.Text.Encoding.UTF8.GetString(bytes);
+        }
+
+        // ---- scripted results ----------------------------------------------------
+        public static bool Take(string entry, out string text)
+        {
+            lock (s_lock)
+            {
+                if (s_results.TryGetValue(entry, out text))
+                {
+                    s_results.Remove(entry);
+                    return true;
+                }
+            }
+            return false;
+        }
+
+        public static string Result(string entry, string fallback)
+        {
+            string text;
+            if (!Take(entry, out text))
+                return fallback;
+            return text == "(null)" ? null : text;
+        }
+
+        public static int Result(string entry, int fallback)
+        {
+            string text;
+            return Take(entry, out text) ? int.Parse(text, CultureInfo.InvariantCulture) : fallback;
+        }
+
+        public static long Result(string entry, long fallback)
+        {
+            string text;
+            return Take(entry, out text) ? long.Parse(text, CultureInfo.InvariantCulture) : fallback;
+        }
+
+        public static double Result(string entry, double fallback)
+        {
+            string text;
+            return Take(entry, out text) ? double.Parse(text, CultureInfo.InvariantCulture) : fallback;
+        }
+
+        public static bool Result(string entry, bool fallback)
+        {
+            string text;
+            return Take(entry, out text) ? bool.Parse(text) : fallback;
+        }
+
+        public static DateTime Result(string entry, DateTime fallback)
+        {
+            string text;
+            return Take(entry, out text) ? DateTimes.DecodeDateTime(long.Parse(text, CultureInfo.InvariantCulture)) : fallback;
+        }
+
+        public static TimeSpan Result(string entry, TimeSpan fallback)
+        {
+            string text;
+            return Take(entry, out text) ? new TimeSpan(long.Parse(text, CultureInfo.InvariantCulture)) : fallback;
+        }
+
+        // A class result: "new" makes a fresh object, "(null)" gives null.
+        public static T ResultObject<T>(string entry, T fallback) where T : class, new()
+        {
+            string text;
+            if (!Take(entry, out text))
+                return fallback;
+            return text == "new" ? new T() : null;
+        }
+
+        // ---- decoded arguments ---------------------------------------------------------
+        public static string Show(string s)
+        {
+            return s == null ? "null" : "'" + s + "'";
+        }
+
+        public static string Show(int v) { return v.ToString(CultureInfo.InvariantCulture); }
+        public static string Show(long v) { return v.ToString(CultureInfo.InvariantCulture); }
+        public static string Show(double v) { return v.ToString("R", CultureInfo.InvariantCulture); }
+        public static string Show(bool v) { return v ? "true" : "false"; }
+        public static string Show(DateTime v) { return "DateTime(" + v.Ticks.ToString(CultureInfo.InvariantCulture) + "," + v.Kind + ")"; }
+        public static string Show(TimeSpan v) { return "TimeSpan(" + v.Ticks.ToString(CultureInfo.InvariantCulture) + ")"; }
+
+        public static string ShowObject(object o)
+        {
+            if (o == null)
+                return "null";
+            var s = o as string;
+            if (s != null)
+                return Show(s);
+            if (o is PyValue)
+                return o.ToString();
+            return "#" + o.GetType().FullName;
+        }
+
+        // ---- argument decoding -------------------------------------------------------------
+        public static string ReadString(PyStringArg* arg)
+        {
+            if (arg == null)
+                throw new ArgumentNullException("arg");
+            return Records.ReadString(*arg);
+        }
+
+        public static object ReadObject(VariantArg* arg)
+        {
+            if (arg == null)
+                throw new ArgumentNullException("arg");
+            if (arg->kind == 1 || arg->kind == 2)
+                return Handles.Get(arg->value);
+            if (arg->kind == 0)
+                return null;
+            return new PyValue(arg->kind);
+        }
+
+        public static T Self<T>(IntPtr handle) where T : class
+        {
+            object obj = Handles.Get(handle);
+            if (obj == null)
+                throw new NullReferenceException("Object reference not set to an instance of an object.");
+            return (T)obj;
+        }
+
+        public static T Arg<T>(IntPtr handle) where T : class
+        {
+            return (T)Handles.Get(handle);
+        }
+
+        public static IntPtr Str(string s)
+        {
+            return PyCallbacks.MakePyStr(s);
+        }
+    }
+
+    // An Object argument that Python keeps (a str, number, list ...): only its
+    // object-value kind is shown.
+    public sealed class PyValue
+    {
+        public readonly int Kind;
+        public PyValue(int kind) { Kind = kind; }
+        public override string ToString() { return "<python kind " + Kind + ">"; }
+    }
+
+    // The cast entries of a class type (handles of reference objects).
+    public static unsafe class ClassCasts
+    {
+        static string Name(object o)
+        {
+            return o == null ? "null" : o.GetType().FullName;
+        }
+
+        public static int TypeOf(string entry, Type target, IntPtr* result)
+        {
+            try
+            {
+                Control.LogCall(entry + "()");
+                Control.Enter(entry);
+                *result = Handles.Alloc(target);
+                return 1;
+            }
+            catch (Exception e)
+            {
+                PyCallbacks.RaiseClrException(e);
+                return 0;
+            }
+        }
+
+        // 1 and a new handle for an object of the target (1 and null for a
+        // null source); 0 otherwise; -1 on a failure.
+        public static int CastTo(string entry, Type target, VariantArg* src, IntPtr* result)
+        {
+            try
+            {
+                object obj = src == null ? null : Handles.Get(src->value);
+                Control.LogCall(entry + "(" + Name(obj) + ")");
+                Control.Enter(entry);
+                if (obj == null)
+                    return 1;
+                if (!target.IsInstanceOfType(obj))
+                    return 0;
+                *result = Handles.Alloc(obj);
+                return 1;
+            }
+            catch (Exception e)
+            {
+                PyCallbacks.RaiseClrException(e);
+                return -1;
+            }
+        }
+
+        public static int CastAs(string entry, Type target, IntPtr src, IntPtr* result)
+        {
+            try
+            {
+                object obj = Handles.Get(src);
+                Control.LogCall(entry + "(" + Name(obj) + ")");
+                Control.Enter(entry);
+                if (obj == null || !target.IsInstanceOfType(obj))
+                    return 0;
+                *result = Handles.Alloc(obj);
+                return 1;
+            }
+            catch (Exception e)
+            {
+                PyCallbacks.RaiseClrException(e);
+                return -1;
+            }
+        }
+
+        public static int ReInterpretObj(string entry, Type target, IntPtr src, IntPtr* result)
+        {
+            try
+            {
+                object obj = Handles.Get(src);
+                Control.LogCall(entry + "(" + Name(obj) + ")");
+                Control.Enter(entry);
+                if (obj != null && !target.IsInstanceOfType(obj))
+                    throw new InvalidCastException("Unable to cast object of type '" + obj.GetType().FullName +
+                                                   "' to type '" + target.FullName + "'.");
+                *result = Handles.Alloc(obj);
+                return 1;
+            }
+            catch (Exception e)
+            {
+                PyCallbacks.RaiseClrException(e);
+                return 0;
+            }
+        }
+
+        public static int IsAssignable(string entry, Type target, IntPtr src)
+        {
+            try
+            {
+                object obj = Handles.Get(src);
+                Control.LogCall(entry + "(" + Name(obj) + ")");
+                Control.Enter(entry);
+                return obj != null && target.IsInstanceOfType(obj) ? 1 : 0;
+            }
+            catch (Exception e)
+            {
+                PyCallbacks.RaiseClrException(e);
+                return 0;
+            }
+        }
+
+        // The stand-in library has no conversions: 0 (not convertible).
+        public static int CastFrom(string entry, Type target, IntPtr self, IntPtr type, IntPtr* result)
+        {
+            try
+            {
+                object obj = Handles.Get(self);
+                var t = Handles.Get(type) as Type;
+                Control.LogCall(entry + "(" + Name(obj) + "," + (t == null ? "null" : t.FullName) + ")");
+                Control.Enter(entry);
+                return 0;
+            }
+            catch (Exception e)
+            {
+                PyCallbacks.RaiseClrException(e);
+                return -1;
+            }
+        }
+    }
+}

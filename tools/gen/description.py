@@ -1,0 +1,225 @@
+"""An API description (one TOML file per Python module), read into plain
+objects and checked: value types known, Python names under the naming rule,
+and the host entries that the members yield equal to the transcribed list.
+The format is documented at the head of email/email.toml."""
+import keyword
+import re
+import tomllib
+
+KINDS = ("class", "class_cast_from", "interface", "static_class")
+
+# The cast entries that end every host, by kind.
+CAST_ENTRIES = {
+    "class": ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable"],
+    "class_cast_from": ["btp_TypeOf", "btp_CastTo", "btp_CastFrom", "btp_ReInterpretObj", "btp_CastAs",
+                        "btp_IsAssignable"],
+    "interface": ["btp_TypeOf", "btp_CastTo", "btp_CastAs", "btp_IsAssignable"],
+    "static_class": ["btp_TypeOf"],
+}
+
+# Built-in value types (anything else must name a bound class).
+VALUE_TYPES = ("void", "String", "Boolean", "Int32", "Int64", "Double", "DateTime", "TimeSpan", "Object")
+
+# .NET names whose snake-case form is a Python keyword, and their replacements.
+KEYWORD_NAMES = {"from": "from_address", "import": "import_from_stream", "or": "either"}
+
+
+class DescriptionError(Exception):
+    pass
+
+
+def snake_case(name, upper=False):
+    """The naming rule: breaks before an upper-case letter that follows a
+    lower-case letter or a digit, before the last upper-case letter of a run
+    that a lower-case letter follows, and before a run of digits that follows
+    a lower-case letter when an upper-case letter follows the digits."""
+    out = []
+    n = len(name)
+    for i, ch in enumerate(name):
+        if i > 0:
+            prev = name[i - 1]
+            brk = False
+            if ch.isupper() and (prev.islower() or prev.isdigit()):
+                brk = True
+            elif ch.isupper() and prev.isupper() and i + 1 < n and name[i + 1].islower():
+                brk = True
+            elif ch.isdigit() and prev.islower():
+                j = i
+                while j < n and name[j].isdigit():
+                    j += 1
+                brk = j < n and name[j].isupper()
+            if brk and out and out[-1] != "_":
+                out.append("_")
+        out.append(ch)
+    text = "".join(out).lower()
+    text = KEYWORD_NAMES.get(text, text)
+    if keyword.iskeyword(text):
+        raise DescriptionError("the Python name of %r is a keyword without a replacement" % name)
+    return text.upper() if upper else text
+
+
+class Param(object):
+    def __init__(self, data, where):
+        self.dotnet = data["name"]
+        self.keyword = data["keyword"]
+        self.type = data["type"]
+        if snake_case(self.dotnet) != self.keyword:
+            raise DescriptionError("%s: keyword %r of parameter %r is not %r"
+                                   % (where, self.keyword, self.dotnet, snake_case(self.dotnet)))
+
+
+class Attempt(object):
+    def __init__(self, data, where, result_default):
+        self.entry = data["entry"]
+        self.params = [Param(p, "%s %s" % (where, self.entry)) for p in data.get("params", [])]
+        self.result = data.get("result", result_default)
+
+
+class Method(object):
+    def __init__(self, data, where):
+        self.name = data["name"]
+        self.dotnet = data["dotnet"]
+        self.static = bool(data.get("static", False))
+        self.attempts = [Attempt(a, where, "void") for a in data["attempt"]]
+        if snake_case(self.dotnet) != self.name:
+            raise DescriptionError("%s: method %r is not %r" % (where, self.name, snake_case(self.dotnet)))
+        if not self.attempts:
+            raise DescriptionError("%s: method %r has no attempt" % (where, self.name))
+
+
+class Member(object):
+    """An instance property or a static attribute."""
+
+    def __init__(self, data, where, static):
+        self.name = data["name"]
+        self.dotnet = data["dotnet"]
+        self.type = data["type"]
+        self.get = data["get"]
+        self.set = data.get("set", "")
+        self.static = static
+        self.field = bool(data.get("field", False))
+        expected = snake_case(self.dotnet, upper=static and self.field)
+        if expected != self.name:
+            raise DescriptionError("%s: %r is not %r" % (where, self.name, expected))
+        prefix = "getsa_" if static else "get_"
+        if self.get != prefix + self.dotnet or (self.set and self.set != ("setsa_" if static else "set_") + self.dotnet):
+            raise DescriptionError("%s: entries of %r do not follow its .NET name" % (where, self.name))
+
+
+class ClassType(object):
+    def __init__(self, module, data):
+        self.module = module
+        self.name = data["name"]
+        self.key = data["key"]
+        self.tag = data["tag"]
+        self.dotnet = data["dotnet"]
+        self.interop_class = data["interop_class"]
+        self.kind = data["kind"]
+        self.base = data.get("base", "")
+        self.dotnet_base = data.get("dotnet_base", "")
+        self.interfaces = list(data.get("interfaces", []))
+        self.dotnet_interfaces = list(data.get("dotnet_interfaces", []))
+        self.references = list(data.get("references", []))
+        self.converters = list(data.get("converters", []))
+        where = "%s.%s" % (module.name, self.name)
+        self.where = where
+        if self.kind not in KINDS:
+            raise DescriptionError("%s: unknown kind %r" % (where, self.kind))
+        for key_name in ("key", "tag"):
+            if not re.fullmatch(r"[0-9A-F]{8}", data[key_name]):
+                raise DescriptionError("%s: %s %r is not eight upper-case hex digits" % (where, key_name, data[key_name]))
+        self.ctors = [Attempt(a, where, "ctor") for a in data.get("ctor", [])]
+        self.methods = [Method(m, where) for m in data.get("method", [])]
+        self.properties = [Member(p, where, False) for p in data.get("property", [])]
+        self.statics = [Member(s, where, True) for s in data.get("static", [])]
+        self.transcribed_entries = list(data["entries"])
+        self.entries = self._entries()
+        if self.entries != self.transcribed_entries:
+            raise DescriptionError("%s: the members give the entries %r, the description lists %r"
+                                   % (where, self.entries, self.transcribed_entries))
+        self.slot = {e: i for i, e in enumerate(self.entries)}
+        if len(self.slot) != len(self.entries):
+            raise DescriptionError("%s: an entry is listed twice" % where)
+
+    def _entries(self):
+        entries = [c.entry for c in self.ctors]
+        for m in self.methods:
+            entries += [a.entry for a in m.attempts]
+        for p in self.properties:
+            entries.append(p.get)
+            if p.set:
+                entries.append(p.set)
+        for s in self.statics:
+            entries.append(s.get)
+            if s.set:
+                entries.append(s.set)
+        return entries + CAST_ENTRIES[self.kind]
+
+    @property
+    def tp_name(self):
+        return "%s.%s" % (self.module.name, self.name)
+
+    @property
+    def cs_namespace(self):
+        return self.interop_class.rsplit(".", 1)[0]
+
+    @property
+    def cs_class(self):
+        return self.interop_class.rsplit(".", 1)[1]
+
+    def value_types(self):
+        for c in self.ctors:
+            for p in c.params:
+                yield p.type
+        for m in self.methods:
+            for a in m.attempts:
+                yield a.result
+                for p in a.params:
+                    yield p.type
+        for p in self.properties + self.statics:
+            yield p.type
+
+
+class Module(object):
+    def __init__(self, path, data):
+        self.path = path
+        m = data["module"]
+        self.name = m["name"]
+        self.key = m["key"]
+        self.root = bool(m.get("root", False))
+        self.children = list(m.get("children", []))
+        self.enumerations = list(m.get("enumerations", []))
+        self.wrapper_types = list(m.get("wrapper_types", []))
+        self.classes = [ClassType(self, c) for c in data.get("class", [])]
+        self.by_name = {c.name: c for c in self.classes}
+        for c in self.classes:
+            if c.kind == "interface":
+                raise DescriptionError("%s: interface types are not generated yet" % c.where)
+            if c.base and c.base not in self.by_name:
+                raise DescriptionError("%s: base %r is not a class of this module" % (c.where, c.base))
+            for t in c.value_types():
+                if t not in VALUE_TYPES and t not in self.by_name and t != "ctor":
+                    raise DescriptionError("%s: unknown value type %r" % (c.where, t))
+            for m in c.methods:
+                for a in m.attempts:
+                    for p in a.params:
+                        if p.type in self.by_name and "argument" not in self.by_name[p.type].converters:
+                            raise DescriptionError("%s: %s takes %s, which has no argument converter"
+                                                   % (c.where, a.entry, p.type))
+            for p in c.properties + c.statics:
+                if p.set and p.type in self.by_name and "argument" not in self.by_name[p.type].converters:
+                    raise DescriptionError("%s: %s takes %s, which has no argument converter"
+                                           % (c.where, p.set, p.type))
+
+    @property
+    def short(self):
+        return self.name.rsplit(".", 1)[1]
+
+
+def load(path):
+    with open(path, "rb") as f:
+        data = tomllib.load(f)
+    try:
+        return Module(path, data)
+    except KeyError as e:
+        raise DescriptionError("%s: missing key %s" % (path, e))

@@ -1,0 +1,275 @@
+"""Emits the C++ bindings of one described module: per class its host class,
+traits, member functions (one line each into interop/binding.h), method and
+property tables, type spec and converters, then the module's definition and
+class table. All behaviour is in the runtime; this writes data."""
+
+CAST_KIND = {
+    "class": "PyShCastKind::GeneratedClass",
+    "class_cast_from": "PyShCastKind::GeneratedClass",
+    "static_class": "PyShCastKind::StaticClass",
+}
+
+SIMPLE_KINDS = {
+    "void": "PyShBndVoid",
+    "String": "PyShBndString",
+    "Boolean": "PyShBndBoolean",
+    "Int32": "PyShBndInt32",
+    "Int64": "PyShBndInt64",
+    "Double": "PyShBndDouble",
+    "DateTime": "PyShBndDateTime",
+    "TimeSpan": "PyShBndTimeSpan",
+    "Object": "PyShBndObject",
+    "ctor": "PyShBndCtor",
+}
+
+
+def q(text):
+    return '"%s"' % text.replace("\\", "\\\\").replace('"', '\\"')
+
+
+class Names(object):
+    """The C-level names of one class."""
+
+    def __init__(self, c):
+        k, t = c.key, c.name
+        self.type_object = "wrpPy_tyds_%s_%s" % (k, t)
+        self.host = "PyHost_cs_%s_%s" % (k, t)
+        self.traits = "wrpPyBnd_%s_%s" % (k, t)
+        self.binding = "wrpPyB_%s_%s" % (k, t)
+        self.methods = "wrpPy_tymd_%s_%s_%s" % (k, t, k)
+        self.getset = "wrpPy_typd_%s_%s_%s" % (k, t, k)
+        self.statics = "wrpPy_sgsf_%s_%s_%s" % (k, t, k)
+        self.spec = "wrpPy_tysp_%s_%s" % (k, t)
+        self.installer = "wrpPy_eypi_%s_%s" % (k, t)
+        self.state = "wrpPy_uafn_%s_%s_get_aggregate_host_state_%s" % (k, t, k)
+        self.is_not_valid = "wrpPy_bltp_%s_%s_is_not_valid" % (k, t)
+        self.tp_new = "wrpPy_tpsb_%s_%s_tp_new_%s" % (k, t, k)
+        self.tp_init = "wrpPy_tpsb_%s_%s_tp_init_%s" % (k, t, k)
+        self.conv_arg = "wrpPy_conv_py_to_clr_%s_%s" % (k, t)
+        self.conv_result = "wrpPy_conv_clr_to_py_%s_%s" % (k, t)
+        self.ctor_attempts = "wrpPy_tyca_%s_%s_%s" % (k, t, k)
+        self.key, self.type = k, t
+
+    def member(self, family, member, index="000", tail=True):
+        name = "wrpPy_%s_%s_%s_%s_%s" % (family, self.key, self.type, index, member)
+        return name + "_" + self.key if tail else name
+
+
+class Emitter(object):
+    def __init__(self, module, source_name):
+        self.m = module
+        self.source_name = source_name
+
+    def kind(self, value_type):
+        if value_type in SIMPLE_KINDS:
+            return SIMPLE_KINDS[value_type]
+        c = self.m.by_name[value_type]
+        n = Names(c)
+        conv = ", &%s::conv_py_to_clr" % n.binding if "argument" in c.converters else ""
+        return "PyShBndClass<&%s%s>" % (n.type_object, conv)
+
+    # ---- the header: what other modules may use ---------------------------------
+    def header(self):
+        out = ["// Generated from %s; do not edit.\n" % self.source_name,
+               "// The class types of %s: type objects, validity tests and converters.\n" % self.m.name,
+               "#pragma once\n\n#include <Python.h>\n\n#include <string>\n\n#include \"host/interop_abi.h\"\n\n"]
+        for c in self.m.classes:
+            n = Names(c)
+            out.append("// %s\n" % c.tp_name)
+            out.append("extern PyTypeObject %s;\n" % n.type_object)
+            out.append("bool %s(std::string& message);\n" % n.is_not_valid)
+            if "argument" in c.converters:
+                out.append("int %s(PyObject* obj, void* out);\n" % n.conv_arg)
+            if "result" in c.converters:
+                out.append("PyObject* %s(ClrHandle handle);\n" % n.conv_result)
+            if c.statics:
+                out.append("int %s();\n" % n.installer)
+        out.append("\n// The module %s (its initialisation is in the module's own source).\n" % self.m.name)
+        out.append("extern PyModuleDef wrpPy_mlds_%s_%s;\n" % (self.m.key, self.m.short))
+        out.append("struct PyShBndModuleDesc;\n")
+        out.append("extern const PyShBndModuleDesc wrpPy_mldc_%s_%s;\n" % (self.m.key, self.m.short))
+        return "".join(out)
+
+    # ---- the source ----------------------------------------------------------------
+    def source(self, header_name):
+        out = ["// Generated from %s; do not edit.\n" % self.source_name,
+               "#include \"%s\"\n\n#include \"interop/binding.h\"\n#include \"interop/descriptors.h\"\n\n" % header_name,
+               ]
+        for c in self.m.classes:
+            out.append(self.class_source(c))
+        out.append(self.module_source())
+        return "".join(out)
+
+    def class_source(self, c):
+        n = Names(c)
+        w = []
+        a = w.append
+        a("// ==== %s (%s) ====\n" % (c.tp_name, c.dotnet))
+        a("PyTypeObject %s = {PyVarObject_HEAD_INIT(nullptr, 0)};\n\n" % n.type_object)
+        a("KAVRIN_TYPE_HOST(%s, %d, %s, %s);\n" % (n.host, len(c.entries), CAST_KIND[c.kind],
+                                                   "true" if c.kind == "class_cast_from" else "false"))
+        a("KAVRIN_TYPE_HOST_DEFINE(%s, %s,\n    %s);\n\n" % (n.host, q(c.interop_class),
+                                                       ",\n    ".join(q(e) for e in c.entries)))
+        refs = []
+        if c.base:
+            refs.append("&" + Names(self.m.by_name[c.base]).is_not_valid)
+        refs += ["&" + r for r in c.references]
+        a("namespace {\n\n")
+        if refs:
+            a("const PyShBndIsNotValid k_refs_%s[] = {%s};\n" % (c.key, ", ".join(refs)))
+        a("struct %s {\n" % n.traits)
+        a("    using Host = %s;\n" % n.host)
+        a("    static constexpr PyTypeObject* type = &%s;\n" % n.type_object)
+        a("    static constexpr const char* short_name = %s;\n" % q(c.name))
+        a("    static constexpr PyShCastKind cast_kind = %s;\n" % CAST_KIND[c.kind])
+        a("    static constexpr bool real_cast_from = %s;\n" % ("true" if c.kind == "class_cast_from" else "false"))
+        a("    static const PyShBndIsNotValid* refs() { return %s; }\n" % ("k_refs_" + c.key if refs else "nullptr"))
+        a("    static constexpr size_t ref_count = %d;\n" % len(refs))
+        a("};\n")
+        a("using %s = PyShBndType<%s>;\n" % (n.binding, n.traits))
+        a("constexpr const PyShBndTypeAccess& T_%s = %s::access;\n\n" % (c.key, n.binding))
+
+        # constructors
+        if c.ctors:
+            a(self.attempt_table(c, n.ctor_attempts, c.ctors, instance=False, ctor=True))
+        # methods
+        method_rows = []
+        for m in c.methods:
+            method_rows.append(self.method(c, n, m, a))
+        # properties
+        getset_rows = []
+        for p in c.properties:
+            kind = self.kind(p.type)
+            getter = n.member("pafn", "get_" + p.name)
+            a("PyObject* %s(PyObject* s, void*) { return PyShBnd_Get<%s>(T_%s, s, %d); }\n"
+              % (getter, kind, c.key, c.slot[p.get]))
+            if p.set:
+                setter = n.member("pafn", "set_" + p.name)
+                a("int %s(PyObject* s, PyObject* v, void*) { return PyShBnd_Set<%s>(T_%s, s, v, %d, %s); }\n"
+                  % (setter, kind, c.key, c.slot[p.set], q(p.name)))
+            else:
+                setter = "nullptr"  # read-only: Python's own AttributeError
+            getset_rows.append("KAVRIN_BND_GETSET(%s, %s, %s)" % (q(p.name), getter, setter))
+        # statics
+        static_rows = []
+        for s in c.statics:
+            kind = self.kind(s.type)
+            getter = n.member("spvg", "get_" + s.name)
+            a("PyObject* %s(PyObject*, void*) { return PyShBnd_StaticGet<%s>(T_%s, %d); }\n"
+              % (getter, kind, c.key, c.slot[s.get]))
+            static_rows.append("KAVRIN_BND_GETSET(%s, %s, nullptr)" % (q(s.name), getter))
+            if s.set:
+                setter = n.member("spvg", "set_" + s.name)
+                a("PyObject* %s(PyObject*, PyObject* v) { return PyShBnd_StaticSet<%s>(T_%s, v, %d); }\n"
+                  % (setter, kind, c.key, c.slot[s.set]))
+                method_rows.append("{%s, (PyCFunction)%s, METH_STATIC | METH_O, nullptr}" % (q("set_" + s.name), setter))
+        a("\n")
+        # tables
+        a("PyMethodDef %s[] = {\n" % n.methods)
+        for row in method_rows:
+            a("    %s,\n" % row)
+        a("    KAVRIN_GENERATED_CAST_METHODS(%s::Casts),\n    {nullptr, nullptr, 0, nullptr}};\n" % n.binding)
+        if getset_rows:
+            a("PyGetSetDef %s[] = {\n" % n.getset)
+            for row in getset_rows:
+                a("    %s,\n" % row)
+            a("    {nullptr, nullptr, nullptr, nullptr, nullptr}};\n")
+        if static_rows:
+            a("PyGetSetDef %s[] = {\n" % n.statics)
+            for row in static_rows:
+                a("    %s,\n" % row)
+            a("    {nullptr, nullptr, nullptr, nullptr, nullptr}};\n")
+        a("\n}  // namespace\n\n")
+
+        # per-type functions
+        a("void %s() { %s::state(); }\n" % (n.state, n.binding))
+        a("bool %s(std::string& message) { return %s::is_not_valid(message); }\n" % (n.is_not_valid, n.binding))
+        a("PyObject* %s(PyTypeObject* t, PyObject* a, PyObject* k) { return %s::tp_new(t, a, k); }\n"
+          % (n.tp_new, n.binding))
+        if c.ctors:
+            a("int %s(PyObject* s, PyObject* a, PyObject* k) { return PyShBnd_Construct(T_%s, s, a, k, %s, %d); }\n"
+              % (n.tp_init, c.key, n.ctor_attempts, len(c.ctors)))
+        if "argument" in c.converters:
+            a("int %s(PyObject* obj, void* out) { return %s::conv_py_to_clr(obj, out); }\n" % (n.conv_arg, n.binding))
+        if "result" in c.converters:
+            a("PyObject* %s(ClrHandle handle) { return %s::conv_clr_to_py(handle); }\n" % (n.conv_result, n.binding))
+        if c.statics:
+            a("int %s() { return PyShDescr_InstallStaticFields(&%s, %s); }\n" % (n.installer, n.type_object, n.statics))
+        base = "&" + Names(self.m.by_name[c.base]).spec if c.base else "nullptr"
+        a("static const ClrWrapperTypeSpec %s_spec = PyShBnd_ClassSpec(%s, %s, %s, %s, %s, %s);\n"
+          % (n.spec, q(c.tp_name), "&" + Names(self.m.by_name[c.base]).type_object if c.base else "nullptr",
+             n.methods, n.getset if getset_rows else "nullptr", n.tp_new, n.tp_init if c.ctors else "nullptr"))
+        a("const PyShBndTypeRef %s = {&%s, &%s_spec, %s};\n\n" % (n.spec, n.type_object, n.spec, base))
+        return "".join(w)
+
+    def attempt_table(self, c, name, attempts, instance, ctor=False):
+        w = []
+        rows = []
+        for i, att in enumerate(attempts):
+            kw = "k_kw_%s_%s" % (c.key, att.entry)
+            w.append("const char* const %s[] = {%s};\n" % (kw, "".join(q(p.keyword) + ", " for p in att.params) + "nullptr"))
+            kinds = [self.kind("ctor" if ctor else att.result)] + [self.kind(p.type) for p in att.params]
+            rows.append("    {%d, %s, %s, &PyShBnd_Run<%s, %s>},\n" % (
+                c.slot[att.entry], q("O&" * len(att.params)), kw, "true" if instance else "false", ", ".join(kinds)))
+        w.append("const PyShBndAttempt %s[] = {\n%s};\n" % (name, "".join(rows)))
+        return "".join(w)
+
+    def method(self, c, n, m, a):
+        instance = not m.static
+        flags_static = " | METH_STATIC" if m.static else ""
+        if len(m.attempts) == 1 and not m.attempts[0].params:
+            att = m.attempts[0]
+            fn = n.member("mtfn", m.name)
+            a("PyObject* %s(PyObject* s, PyObject*) { return PyShBnd_CallNoArgs<%s, %s>(T_%s, %s, s, %d); }\n"
+              % (fn, "true" if instance else "false", self.kind(att.result), c.key,
+                 "true" if m.static else "false", c.slot[att.entry]))
+            return "{%s, (PyCFunction)%s, METH_NOARGS%s, nullptr}" % (q(m.name), fn, flags_static)
+        table = "k_att_%s_%s" % (c.key, m.name)
+        a(self.attempt_table(c, table, m.attempts, instance))
+        fn = n.member("mgfn" if len(m.attempts) > 1 else "mtfn", m.name)
+        a("PyObject* %s(PyObject* s, PyObject* a, PyObject* k) { return PyShBnd_Dispatch(T_%s, %s, s, a, k, %s, %d); }\n"
+          % (fn, c.key, "true" if m.static else "false", table, len(m.attempts)))
+        return "{%s, (PyCFunction)(void (*)(void))%s, METH_VARARGS | METH_KEYWORDS%s, nullptr}" % (q(m.name), fn, flags_static)
+
+    def module_source(self):
+        m = self.m
+        w = []
+        a = w.append
+        a("// ==== the module %s ====\n" % m.name)
+        a("static PyMethodDef wrpPy_mlmd_%s_%s[] = {{nullptr, nullptr, 0, nullptr}};\n" % (m.key, m.short))
+        a("PyModuleDef wrpPy_mlds_%s_%s = {\n    PyModuleDef_HEAD_INIT, %s, nullptr, -1, wrpPy_mlmd_%s_%s, nullptr, nullptr, nullptr, nullptr,\n};\n\n"
+          % (m.key, m.short, q(m.name), m.key, m.short))
+        for child in m.children:
+            a("PyObject* %s();\n" % child["init"])
+        for e in m.enumerations:
+            a("PyObject* %s();\n" % e["builder"])
+        a("namespace {\n")
+        if m.children:
+            a("const PyShBndChildEntry k_children[] = {\n%s};\n" % "".join(
+                "    {%s, &%s},\n" % (q(ch["name"]), ch["init"]) for ch in m.children))
+        if m.enumerations:
+            a("const PyShBndEnumEntry k_enums[] = {\n%s};\n" % "".join(
+                "    {%s, &%s, %s},\n" % (q(e["name"]), e["builder"], q(e["qualified"])) for e in m.enumerations))
+        if m.wrapper_types:
+            a("const PyShBndTypeRef k_wrapper_types[] = {\n%s};\n" % "".join(
+                "    {%s, nullptr, nullptr},\n" % t for t in m.wrapper_types))
+        rows = []
+        for c in m.classes:
+            n = Names(c)
+            rows.append("    {%s, u%s, %s, nullptr, nullptr, 0, %s},\n" % (
+                n.spec, q(c.dotnet), q(c.name), "&" + n.installer if c.statics else "nullptr"))
+        a("const PyShBndClassEntry k_classes[] = {\n%s};\n" % "".join(rows))
+        a("}  // namespace\n\n")
+        a("const PyShBndModuleDesc wrpPy_mldc_%s_%s = {\n" % (m.key, m.short))
+        a("    &wrpPy_mlds_%s_%s, %s,\n" % (m.key, m.short, "true" if m.root else "false"))
+        a("    %s, %d,\n" % ("k_children" if m.children else "nullptr", len(m.children)))
+        a("    %s, %d,\n" % ("k_wrapper_types" if m.wrapper_types else "nullptr", len(m.wrapper_types)))
+        a("    %s, %d,\n" % ("k_enums" if m.enumerations else "nullptr", len(m.enumerations)))
+        a("    k_classes, %d,\n};\n" % len(m.classes))
+        return "".join(w)
+
+
+def emit(module, source_name, stem):
+    e = Emitter(module, source_name)
+    header = "bindings/%s.gen.h" % stem
+    return {header: e.header(), "bindings/%s.gen.cpp" % stem: e.source(header)}

@@ -1,0 +1,216 @@
+"""Emits the stand-in C# of one described module (test equipment): per class
+a .NET class of its real full name with its base and interfaces over a
+property store, and its interop class with one static blittable entry per
+host entry, each logging its call with decoded arguments, honouring the
+scripted faults and results, and reporting every exception."""
+
+# value type -> (entry argument type, decoding expression, .NET type)
+ARG = {
+    "String": ("PyStringArg*", "Bindings.ReadString({0})", "string"),
+    "Boolean": ("byte", "({0} != 0)", "bool"),
+    "Int32": ("int", "{0}", "int"),
+    "Int64": ("long", "{0}", "long"),
+    "Double": ("double", "{0}", "double"),
+    "DateTime": ("long", "DateTimes.DecodeDateTime({0})", "System.DateTime"),
+    "TimeSpan": ("long", "new System.TimeSpan({0})", "System.TimeSpan"),
+    "Object": ("VariantArg*", "Bindings.ReadObject({0})", "object"),
+}
+
+# value type -> (entry result type, failure value)
+RESULT = {
+    "void": ("void", None),
+    "String": ("IntPtr", "IntPtr.Zero"),
+    "Boolean": ("byte", "0"),
+    "Int32": ("int", "0"),
+    "Int64": ("long", "0"),
+    "Double": ("double", "0.0"),
+    "TimeSpan": ("long", "0"),
+}
+
+
+class StandinEmitter(object):
+    def __init__(self, module):
+        self.m = module
+
+    def net_type(self, t):
+        if t in ARG:
+            return ARG[t][2]
+        return "global::" + self.m.by_name[t].dotnet
+
+    def show(self, t, expr):
+        if t == "Object":
+            return "Bindings.ShowObject(%s)" % expr
+        if t in ARG:
+            return "Bindings.Show(%s)" % expr
+        return "Bindings.ShowObject(%s)" % expr
+
+    def arg(self, p, i):
+        """(parameter declaration, local declaration, log expression)"""
+        name = "a%d" % i
+        if p.type in ARG:
+            ctype, decode, net = ARG[p.type]
+            return ("%s p%d" % (ctype, i), "%s %s = %s;" % (net, name, decode.format("p%d" % i)),
+                    self.show(p.type, name))
+        net = self.net_type(p.type)
+        return ("IntPtr p%d" % i, "%s %s = Bindings.Arg<%s>(p%d);" % (net, name, net, i), self.show(p.type, name))
+
+    def result_decl(self, t):
+        if t in RESULT:
+            return RESULT[t]
+        if t == "DateTime":
+            return ("void", None)  # written into the trailing record
+        return ("IntPtr", "IntPtr.Zero")
+
+    def returning(self, t, expr):
+        """Statements that return the .NET value `expr` in the entry's form."""
+        if t == "void":
+            return "%s;" % expr if expr else ""
+        if t == "String":
+            return "return Bindings.Str(%s);" % expr
+        if t == "Boolean":
+            return "return (byte)((%s) ? 1 : 0);" % expr
+        if t in ("Int32", "Int64", "Double"):
+            return "return %s;" % expr
+        if t == "TimeSpan":
+            return "return (%s).Ticks;" % expr
+        if t == "DateTime":
+            return "DateTimes.EncodeDateTime(%s, result);" % expr
+        return "return Handles.Alloc(%s);" % expr
+
+    def scripted(self, t, entry_const, fallback):
+        """The scripted result of the entry, else `fallback`."""
+        if t == "void":
+            return None
+        if t in self.m.by_name:
+            return "Bindings.ResultObject<%s>(%s, %s)" % (self.net_type(t), entry_const, fallback)
+        return "Bindings.Result(%s, %s)" % (entry_const, fallback)
+
+    def default(self, t):
+        return {"String": "(string)null", "Boolean": "false", "Int32": "0", "Int64": "0L", "Double": "0.0",
+                "DateTime": "default(System.DateTime)", "TimeSpan": "default(System.TimeSpan)"}.get(
+                    t, "(%s)null" % self.net_type(t))
+
+    def entry(self, c, name, instance, params, result, body_value):
+        """One interop entry. `body_value(args)` gives the .NET expression of
+        the result (or a statement for void)."""
+        w = []
+        decls = ["IntPtr self"] if instance else []
+        locals_, shows = [], []
+        for i, p in enumerate(params):
+            d, l, s = self.arg(p, i)
+            decls.append(d)
+            locals_.append(l)
+            shows.append(s)
+        rtype, fail = self.result_decl(result)
+        if result == "DateTime":
+            decls.append("long* result")
+        w.append("        public static %s %s(%s)\n        {\n" % (rtype, name, ", ".join(decls)))
+        w.append("            const string E = C + %s;\n" % ('"%s"' % name))
+        w.append("            try\n            {\n")
+        for l in locals_:
+            w.append("                %s\n" % l)
+        log = '"("' + "".join((' + ' if i == 0 else ' + "," + ') + s for i, s in enumerate(shows)) + ' + ")"'
+        w.append("                Control.LogCall(E + %s);\n" % log)
+        w.append("                Control.Enter(E);\n")
+        stmt = body_value(["a%d" % i for i in range(len(params))])
+        for line in stmt:
+            w.append("                %s\n" % line)
+        w.append("            }\n            catch (Exception e)\n            {\n")
+        w.append("                PyCallbacks.RaiseClrException(e);\n")
+        if fail is not None:
+            w.append("                return %s;\n" % fail)
+        w.append("            }\n        }\n\n")
+        return "".join(w)
+
+    def library_class(self, c):
+        ns, short = c.dotnet.rsplit(".", 1)
+        bases = []
+        if c.base:
+            bases.append("global::" + self.m.by_name[c.base].dotnet)
+        elif c.dotnet_base:
+            bases.append("global::" + c.dotnet_base)
+        bases += ["global::" + i for i in c.dotnet_interfaces]
+        w = ["namespace %s\n{\n" % ns]
+        static = c.kind == "static_class"
+        w.append("    public %sclass %s%s\n    {\n" % ("static " if static else "", short,
+                                                     " : " + ", ".join(bases) if bases else ""))
+        for p in c.properties:
+            net = self.net_type(p.type)
+            w.append('        public %s %s\n        {\n            get { return Store.Get<%s>(this, "%s"); }\n'
+                     '            set { Store.Set(this, "%s", value); }\n        }\n\n' % (net, p.dotnet, net, p.dotnet, p.dotnet))
+        for s in c.statics:
+            net = self.net_type(s.type)
+            w.append('        public static %s %s\n        {\n            get { return Store.Get<%s>(typeof(%s), "%s"); }\n'
+                     '            set { Store.Set(typeof(%s), "%s", value); }\n        }\n\n'
+                     % (net, s.dotnet, net, short, s.dotnet, short, s.dotnet))
+        for m in c.methods:
+            for a in m.attempts:
+                net = "void" if a.result == "void" else self.net_type(a.result)
+                params = ", ".join("%s %s" % (self.net_type(p.type), p.dotnet) for p in a.params)
+                body = "" if a.result == "void" else " return %s; " % self.default(a.result)
+                w.append("        public %s%s %s(%s) {%s}\n" % ("static " if m.static else "", net, m.dotnet, params, body))
+        w.append("    }\n}\n\n")
+        return "".join(w)
+
+    def interop_class(self, c):
+        net = "global::" + c.dotnet
+        w = ["namespace %s\n{\n" % c.cs_namespace]
+        w.append("    public static unsafe class %s\n    {\n" % c.cs_class)
+        w.append('        const string C = "%s.";\n\n' % c.cs_class)
+        for a in c.ctors:
+            w.append(self.entry(c, a.entry, False, a.params, "ctor_handle",
+                                lambda args: ["return Handles.Alloc(new %s());" % net]))
+        for m in c.methods:
+            for a in m.attempts:
+                def body(args, m=m, a=a):
+                    call = "%s.%s(%s)" % (net if m.static else "Bindings.Self<%s>(self)" % net, m.dotnet, ", ".join(args))
+                    if a.result == "void":
+                        return [call + ";"]
+                    return ["var r = %s;" % call, self.returning(a.result, self.scripted(a.result, "E", "r"))]
+                w.append(self.entry(c, a.entry, not m.static, a.params, a.result, body))
+        for p in c.properties:
+            w.append(self.entry(c, p.get, True, [], p.type, lambda args, p=p: [
+                self.returning(p.type, "Bindings.Self<%s>(self).%s" % (net, p.dotnet))]))
+            if p.set:
+                w.append(self.entry(c, p.set, True, [FakeParam(p.type)], "void", lambda args, p=p: [
+                    "Bindings.Self<%s>(self).%s = %s;" % (net, p.dotnet, args[0])]))
+        for s in c.statics:
+            w.append(self.entry(c, s.get, False, [], s.type, lambda args, s=s: [
+                self.returning(s.type, self.scripted(s.type, "E", "%s.%s" % (net, s.dotnet)))]))
+            if s.set:
+                w.append(self.entry(c, s.set, False, [FakeParam(s.type)], "void", lambda args, s=s: [
+                    "%s.%s = %s;" % (net, s.dotnet, args[0])]))
+        w.append(self.cast_entries(c, net))
+        w.append("    }\n}\n\n")
+        return "".join(w)
+
+    def cast_entries(self, c, net):
+        t = "typeof(%s)" % net
+        rows = ['        public static int btp_TypeOf(IntPtr* result) { return ClassCasts.TypeOf(C + "btp_TypeOf", %s, result); }\n' % t]
+        if c.kind in ("class", "class_cast_from"):
+            rows.append('        public static int btp_CastTo(VariantArg* src, IntPtr* result) { return ClassCasts.CastTo(C + "btp_CastTo", %s, src, result); }\n' % t)
+            if c.kind == "class_cast_from":
+                rows.append('        public static int btp_CastFrom(IntPtr self, IntPtr type, IntPtr* result) { return ClassCasts.CastFrom(C + "btp_CastFrom", %s, self, type, result); }\n' % t)
+            rows.append('        public static int btp_ReInterpretObj(IntPtr src, IntPtr* result) { return ClassCasts.ReInterpretObj(C + "btp_ReInterpretObj", %s, src, result); }\n' % t)
+            rows.append('        public static int btp_CastAs(IntPtr src, IntPtr* result) { return ClassCasts.CastAs(C + "btp_CastAs", %s, src, result); }\n' % t)
+            rows.append('        public static int btp_IsAssignable(IntPtr src) { return ClassCasts.IsAssignable(C + "btp_IsAssignable", %s, src); }\n' % t)
+        return "".join(rows)
+
+    def emit(self, source_name):
+        w = ["// Generated from %s; do not edit. Test equipment: the stand-in\n" % source_name,
+             "// library classes and interop classes of %s.\n" % self.m.name,
+             "using System;\nusing Kavrin.WrpGen.Runtime;\nusing Kavrin.WrpGen.Testing;\n\n"]
+        for c in self.m.classes:
+            w.append(self.library_class(c))
+        for c in self.m.classes:
+            w.append(self.interop_class(c))
+        return "".join(w)
+
+
+class FakeParam(object):
+    def __init__(self, type_):
+        self.type = type_
+
+
+def emit(module, source_name, stem):
+    return {"standin/%s.gen.cs" % stem: StandinEmitter(module).emit(source_name)}
