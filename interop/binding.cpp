@@ -189,6 +189,37 @@ int PyShBnd_ConvClassArg(PyObject* obj, void* out, PyTypeObject* type, const cha
     return 0;
 }
 
+int PyShBnd_ConvInterfaceArg(PyObject* obj, void* out, PyTypeObject* type, const char* short_name,
+                             bool (*invalid)(), int32_t (*is_assignable)(const VariantArg*)) {
+    VariantArg* arg = static_cast<VariantArg*>(out);
+    if (obj == Py_None) {
+        *arg = VariantArg{kHandleRefObject, nullptr};
+        return 1;
+    }
+    if (Py_TYPE(obj) == type) {
+        *arg = VariantArg{kHandleRefObject, fn_clr_object_handle(obj)};
+        return 1;
+    }
+    VariantArg other = {kHandleRefObject, nullptr};
+    if (fn_conv_py_obj_to_clr_gen_not_null_handle(obj, &other)) {
+        if (fn_contains_additional_ifc_markattr(obj, type)) {
+            *arg = other;
+            return 1;
+        }
+        if (invalid()) return 0;
+        const int32_t answer = is_assignable(&other);
+        if (PyErr_Occurred()) return 0;
+        if (answer) {
+            *arg = other;
+            return 1;
+        }
+    } else if (PyErr_Occurred()) {
+        return 0;
+    }
+    PyErr_Format(PyExc_TypeError, "can't build %s value from '%s'", short_name, Py_TYPE(obj)->tp_name);
+    return 0;
+}
+
 // ---- module initialisation -------------------------------------------------------------
 
 ClrWrapperTypeSpec PyShBnd_ClassSpec(const char* tp_name, PyTypeObject* base, PyMethodDef* methods,

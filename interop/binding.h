@@ -236,6 +236,7 @@ struct PyShBndDateTime {
     static int convert(PyObject* obj, void* out) { return fn_conv_py_datetime_to_clr_datetime(obj, out); }
     static arg_t arg(storage& s) { return s; }
     static void preset_out(out_t& r) { r = ClrDateTimeRecord{0, 0}; }
+    static void release_out(out_t&) {}
     static PyObject* out_to_py(const out_t& r) { return fn_conv_clr_datetime_to_py_datetime(&r); }
 };
 
@@ -272,6 +273,24 @@ struct PyShBndClass {
     static int convert(PyObject* obj, void* out) { return Conv(obj, out); }
     static arg_t arg(storage& s) { return s; }
     static PyObject* to_py(ret_t value) { return fn_conv_clr_clsobj_to_py_clsobj(value, Type); }
+};
+
+// A bound interface: its argument converter (a VariantArg: kind and
+// handle) in; out, the PyObjectOutArg that the entry fills, wrapped by its
+// run-time type when that type lists the interface in _implicit_interfaces,
+// else as the interface type.
+template <PyTypeObject* Type, PyShBndConverter Conv>
+struct PyShBndInterface {
+    static constexpr bool out_result = true;
+    using storage = VariantArg;
+    using arg_t = const VariantArg*;
+    using out_t = PyObjectOutArg;
+    static void preset(storage& s) { s = VariantArg{kHandleRefObject, nullptr}; }
+    static int convert(PyObject* obj, void* out) { return Conv(obj, out); }
+    static arg_t arg(storage& s) { return &s; }
+    static void preset_out(out_t& r) { r = PyObjectOutArg{nullptr, 0}; }
+    static void release_out(out_t& r) { fn_release_clr_handle(r.handle, false, nullptr); }
+    static PyObject* out_to_py(const out_t& r) { return fn_conv_clr_ifcimpl_to_py_ifcimpl(r, Type); }
 };
 
 // The result of a constructor: the new object's handle.
@@ -319,7 +338,10 @@ PyObject* invoke(void* slot, PyObject* self, typename P::storage&... values) {
             fn(handle, P::arg(values)..., &out);
         else
             fn(P::arg(values)..., &out);
-        if (PyErr_Occurred()) return nullptr;
+        if (PyErr_Occurred()) {
+            R::release_out(out);
+            return nullptr;
+        }
         return R::out_to_py(out);
     } else if constexpr (std::is_void<typename R::ret_t>::value) {
         if constexpr (Instance)
@@ -513,6 +535,15 @@ PyObject* PyShBnd_TypeNew(bool (*invalid)(), PyTypeObject* type);
 int PyShBnd_ConvClassArg(PyObject* obj, void* out, PyTypeObject* type, const char* short_name, bool (*invalid)(),
                          int32_t (*is_assignable)(ClrHandle));
 
+// Interface argument converter ("O&", out VariantArg*): None gives kind 0
+// and null; an object of exactly the interface type, or a wrapper whose
+// type lists the interface in _additional_interfaces, its kind and handle
+// without asking .NET; any other wrapper the interface's validity test and
+// .NET's btp_IsAssignable; anything else TypeError
+// "can't build <short_name> value from '<tp_name>'".
+int PyShBnd_ConvInterfaceArg(PyObject* obj, void* out, PyTypeObject* type, const char* short_name,
+                             bool (*invalid)(), int32_t (*is_assignable)(const VariantArg*));
+
 // The per-type functions of a class, from its traits T (emitted by the
 // generator):
 //   using Host;                                 the host class
@@ -562,8 +593,12 @@ struct PyShBndType {
 
     static PyObject* tp_new(PyTypeObject* type, PyObject*, PyObject*) { return PyShBnd_TypeNew(&invalid, type); }
     static int conv_py_to_clr(PyObject* obj, void* out) {
-        return PyShBnd_ConvClassArg(obj, out, T::type, T::short_name, &invalid, &Casts::is_assignable_handle_entry);
+        if constexpr (T::cast_kind == PyShCastKind::GeneratedInterface)
+            return PyShBnd_ConvInterfaceArg(obj, out, T::type, T::short_name, &invalid, &Casts::is_assignable_var_entry);
+        else
+            return PyShBnd_ConvClassArg(obj, out, T::type, T::short_name, &invalid, &Casts::is_assignable_handle_entry);
     }
+    static PyObject* conv_ifc_to_py(const PyObjectOutArg& arg) { return fn_conv_clr_ifcimpl_to_py_ifcimpl(arg, T::type); }
     static PyObject* conv_clr_to_py(ClrHandle handle) { return fn_conv_clr_clsobj_to_py_clsobj(handle, T::type); }
 
 };

@@ -180,6 +180,69 @@ class ClassType(object):
             yield p.type
 
 
+# The underlying widths of enumerations: description name -> C++ integer.
+ENUM_WIDTHS = {"Int32": "int32_t", "Int64": "int64_t", "Byte": "uint8_t"}
+ENUM_RANGES = {"Int32": (-2 ** 31, 2 ** 31 - 1), "Int64": (-2 ** 63, 2 ** 63 - 1), "Byte": (0, 255)}
+
+
+class Enumeration(object):
+    """An enumeration: an IntEnum or IntFlag class built from its members."""
+
+    def __init__(self, module, data):
+        self.module = module
+        self.name = data["name"]
+        self.key = data["key"]
+        self.tag = data["tag"]
+        self.dotnet = data["dotnet"]
+        self.interop_class = data["interop_class"]
+        self.base = data["base"]
+        self.width = data["width"]
+        self.members = [(str(n), int(v)) for n, v in data["members"]]
+        where = "%s.%s" % (module.name, self.name)
+        self.where = where
+        if self.base not in ("IntEnum", "IntFlag"):
+            raise DescriptionError("%s: base %r is neither IntEnum nor IntFlag" % (where, self.base))
+        if self.width not in ENUM_WIDTHS:
+            raise DescriptionError("%s: unknown width %r" % (where, self.width))
+        for key_name in ("key", "tag"):
+            if not re.fullmatch(r"[0-9A-F]{8}", data[key_name]):
+                raise DescriptionError("%s: %s %r is not eight upper-case hex digits" % (where, key_name, data[key_name]))
+        if not self.interop_class.rsplit(".", 1)[-1].endswith("_" + self.tag):
+            raise DescriptionError("%s: the interop class does not end with the element tag" % where)
+        if not self.members:
+            raise DescriptionError("%s: an enumeration without members" % where)
+        low, high = ENUM_RANGES[self.width]
+        seen = set()
+        for n, v in self.members:
+            if not re.fullmatch(r"[A-Z][A-Z0-9_]*", n):
+                raise DescriptionError("%s: member %r is not upper snake case" % (where, n))
+            if n in seen:
+                raise DescriptionError("%s: member %r is listed twice" % (where, n))
+            seen.add(n)
+            if not low <= v <= high:
+                raise DescriptionError("%s: the value of %r does not fit %s" % (where, n, self.width))
+
+    @property
+    def flag(self):
+        return self.base == "IntFlag"
+
+    @property
+    def c_type(self):
+        return ENUM_WIDTHS[self.width]
+
+    @property
+    def qualified(self):
+        return "%s.%s" % (self.module.name, self.name)
+
+    @property
+    def cs_namespace(self):
+        return self.interop_class.rsplit(".", 1)[0]
+
+    @property
+    def cs_class(self):
+        return self.interop_class.rsplit(".", 1)[1]
+
+
 class Module(object):
     def __init__(self, path, data):
         self.path = path
@@ -188,17 +251,31 @@ class Module(object):
         self.key = m["key"]
         self.root = bool(m.get("root", False))
         self.children = list(m.get("children", []))
-        self.enumerations = list(m.get("enumerations", []))
+        if "enumerations" in m:
+            raise DescriptionError("[module] enumerations: the enumerations are [[enum]] tables")
         self.wrapper_types = list(m.get("wrapper_types", []))
+        # [[enum]] tables, in the module's building order
+        self.enums = [Enumeration(self, e) for e in data.get("enum", [])]
+        self.enum_by_name = {e.name: e for e in self.enums}
         self.classes = [ClassType(self, c) for c in data.get("class", [])]
         self.by_name = {c.name: c for c in self.classes}
+        for name in self.enum_by_name:
+            if name in self.by_name:
+                raise DescriptionError("%s: %r is both an enumeration and a class" % (self.name, name))
         for c in self.classes:
             if c.kind == "interface":
-                raise DescriptionError("%s: interface types are not generated yet" % c.where)
+                if c.base or c.interfaces or c.ctors or c.statics:
+                    raise DescriptionError("%s: an interface has no base, no interface markers, no constructor "
+                                           "and no statics" % c.where)
             if c.base and c.base not in self.by_name:
                 raise DescriptionError("%s: base %r is not a class of this module" % (c.where, c.base))
+            for i in c.interfaces:
+                if i not in self.by_name:
+                    raise DescriptionError("%s: interface %r is not an interface type of this module" % (c.where, i))
+                if self.by_name[i].kind != "interface":
+                    raise DescriptionError("%s: interface %r is not an interface type" % (c.where, i))
             for t in c.value_types():
-                if t not in VALUE_TYPES and t not in self.by_name and t != "ctor":
+                if t not in VALUE_TYPES and t not in self.by_name and t not in self.enum_by_name and t != "ctor":
                     raise DescriptionError("%s: unknown value type %r" % (c.where, t))
             for m in c.methods:
                 for a in m.attempts:

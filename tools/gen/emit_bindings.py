@@ -7,6 +7,7 @@ CAST_KIND = {
     "class": "PyShCastKind::GeneratedClass",
     "class_cast_from": "PyShCastKind::GeneratedClass",
     "static_class": "PyShCastKind::StaticClass",
+    "interface": "PyShCastKind::GeneratedInterface",
 }
 
 SIMPLE_KINDS = {
@@ -55,6 +56,26 @@ class Names(object):
         return name + "_" + self.key if tail else name
 
 
+class EnumNames(object):
+    """The C-level names of one enumeration."""
+
+    def __init__(self, e):
+        k, t = e.key, e.name
+        self.slot = "wrpPy_tyds_%s_%s_%s" % (k, t, k)
+        self.host = "PyHost_cs_%s_%s" % (k, t)
+        self.traits = "wrpPyEnm_%s_%s" % (k, t)
+        self.binding = "wrpPyE_%s_%s" % (k, t)
+        self.members = "wrpPy_enmb_%s_%s_%s" % (k, t, k)
+        self.builder = "wrpPy_eypi_%s_%s" % (k, t)
+        self.conv_arg = "wrpPy_conv_py_to_clr_%s_%s" % (k, t)
+        self.conv_result = "wrpPy_conv_clr_to_py_%s_%s" % (k, t)
+        self.invalidate = "wrpPy_uafn_%s_%s_invalidate_%s" % (k, t, k)
+
+
+ENUM_ENTRIES = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_AsUniEnum", "btp_CastAs",
+                "btp_IsAssignable", "btp_GetType"]
+
+
 class Emitter(object):
     def __init__(self, module, source_name):
         self.m = module
@@ -63,8 +84,14 @@ class Emitter(object):
     def kind(self, value_type):
         if value_type in SIMPLE_KINDS:
             return SIMPLE_KINDS[value_type]
+        if value_type in self.m.enum_by_name:
+            e = self.m.enum_by_name[value_type]
+            en = EnumNames(e)
+            return "PyShBndEnum<%s, &%s, &%s>" % (e.c_type, en.conv_arg, en.conv_result)
         c = self.m.by_name[value_type]
         n = Names(c)
+        if c.kind == "interface":
+            return "PyShBndInterface<&%s, &%s>" % (n.type_object, n.conv_arg)
         conv = ", &%s::conv_py_to_clr" % n.binding if "argument" in c.converters else ""
         return "PyShBndClass<&%s%s>" % (n.type_object, conv)
 
@@ -72,7 +99,16 @@ class Emitter(object):
     def header(self):
         out = ["// Generated from %s; do not edit.\n" % self.source_name,
                "// The class types of %s: type objects, validity tests and converters.\n" % self.m.name,
-               "#pragma once\n\n#include <Python.h>\n\n#include <string>\n\n#include \"host/interop_abi.h\"\n\n"]
+               "#pragma once\n\n#include <Python.h>\n\n#include <cstdint>\n#include <string>\n\n#include \"host/interop_abi.h\"\n\n",
+               "struct PyObjectOutArg;\n\n"]
+        for e in self.m.enums:
+            en = EnumNames(e)
+            out.append("// %s (%s)\n" % (e.qualified, e.base))
+            out.append("extern PyObject* %s;\n" % en.slot)
+            out.append("PyObject* %s();\n" % en.builder)
+            out.append("int %s(PyObject* obj, void* out);\n" % en.conv_arg)
+            out.append("PyObject* %s(%s value);\n" % (en.conv_result, e.c_type))
+            out.append("bool %s();\n" % en.invalidate)
         for c in self.m.classes:
             n = Names(c)
             out.append("// %s\n" % c.tp_name)
@@ -81,7 +117,8 @@ class Emitter(object):
             if "argument" in c.converters:
                 out.append("int %s(PyObject* obj, void* out);\n" % n.conv_arg)
             if "result" in c.converters:
-                out.append("PyObject* %s(ClrHandle handle);\n" % n.conv_result)
+                out.append("PyObject* %s(%s);\n" % (n.conv_result, "const PyObjectOutArg& arg" if c.kind == "interface"
+                                                      else "ClrHandle handle"))
             if c.statics:
                 out.append("int %s();\n" % n.installer)
         out.append("\n// The module %s (its initialisation is in the module's own source).\n" % self.m.name)
@@ -93,12 +130,43 @@ class Emitter(object):
     # ---- the source ----------------------------------------------------------------
     def source(self, header_name):
         out = ["// Generated from %s; do not edit.\n" % self.source_name,
-               "#include \"%s\"\n\n#include \"interop/binding.h\"\n#include \"interop/descriptors.h\"\n\n" % header_name,
+               "#include \"%s\"\n\n#include \"interop/binding.h\"\n#include \"interop/descriptors.h\"\n"
+               "#include \"interop/enums.h\"\n\n" % header_name,
                ]
+        for e in self.m.enums:
+            out.append(self.enum_source(e))
         for c in self.m.classes:
             out.append(self.class_source(c))
         out.append(self.module_source())
         return "".join(out)
+
+    def enum_source(self, e):
+        n = EnumNames(e)
+        w = []
+        a = w.append
+        a("// ==== %s (%s, %s) ====\n" % (e.qualified, e.dotnet, e.base))
+        a("PyObject* %s = nullptr;\n\n" % n.slot)
+        a("KAVRIN_ENUM_HOST(%s, %s);\n" % (n.host, e.c_type))
+        a("KAVRIN_TYPE_HOST_DEFINE(%s, %s,\n    %s);\n\n" % (n.host, q(e.interop_class), ", ".join(q(x) for x in ENUM_ENTRIES)))
+        a("namespace {\n\n")
+        a("const PyShEnumMember %s[] = {\n%s};\n" % (n.members, "".join(
+            "    {%s, %s},\n" % (q(name), "INT64_MIN" if value == -2 ** 63 else "%dLL" % value)
+            for name, value in e.members)))
+        a("struct %s {\n" % n.traits)
+        a("    using Host = %s;\n" % n.host)
+        a("    static constexpr PyObject** slot = &%s;\n" % n.slot)
+        a("    static constexpr const char* name = %s;\n" % q(e.name))
+        a("    static constexpr const char* module = %s;\n" % q(e.module.name))
+        a("    static constexpr bool flag = %s;\n" % ("true" if e.flag else "false"))
+        a("    static constexpr const PyShEnumMember* members = %s;\n" % n.members)
+        a("    static constexpr size_t member_count = %d;\n" % len(e.members))
+        a("};\n")
+        a("using %s = PyShEnumType<%s>;\n\n}  // namespace\n\n" % (n.binding, n.traits))
+        a("PyObject* %s() { return %s::build(); }\n" % (n.builder, n.binding))
+        a("int %s(PyObject* obj, void* out) { return %s::conv_py_to_clr(obj, out); }\n" % (n.conv_arg, n.binding))
+        a("PyObject* %s(%s value) { return %s::conv_clr_to_py(value); }\n" % (n.conv_result, e.c_type, n.binding))
+        a("bool %s() { return %s::invalid(); }\n\n" % (n.invalidate, n.binding))
+        return "".join(w)
 
     def class_source(self, c):
         n = Names(c)
@@ -191,7 +259,9 @@ class Emitter(object):
               % (n.tp_init, c.key, n.ctor_attempts, len(c.ctors)))
         if "argument" in c.converters:
             a("int %s(PyObject* obj, void* out) { return %s::conv_py_to_clr(obj, out); }\n" % (n.conv_arg, n.binding))
-        if "result" in c.converters:
+        if "result" in c.converters and c.kind == "interface":
+            a("PyObject* %s(const PyObjectOutArg& arg) { return %s::conv_ifc_to_py(arg); }\n" % (n.conv_result, n.binding))
+        elif "result" in c.converters:
             a("PyObject* %s(ClrHandle handle) { return %s::conv_clr_to_py(handle); }\n" % (n.conv_result, n.binding))
         if c.statics:
             a("int %s() { return PyShDescr_InstallStaticFields(&%s, %s); }\n" % (n.installer, n.type_object, n.statics))
@@ -241,30 +311,34 @@ class Emitter(object):
           % (m.key, m.short, q(m.name), m.key, m.short))
         for child in m.children:
             a("PyObject* %s();\n" % child["init"])
-        for e in m.enumerations:
-            a("PyObject* %s();\n" % e["builder"])
         a("namespace {\n")
         if m.children:
             a("const PyShBndChildEntry k_children[] = {\n%s};\n" % "".join(
                 "    {%s, &%s},\n" % (q(ch["name"]), ch["init"]) for ch in m.children))
-        if m.enumerations:
+        if m.enums:
             a("const PyShBndEnumEntry k_enums[] = {\n%s};\n" % "".join(
-                "    {%s, &%s, %s},\n" % (q(e["name"]), e["builder"], q(e["qualified"])) for e in m.enumerations))
+                "    {%s, &%s, %s},\n" % (q(e.name), EnumNames(e).builder, q(e.qualified)) for e in m.enums))
         if m.wrapper_types:
             a("const PyShBndTypeRef k_wrapper_types[] = {\n%s};\n" % "".join(
                 "    {%s, nullptr, nullptr},\n" % t for t in m.wrapper_types))
         rows = []
         for c in m.classes:
             n = Names(c)
-            rows.append("    {%s, u%s, %s, nullptr, nullptr, 0, %s},\n" % (
-                n.spec, q(c.dotnet), q(c.name), "&" + n.installer if c.statics else "nullptr"))
+            ifcs = "nullptr, 0"
+            if c.interfaces:
+                table = "k_ifc_%s" % c.key
+                a("const PyShBndTypeRef %s[] = {%s};\n" % (table, ", ".join(
+                    Names(self.m.by_name[i]).spec for i in c.interfaces)))
+                ifcs = "%s, %d" % (table, len(c.interfaces))
+            rows.append("    {%s, u%s, %s, nullptr, %s, %s},\n" % (
+                n.spec, q(c.dotnet), q(c.name), ifcs, "&" + n.installer if c.statics else "nullptr"))
         a("const PyShBndClassEntry k_classes[] = {\n%s};\n" % "".join(rows))
         a("}  // namespace\n\n")
         a("const PyShBndModuleDesc wrpPy_mldc_%s_%s = {\n" % (m.key, m.short))
         a("    &wrpPy_mlds_%s_%s, %s,\n" % (m.key, m.short, "true" if m.root else "false"))
         a("    %s, %d,\n" % ("k_children" if m.children else "nullptr", len(m.children)))
         a("    %s, %d,\n" % ("k_wrapper_types" if m.wrapper_types else "nullptr", len(m.wrapper_types)))
-        a("    %s, %d,\n" % ("k_enums" if m.enumerations else "nullptr", len(m.enumerations)))
+        a("    %s, %d,\n" % ("k_enums" if m.enums else "nullptr", len(m.enums)))
         a("    k_classes, %d,\n};\n" % len(m.classes))
         return "".join(w)
 

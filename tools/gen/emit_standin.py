@@ -28,6 +28,173 @@ RESULT = {
 }
 
 
+# enumeration width -> C# integer type
+ENUM_CS = {"Int32": "int", "Int64": "long", "Byte": "byte"}
+
+# Shared by the generated enumeration and interface classes: the cast
+# entries of enumerations (values of the underlying width), the record of
+# interface results, and a test entry that boxes an enumeration value.
+SHARED = """// Generated; do not edit. Test equipment shared by the generated interop
+// classes: enumeration casts, the interface result record and EnumBoxes.
+using System;
+using Kavrin.WrpGen.Runtime;
+
+namespace Kavrin.WrpGen.Testing
+{
+    // An interface result: the handle and the key of its run-time type.
+    public struct ObjectOutArg
+    {
+        public IntPtr handle;
+        public IntPtr typeKey;
+    }
+
+    public static unsafe class InterfaceResults
+    {
+        // An interface argument (the handle numbering: 0 a reference object
+        // or null, 1 a value-type object).
+        public static object Read(VariantArg* arg)
+        {
+            if (arg == null)
+                throw new ArgumentNullException("arg");
+            if (arg->kind == 0 || arg->kind == 1)
+                return Handles.Get(arg->value);
+            throw new ArgumentException("an interface argument of kind " + arg->kind);
+        }
+
+        public static void Write(object value, ObjectOutArg* result)
+        {
+            if (result == null)
+                throw new ArgumentNullException("result");
+            result->handle = value == null ? IntPtr.Zero : Handles.Alloc(value);
+            result->typeKey = value == null ? IntPtr.Zero : value.GetType().TypeHandle.Value;
+        }
+    }
+
+    // The cast entries of an enumeration, over its values widened to long.
+    // Each logs "<class>.<entry>(<argument>)" and honours the scripted faults.
+    public static unsafe class EnumCasts
+    {
+        static string Name(object o)
+        {
+            return o == null ? "null" : o.GetType().FullName;
+        }
+
+        static long Value(object boxed)
+        {
+            return Convert.ToInt64(boxed, System.Globalization.CultureInfo.InvariantCulture);
+        }
+
+        // 1 and the value for a boxed value of the enumeration; 0 otherwise
+        // (also for null); -1 on a failure.
+        public static int Cast(string entry, Type target, object obj, out long value)
+        {
+            value = 0;
+            try
+            {
+                Control.LogCall(entry + "(" + Name(obj) + ")");
+                Control.Enter(entry);
+                if (obj == null || obj.GetType() != target)
+                    return 0;
+                value = Value(obj);
+                return 1;
+            }
+            catch (Exception e)
+            {
+                PyCallbacks.RaiseClrException(e);
+                return -1;
+            }
+        }
+
+        public static int CastTo(string entry, Type target, VariantArg* src, out long value)
+        {
+            object obj = src == null || (src->kind != 0 && src->kind != 1) ? null : Handles.Get(src->value);
+            return Cast(entry, target, obj, out value);
+        }
+
+        // A boxed value of another type raises InvalidCastException (0).
+        public static int ReInterpret(string entry, Type target, IntPtr src, out long value)
+        {
+            value = 0;
+            try
+            {
+                object obj = Handles.Get(src);
+                Control.LogCall(entry + "(" + Name(obj) + ")");
+                Control.Enter(entry);
+                if (obj == null || obj.GetType() != target)
+                    throw new InvalidCastException("Unable to cast object of type '" + Name(obj) +
+                                                   "' to type '" + target.FullName + "'.");
+                value = Value(obj);
+                return 1;
+            }
+            catch (Exception e)
+            {
+                PyCallbacks.RaiseClrException(e);
+                return 0;
+            }
+        }
+
+        public static int IsAssignable(string entry, Type target, IntPtr src)
+        {
+            try
+            {
+                object obj = Handles.Get(src);
+                Control.LogCall(entry + "(" + Name(obj) + ")");
+                Control.Enter(entry);
+                return obj != null && obj.GetType() == target ? 1 : 0;
+            }
+            catch (Exception e)
+            {
+                PyCallbacks.RaiseClrException(e);
+                return 0;
+            }
+        }
+
+        // 1 with a handle of the boxed value (AsUniEnum) or of its type (GetType).
+        public static int Boxed(string entry, Type target, long value, bool typeOnly, IntPtr* result)
+        {
+            try
+            {
+                Control.LogCall(entry + "(" + value.ToString(System.Globalization.CultureInfo.InvariantCulture) + ")");
+                Control.Enter(entry);
+                if (result == null)
+                    throw new ArgumentNullException("result");
+                object boxed = Enum.ToObject(target, value);
+                *result = Handles.Alloc(typeOnly ? (object)boxed.GetType() : boxed);
+                return 1;
+            }
+            catch (Exception e)
+            {
+                PyCallbacks.RaiseClrException(e);
+                return 0;
+            }
+        }
+    }
+
+    // Test entry: a handle of a boxed value of the named enumeration.
+    public static class EnumBoxes
+    {
+        public static IntPtr Box(IntPtr utf8TypeName, long value)
+        {
+            try
+            {
+                int n = 0;
+                while (System.Runtime.InteropServices.Marshal.ReadByte(utf8TypeName, n) != 0) n++;
+                byte[] bytes = new byte[n];
+                System.Runtime.InteropServices.Marshal.Copy(utf8TypeName, bytes, 0, n);
+                Type type = typeof(EnumBoxes).Assembly.GetType(System.Text.Encoding.UTF8.GetString(bytes), true);
+                return Handles.Alloc(Enum.ToObject(type, value));
+            }
+            catch (Exception e)
+            {
+                PyCallbacks.RaiseClrException(e);
+                return IntPtr.Zero;
+            }
+        }
+    }
+}
+"""
+
+
 class StandinEmitter(object):
     def __init__(self, module):
         self.m = module
@@ -35,7 +202,12 @@ class StandinEmitter(object):
     def net_type(self, t):
         if t in ARG:
             return ARG[t][2]
+        if t in self.m.enum_by_name:
+            return "global::" + self.m.enum_by_name[t].dotnet
         return "global::" + self.m.by_name[t].dotnet
+
+    def is_interface(self, t):
+        return t in self.m.by_name and self.m.by_name[t].kind == "interface"
 
     def show(self, t, expr):
         if t == "Object":
@@ -52,13 +224,21 @@ class StandinEmitter(object):
             return ("%s p%d" % (ctype, i), "%s %s = %s;" % (net, name, decode.format("p%d" % i)),
                     self.show(p.type, name))
         net = self.net_type(p.type)
+        if p.type in self.m.enum_by_name:
+            cs = ENUM_CS[self.m.enum_by_name[p.type].width]
+            return ("%s p%d" % (cs, i), "%s %s = (%s)p%d;" % (net, name, net, i), "Bindings.Show((long)%s)" % name)
+        if self.is_interface(p.type):
+            return ("VariantArg* p%d" % i, "%s %s = (%s)InterfaceResults.Read(p%d);" % (net, name, net, i),
+                    self.show(p.type, name))
         return ("IntPtr p%d" % i, "%s %s = Bindings.Arg<%s>(p%d);" % (net, name, net, i), self.show(p.type, name))
 
     def result_decl(self, t):
         if t in RESULT:
             return RESULT[t]
-        if t == "DateTime":
+        if t == "DateTime" or self.is_interface(t):
             return ("void", None)  # written into the trailing record
+        if t in self.m.enum_by_name:
+            return (ENUM_CS[self.m.enum_by_name[t].width], "0")
         return ("IntPtr", "IntPtr.Zero")
 
     def returning(self, t, expr):
@@ -75,17 +255,26 @@ class StandinEmitter(object):
             return "return (%s).Ticks;" % expr
         if t == "DateTime":
             return "DateTimes.EncodeDateTime(%s, result);" % expr
+        if t in self.m.enum_by_name:
+            # a scripted number stands for any value, named or not
+            return "return (%s)Bindings.Result(E, (long)(%s));" % (ENUM_CS[self.m.enum_by_name[t].width], expr)
+        if self.is_interface(t):
+            return "InterfaceResults.Write(%s, result);" % expr
         return "return Handles.Alloc(%s);" % expr
 
     def scripted(self, t, entry_const, fallback):
         """The scripted result of the entry, else `fallback`."""
         if t == "void":
             return None
+        if t in self.m.enum_by_name or self.is_interface(t):
+            return fallback  # enumerations take their scripted value in returning()
         if t in self.m.by_name:
             return "Bindings.ResultObject<%s>(%s, %s)" % (self.net_type(t), entry_const, fallback)
         return "Bindings.Result(%s, %s)" % (entry_const, fallback)
 
     def default(self, t):
+        if t in self.m.enum_by_name:
+            return "default(%s)" % self.net_type(t)
         return {"String": "(string)null", "Boolean": "false", "Int32": "0", "Int64": "0L", "Double": "0.0",
                 "DateTime": "default(System.DateTime)", "TimeSpan": "default(System.TimeSpan)"}.get(
                     t, "(%s)null" % self.net_type(t))
@@ -104,6 +293,8 @@ class StandinEmitter(object):
         rtype, fail = self.result_decl(result)
         if result == "DateTime":
             decls.append("long* result")
+        elif self.is_interface(result):
+            decls.append("ObjectOutArg* result")
         w.append("        public static %s %s(%s)\n        {\n" % (rtype, name, ", ".join(decls)))
         w.append("            const string E = C + %s;\n" % ('"%s"' % name))
         w.append("            try\n            {\n")
@@ -122,6 +313,37 @@ class StandinEmitter(object):
         w.append("            }\n        }\n\n")
         return "".join(w)
 
+    def library_enum(self, e):
+        ns, short = e.dotnet.rsplit(".", 1)
+        w = ["namespace %s\n{\n" % ns]
+        if e.flag:
+            w.append("    [System.Flags]\n")
+        w.append("    public enum %s : %s\n    {\n" % (short, ENUM_CS[e.width]))
+        for name, value in e.members:
+            w.append("        %s = %s,\n" % (name, "unchecked((long)0x8000000000000000)" if value == -2 ** 63 else value))
+        w.append("    }\n}\n\n")
+        return "".join(w)
+
+    def interop_enum(self, e):
+        net = "global::" + e.dotnet
+        t = "typeof(%s)" % net
+        cs = ENUM_CS[e.width]
+        w = ["namespace %s\n{\n" % e.cs_namespace]
+        w.append("    public static unsafe class %s\n    {\n" % e.cs_class)
+        w.append('        const string C = "%s.";\n\n' % e.cs_class)
+        w.append('        public static int btp_TypeOf(IntPtr* result) { return ClassCasts.TypeOf(C + "btp_TypeOf", %s, result); }\n' % t)
+        for entry, call in (("btp_CastTo(VariantArg* src, %s* result)" % cs, 'EnumCasts.CastTo(C + "btp_CastTo", %s, src, out v)' % t),
+                            ("btp_ReInterpretObj(IntPtr src, %s* result)" % cs, 'EnumCasts.ReInterpret(C + "btp_ReInterpretObj", %s, src, out v)' % t),
+                            ("btp_CastAs(IntPtr src, %s* result)" % cs, 'EnumCasts.Cast(C + "btp_CastAs", %s, Handles.Get(src), out v)' % t)):
+            if entry.startswith("btp_CastAs"):
+                w.append('        public static int btp_AsUniEnum(%s value, IntPtr* result) { return EnumCasts.Boxed(C + "btp_AsUniEnum", %s, (long)value, false, result); }\n' % (cs, t))
+            w.append("        public static int %s { long v; int s = %s; if (result != null) *result = unchecked((%s)v); return s; }\n"
+                     % (entry, call, cs))
+        w.append('        public static int btp_IsAssignable(IntPtr src) { return EnumCasts.IsAssignable(C + "btp_IsAssignable", %s, src); }\n' % t)
+        w.append('        public static int btp_GetType(%s value, IntPtr* result) { return EnumCasts.Boxed(C + "btp_GetType", %s, (long)value, true, result); }\n' % (cs, t))
+        w.append("    }\n}\n\n")
+        return "".join(w)
+
     def library_class(self, c):
         ns, short = c.dotnet.rsplit(".", 1)
         bases = []
@@ -131,6 +353,17 @@ class StandinEmitter(object):
             bases.append("global::" + c.dotnet_base)
         bases += ["global::" + i for i in c.dotnet_interfaces]
         w = ["namespace %s\n{\n" % ns]
+        if c.kind == "interface":
+            w.append("    public interface %s%s\n    {\n" % (short, " : " + ", ".join(bases) if bases else ""))
+            for p in c.properties:
+                w.append("        %s %s { get;%s }\n" % (self.net_type(p.type), p.dotnet, " set;" if p.set else ""))
+            for m in c.methods:
+                for a in m.attempts:
+                    net = "void" if a.result == "void" else self.net_type(a.result)
+                    params = ", ".join("%s %s" % (self.net_type(p.type), p.dotnet) for p in a.params)
+                    w.append("        %s %s(%s);\n" % (net, m.dotnet, params))
+            w.append("    }\n}\n\n")
+            return "".join(w)
         static = c.kind == "static_class"
         w.append("    public %sclass %s%s\n    {\n" % ("static " if static else "", short,
                                                      " : " + ", ".join(bases) if bases else ""))
@@ -194,14 +427,23 @@ class StandinEmitter(object):
             rows.append('        public static int btp_ReInterpretObj(IntPtr src, IntPtr* result) { return ClassCasts.ReInterpretObj(C + "btp_ReInterpretObj", %s, src, result); }\n' % t)
             rows.append('        public static int btp_CastAs(IntPtr src, IntPtr* result) { return ClassCasts.CastAs(C + "btp_CastAs", %s, src, result); }\n' % t)
             rows.append('        public static int btp_IsAssignable(IntPtr src) { return ClassCasts.IsAssignable(C + "btp_IsAssignable", %s, src); }\n' % t)
+        if c.kind == "interface":
+            rows = ['        public static int btp_TypeOf(IntPtr* result) { return Kavrin.WrpGen.Interop.InterfaceCasts.TypeOf(C + "btp_TypeOf", %s, result); }\n' % t,
+                    '        public static int btp_CastTo(VariantArg* src, IntPtr* result) { return Kavrin.WrpGen.Interop.InterfaceCasts.Cast(C + "btp_CastTo", %s, true, src, result); }\n' % t,
+                    '        public static int btp_CastAs(VariantArg* src, IntPtr* result) { return Kavrin.WrpGen.Interop.InterfaceCasts.Cast(C + "btp_CastAs", %s, false, src, result); }\n' % t,
+                    '        public static int btp_IsAssignable(VariantArg* src) { return Kavrin.WrpGen.Interop.InterfaceCasts.IsAssignable(C + "btp_IsAssignable", %s, src); }\n' % t]
         return "".join(rows)
 
     def emit(self, source_name):
         w = ["// Generated from %s; do not edit. Test equipment: the stand-in\n" % source_name,
              "// library classes and interop classes of %s.\n" % self.m.name,
              "using System;\nusing Kavrin.WrpGen.Runtime;\nusing Kavrin.WrpGen.Testing;\n\n"]
+        for e in self.m.enums:
+            w.append(self.library_enum(e))
         for c in self.m.classes:
             w.append(self.library_class(c))
+        for e in self.m.enums:
+            w.append(self.interop_enum(e))
         for c in self.m.classes:
             w.append(self.interop_class(c))
         return "".join(w)
@@ -213,4 +455,5 @@ class FakeParam(object):
 
 
 def emit(module, source_name, stem):
-    return {"standin/%s.gen.cs" % stem: StandinEmitter(module).emit(source_name)}
+    return {"standin/%s.gen.cs" % stem: StandinEmitter(module).emit(source_name),
+            "standin/shared.gen.cs": SHARED}

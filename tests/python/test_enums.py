@@ -1,0 +1,224 @@
+"""Enumerations: the six root enumerations of kavrin.email (IntEnum / IntFlag
+classes built at import, their eight built-ins over their interop classes),
+and the enumeration converters and enumeration-typed members, through the
+fixture module's three enumerations (one per underlying width)."""
+import ctypes
+import enum
+import os
+import pickle
+import sys
+import unittest
+
+import kavrin.email as email
+import kavrin._probe as probe
+
+from support import clean_env, run_python
+from test_binding_root import BindingTestCase, MISSING, PROXY_ERROR, REFUSED_STATUS, script, write_new
+from test_protocols import _control, call_log, fail_next
+
+fixture = probe.binding_module()
+_box = _control("Kavrin.WrpGen.Testing.EnumBoxes", "Box", ctypes.c_void_p, ctypes.c_char_p, ctypes.c_longlong)
+
+BUILTINS = ["_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_as_uni_enum", "_cast_as",
+            "_is_assignable", "get_type"]
+
+ROOT = [
+    # name, base, interop class, members in order
+    ("AttachmentPermissionType", enum.IntEnum, "WrpCs_Attachme_0080DB87",
+     [("NONE", 0), ("RECIPIENTS_CAN_VIEW", 1), ("RECIPIENTS_CAN_EDIT", 2), ("ANYONE_CAN_VIEW", 3),
+      ("ANYONE_CAN_EDIT", 4), ("ORGANIZATION_CAN_VIEW", 5), ("ORGANIZATION_CAN_EDIT", 6)]),
+    ("AttachmentProviderType", enum.IntEnum, "WrpCs_Attachme_7A2B8424",
+     [("ONE_DRIVE_PRO", 0), ("ONE_DRIVE_CONSUMER", 1)]),
+    ("DeliveryNotificationOptions", enum.IntFlag, "WrpCs_Delivery_437C4E98",
+     [("NONE", 0), ("ON_SUCCESS", 1), ("ON_FAILURE", 2), ("DELAY", 4), ("NEVER", 134217728)]),
+    ("MailPriority", enum.IntFlag, "WrpCs_MailPrio_0101E0DA", [("NORMAL", 0), ("LOW", 1), ("HIGH", 2)]),
+    ("MailSensitivity", enum.IntFlag, "WrpCs_MailSens_7699A342",
+     [("NONE", 0), ("NORMAL", 1), ("PERSONAL", 2), ("PRIVATE", 3), ("COMPANY_CONFIDENTIAL", 4)]),
+    ("ParticipationStatus", enum.IntEnum, "WrpCs_Particip_9FE4DF7F",
+     [("NEEDS_ACTION", 0), ("ACCEPTED", 1), ("DECLINED", 2), ("TENTATIVE", 3), ("DELEGATED", 4)]),
+]
+PRIO = "WrpCs_MailPrio_0101E0DA"
+SAMPLE = "WrpCs_Overload_5A3B1E02"
+
+
+def boxed(dotnet_name, value):
+    """A wrapper (of a fixture type, so of the probe's own runtime) over a
+    boxed .NET enumeration value."""
+    return probe.wrap(_box(dotnet_name.encode(), value), fixture.PlainSample)
+
+
+class RootEnumerationTests(BindingTestCase):
+    def test_classes_members_and_markers(self):
+        for name, base, _, members in ROOT:
+            with self.subTest(name):
+                cls = getattr(email, name)
+                self.assertIsInstance(cls, enum.EnumMeta)
+                self.assertEqual(cls.__bases__, (base,))
+                self.assertEqual((cls.__name__, cls.__qualname__, cls.__module__), (name, name, "kavrin.email"))
+                self.assertEqual([(n, int(m)) for n, m in cls.__members__.items()], members)
+                own = vars(cls)
+                self.assertIs(own["_kavrin_clr_castable_obj"], Ellipsis)
+                self.assertNotIn("_kavrin_clr_host", own)
+                self.assertNotIn("_additional_interfaces", own)
+                self.assertEqual([k for k in own if k in BUILTINS], BUILTINS)
+
+    def test_member_identity_pickle_and_repr(self):
+        self.assertIs(email.MailSensitivity(3), email.MailSensitivity.PRIVATE)  # a member of its own
+        self.assertEqual(email.MailSensitivity.PRIVATE.name, "PRIVATE")
+        for member in (email.MailPriority.HIGH, email.ParticipationStatus.DECLINED,
+                       email.DeliveryNotificationOptions.ON_SUCCESS | email.DeliveryNotificationOptions.NEVER):
+            self.assertEqual(pickle.loads(pickle.dumps(member)), member)
+            self.assertIs(type(pickle.loads(pickle.dumps(member))), type(member))
+        self.assertEqual(repr(email.MailPriority.LOW), "<MailPriority.LOW: 1>")
+
+    def test_not_registered(self):
+        # .NET handing over a boxed enumeration finds no wrapper type for it
+        with self.assertRaises(TypeError) as cm:
+            write_new("Kavrin.Email.MailPriority")
+        self.assertEqual(str(cm.exception), "unknown wrapper type")
+        self.assertHandlesBack()
+
+
+class RootBuiltinTests(BindingTestCase):
+    def test_value_builtins_pass_the_members_value(self):
+        t = email.MailPriority.HIGH.get_type()
+        self.assertEqual(t.kind, "Type")
+        e = email.MailPriority.LOW._as_uni_enum()
+        self.assertEqual(e.kind, "Enum")
+        self.assertEqual(email.MailPriority._type_of().kind, "Type")
+        self.assertEqual(call_log(), [PRIO + ".btp_GetType(2)", PRIO + ".btp_AsUniEnum(1)", PRIO + ".btp_TypeOf()"])
+
+    def test_casts_of_a_boxed_value(self):
+        F = fixture.SampleFlags
+        obj = boxed("Kavrin.WrpGen.Testing.SampleFlags", -2147483647)
+        result = F._cast_to(obj)
+        self.assertEqual(result.status, 1)
+        self.assertIs(type(result.value), F)
+        self.assertEqual(int(result.value), -2147483647)
+        self.assertEqual(int(F._cast_as(obj).value), -2147483647)
+        self.assertIs(F._is_assignable(obj), True)
+        other = boxed("Kavrin.WrpGen.Testing.SampleByte", 1)
+        self.assertEqual((F._cast_to(other).status, F._cast_to(other).value), (0, None))
+        self.assertEqual((F._cast_as(other).status, F._cast_as(other).value), (0, None))
+        self.assertIs(F._is_assignable(other), False)
+        del obj, other, result
+        self.assertHandlesBack()
+
+    def test_refusals_without_dotnet(self):
+        for result in (email.MailPriority._cast_to(5), email.MailPriority._cast_as(None),
+                       email.MailPriority._cast_as(5), email.MailPriority.LOW._cast_from(email.MailPriority)):
+            self.assertEqual((result.status, result.value), (0, None))
+        self.assertIs(email.MailPriority._is_assignable(None), False)
+        with self.assertRaises(TypeError) as cm:
+            email.MailPriority._reinterpret_obj(5)
+        self.assertEqual(str(cm.exception), "_reinterpret_obj() expects a .Net Object argument, got a int object")
+        self.assertEqual(call_log(), [])
+
+    def test_dotnet_failure(self):
+        fail_next(PRIO + ".btp_GetType")
+        with self.assertRaises(RuntimeError) as cm:
+            email.MailPriority.LOW.get_type()
+        self.assertEqual(str(cm.exception), PROXY_ERROR)
+        self.assertHandlesBack()
+
+
+MISSING_SCRIPT = r"""
+import sys
+sys.path.insert(0, %(tests)r)
+import kavrin.email as email
+def outcome(action):
+    try:
+        r = action()
+        return "ok:%%r" %% ((r.status, r.value) if hasattr(r, "status") else r,)
+    except Exception as e:
+        return "%%s|%%s" %% (type(e).__name__, e)
+for name, action in [("type_of", lambda: email.MailPriority._type_of()),
+                     ("type_of again", lambda: email.MailPriority._type_of()),
+                     ("get_type", lambda: email.MailPriority.HIGH.get_type()),
+                     ("cast_from", lambda: email.MailPriority.HIGH._cast_from(None)),
+                     ("member", lambda: int(email.MailPriority.HIGH | email.MailPriority.LOW)),
+                     ("other", lambda: email.MailSensitivity.NONE.get_type().kind)]:
+    print("CASE|%%s|%%s" %% (name, outcome(action)))
+"""
+
+
+class MissingInteropClassTests(unittest.TestCase):
+    def test_import_succeeds_and_the_builtins_raise(self):
+        cls = "WrpNs_Kavrin.WrpNs_Email." + PRIO
+        code = MISSING_SCRIPT % {"tests": os.path.dirname(os.path.abspath(__file__))}
+        result = run_python(code, env=clean_env(KAVRIN_STANDIN_REFUSE="%s::btp_TypeOf=%d" % (cls, REFUSED_STATUS)))
+        self.assertEqual(result.returncode, 0, result)
+        cases = dict(l.split("|", 2)[1:] for l in result.stdout.splitlines() if l.startswith("CASE|"))
+        error = "TypeError|" + MISSING % (cls, "btp_TypeOf", REFUSED_STATUS)
+        self.assertEqual(cases, {"type_of": error, "type_of again": error, "get_type": error,
+                                 "cast_from": "ok:(0, None)", "member": "ok:3", "other": "ok:'Type'"})
+
+
+class ConverterTests(BindingTestCase):
+    """The fixture's OverloadSample has the properties flags (SampleFlags,
+    IntFlag, Int32, with TOP = -2**31), wide (SampleWide, IntEnum, Int64) and
+    small (SampleByte, IntFlag, Byte)."""
+
+    def test_members_and_combinations_pass_their_value(self):
+        F, W, B = fixture.SampleFlags, fixture.SampleWide, fixture.SampleByte
+        obj = fixture.OverloadSample()
+        clear = call_log()
+        cases = [("flags", F.SECOND, "2"), ("flags", F.FIRST | F.SECOND, "3"), ("flags", F.TOP, "-2147483648"),
+                 ("flags", F.TOP | F.FIRST, "-2147483647"), ("wide", W.HUGE, "4611686018427387904"),
+                 ("wide", W.NEGATIVE, "-5"), ("small", B.HIGH, "128"), ("small", B.HIGH | B.LOW, "129")]
+        for prop, value, shown in cases:
+            setattr(obj, prop, value)
+        self.assertEqual(call_log()[len(clear):],
+                         [SAMPLE + ".set_%s(%s)" % (p.capitalize(), s) for p, _, s in cases])
+
+    def test_refusals(self):
+        obj = fixture.OverloadSample()
+        before = call_log()
+        for value in (1, True, 1.0, None, fixture.SampleWide.ZERO, email.MailPriority.LOW):
+            with self.subTest(value=value):
+                with self.assertRaises(TypeError) as cm:
+                    obj.flags = value
+                self.assertEqual(str(cm.exception), "can't build SampleFlags value from '%s'" % type(value).__name__)
+        self.assertEqual(call_log(), before)
+
+    def test_values_outside_the_width(self):
+        obj = fixture.OverloadSample()
+        before = call_log()
+        for prop, value in (("flags", fixture.SampleFlags(2 ** 40)), ("small", fixture.SampleByte(256))):
+            with self.assertRaises(OverflowError):
+                setattr(obj, prop, value)
+        self.assertEqual(call_log(), before)
+
+    def test_results_round_trip(self):
+        # int(result) is what .NET returned, for every value of the width
+        obj = fixture.OverloadSample()
+        cases = [("Flags", "flags", fixture.SampleFlags, v) for v in (0, 2, -2147483648, -2147483647, -1, 2147483647, 5)]
+        cases += [("Wide", "wide", fixture.SampleWide, v) for v in (4611686018427387904, -5, 0)]
+        cases += [("Small", "small", fixture.SampleByte, v) for v in (1, 128, 255, 3)]
+        for entry, prop, cls, value in cases:
+            with self.subTest(prop=prop, value=value):
+                script(SAMPLE + ".get_" + entry, str(value))
+                result = getattr(obj, prop)
+                self.assertIs(type(result), cls)
+                self.assertEqual(int(result), value)
+        self.assertIs(obj.flags, fixture.SampleFlags.NONE)
+
+    def test_named_values_give_the_member_and_unnamed_intenum_values_raise(self):
+        obj = fixture.OverloadSample()
+        script(SAMPLE + ".get_Wide", "-5")
+        self.assertIs(obj.wide, fixture.SampleWide.NEGATIVE)
+        self.assertIs(fixture.SampleWide.NOTHING, fixture.SampleWide.ZERO)  # an alias
+        script(SAMPLE + ".get_Wide", "7")
+        with self.assertRaises(ValueError):
+            obj.wide
+
+    def test_overloads_bind_an_enumeration_only_to_its_own_attempt(self):
+        obj = fixture.OverloadSample()
+        before = len(call_log())
+        obj.pick(fixture.SampleFlags.FIRST)
+        obj.pick(1)
+        self.assertEqual(call_log()[before:], [SAMPLE + ".call_000_Pick(1)", SAMPLE + ".call_001_Pick(1)"])
+
+
+if __name__ == "__main__":
+    unittest.main()
