@@ -43,6 +43,10 @@ endforeach()
 set(_gen_inputs ${CMAKE_SOURCE_DIR}/generic/catalogue.toml ${KAVRIN_GEN_DESCRIPTIONS})
 set(KAVRIN_GEN_HOSTS_CPP ${KAVRIN_GEN_DIR}/generic_hosts.gen.cpp)
 set(KAVRIN_GEN_OUTPUTS ${KAVRIN_GEN_DIR}/generic_hosts.gen.h ${KAVRIN_GEN_HOSTS_CPP}
+    ${KAVRIN_GEN_DIR}/generic_lists.gen.h ${KAVRIN_GEN_DIR}/generic_lists.gen.inc ${KAVRIN_GEN_DIR}/cs/generic_lists.gen.cs
+    ${KAVRIN_GEN_DIR}/generic_arrays.gen.h ${KAVRIN_GEN_DIR}/generic_arrays.gen.inc ${KAVRIN_GEN_DIR}/cs/GenericArrays.gen.cs
+    ${KAVRIN_GEN_DIR}/generic_iteration.gen.h ${KAVRIN_GEN_DIR}/generic_iteration.gen.inc ${KAVRIN_GEN_DIR}/generic_module.gen.inc
+    ${KAVRIN_GEN_DIR}/generic_callbacks.gen.inc ${KAVRIN_GEN_DIR}/cs/generic_iteration.gen.cs
     ${KAVRIN_GEN_BINDING_OUTPUTS})
 add_custom_command(OUTPUT ${KAVRIN_GEN_OUTPUTS} ${KAVRIN_GEN_DIR}/.stamp
   COMMAND ${KAVRIN_GEN_PYTHON} -I ${CMAKE_SOURCE_DIR}/tools/gen/generate.py ${CMAKE_SOURCE_DIR} ${KAVRIN_GEN_DIR}

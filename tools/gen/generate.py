@@ -19,7 +19,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import catalogue  # noqa: E402
 import description  # noqa: E402
 import emit_bindings  # noqa: E402
+import emit_generic_arrays  # noqa: E402
 import emit_generic_hosts  # noqa: E402
+import emit_generic_iteration  # noqa: E402
+import emit_generic_lists  # noqa: E402
 import emit_standin  # noqa: E402
 
 # The API descriptions, one per Python module: (file under the source tree,
@@ -53,6 +56,9 @@ def main(argv):
     cat = catalogue.load(os.path.join(source, "generic", "catalogue.toml"))
     outputs = {}
     outputs.update(emit_generic_hosts.emit(cat))
+    outputs.update(emit_generic_iteration.emit(cat))
+    outputs.update(emit_generic_arrays.emit(cat))
+    outputs.update(emit_generic_lists.emit(cat))
     for rel, stem in DESCRIPTIONS:
         try:
             module = description.load(os.path.join(source, rel))

@@ -1,0 +1,175 @@
+"""The module kavrin.email._wrpgen._generic, the table of per-element
+callback tables registered at start-up, and generic interop classes with a
+missing entry (one interpreter process per case)."""
+import ctypes
+import os
+import tempfile
+import unittest
+
+import kavrin.email
+
+import support
+from support import clean_env, run_python
+
+generic = kavrin.email._wrpgen._generic
+interop = kavrin.email._wrpgen._interop
+
+MISSING_METHOD = ("While initializing the host for the '%s (Assembly=WrpInterop.Kavrin.Email)' type, "
+                  "an error occurred - Method '%s' not found (error=%d)")
+REFERENCED = "one or more refereced type is not initialized"
+ENUMERATOR = "Kavrin.WrpGen.Generic.SiApiEnumerator_%s"
+ENUMERABLE = "Kavrin.WrpGen.Generic.SiApiEnumerable_%s"
+DISPOSABLE = "Kavrin.WrpGen.Interop.SiApiDisposable"
+
+# The readying order of the module's types whose element type is a system
+# type (the others are not bound in this build).
+SYSTEM_TYPE_ORDER = [
+    "_IListWrapper_9F8DCB2C", "_IterableWrapper_CBE911FC", "_IListWrapper_CBE911FC", "_ArrayWrapper_CBE911FC",
+    "_IListWrapper_F372CE9B", "_ListWrapper_CBE911FC", "_ArrayWrapper_292EBAD0", "_IterWrapper_CBE911FC",
+    "_ReadOnlyColWrapper_CBE911FC", "_IColWrapper_E7C32114", "_IterWrapper_A4A29720", "_IterWrapper_9F8DCB2C",
+    "_IterWrapper_F372CE9B", "_IterWrapper_292EBAD0", "_IterWrapper_E7C32114",
+]
+# The types this module's iteration part defines.
+ITERATION_TYPES = ["_IterableWrapper_CBE911FC", "_IterWrapper_CBE911FC", "_IterWrapper_A4A29720",
+                   "_IterWrapper_9F8DCB2C", "_IterWrapper_F372CE9B", "_IterWrapper_292EBAD0",
+                   "_IterWrapper_E7C32114"]
+
+
+def expected_interfaces(name):
+    """The interface set of a type, by its kind, from the module's rules."""
+    tag = name.rsplit("_", 1)[1]
+    kind = name[1:].split("Wrapper")[0]
+
+    def own(short):
+        return getattr(generic, short % tag, None)
+    if kind == "Iter":
+        members = {interop._IterWrapper, interop._IDisposableWrapper}
+    elif kind in ("Iterable", "ICol"):
+        members = {interop._IterableWrapper}
+    elif kind == "IList":
+        members = {interop._IterableWrapper, own("_IterableWrapper_%s")}
+    else:  # Array, List, ReadOnlyCol
+        members = {interop._IListWrapper, interop._IColWrapper, interop._IterableWrapper,
+                   own("_IListWrapper_%s"), own("_IterableWrapper_%s")}
+    members.discard(None)
+    return members
+
+
+class GenericModule(unittest.TestCase):
+    def test_types_in_order_with_markers(self):
+        present = [n for n in vars(generic) if not n.startswith("__")]
+        self.assertEqual(present, [n for n in SYSTEM_TYPE_ORDER if n in present])
+        for name in ITERATION_TYPES:
+            self.assertIn(name, present)
+        for name in present:
+            t = getattr(generic, name)
+            with self.subTest(name):
+                self.assertIsInstance(t, type)
+                self.assertEqual(t.__name__, name)
+                self.assertEqual(t.__module__, "kavrin.email._wrpgen._generic")
+                self.assertIsNone(vars(t)["_kavrin_clr_host"])
+                self.assertIsNone(vars(t)["_kavrin_clr_castable_obj"])
+                self.assertEqual(vars(t)["_additional_interfaces"], expected_interfaces(name))
+                self.assertEqual(vars(t)["_implicit_interfaces"], vars(t)["_additional_interfaces"])
+                self.assertIsNot(vars(t)["_implicit_interfaces"], vars(t)["_additional_interfaces"])
+        self.assertEqual(vars(generic._IterWrapper_CBE911FC)["_additional_interfaces"],
+                         {interop._IterWrapper, interop._IDisposableWrapper})
+        self.assertEqual(vars(generic._IterableWrapper_CBE911FC)["_additional_interfaces"], {interop._IterableWrapper})
+
+    def test_callback_table_has_53_tables(self):
+        lib = ctypes.CDLL(support.HOST_LIBRARY)
+        fn = ctypes.c_void_p()
+        self.assertEqual(lib.pellastrine_create_delegate(b"WrpInterop.Kavrin.Email", b"Kavrin.WrpGen.Testing.Control",
+                                                         b"Registered", ctypes.byref(fn)), 0)
+        registered = ctypes.CFUNCTYPE(ctypes.c_void_p, ctypes.c_int)(fn.value)
+        table = registered(8)
+        self.assertTrue(table)
+        slices = (ctypes.c_void_p * 53).from_address(table)
+        self.assertTrue(all(slices))
+        self.assertEqual(len(set(slices)), 53)
+        # the first entry of each per-element table is a function
+        self.assertTrue(all(ctypes.c_void_p.from_address(s).value for s in slices))
+
+
+# Prints what one use of the generic types gives: OK, or the error with its
+# cause, one line per use.
+USE = r"""
+import kavrin.email
+g = kavrin.email._wrpgen._generic
+def report(label, fn):
+    try:
+        fn()
+        print(label + "|OK")
+    except Exception as e:
+        c = e.__cause__
+        print("%s|%s|%s|%s|%s" % (label, type(e).__name__, e, type(c).__name__ if c else "", c if c else ""))
+"""
+
+
+class MissingEntries(unittest.TestCase):
+    def run_case(self, refused, code):
+        fd, log_path = tempfile.mkstemp(prefix="kavrin-host-log-")
+        os.close(fd)
+        self.addCleanup(os.unlink, log_path)
+        env = clean_env(KAVRIN_STANDIN_LOG=log_path)
+        if refused:
+            env["KAVRIN_STANDIN_REFUSE"] = refused
+        result = run_python(USE + code, env=env)
+        self.assertEqual(result.returncode, 0, result)
+        with open(log_path) as f:
+            log = [line.split(" ") for line in f]
+        lines = {line.split("|")[0]: line.split("|")[1:] for line in result.stdout.splitlines() if "|" in line}
+        return lines, log
+
+    @staticmethod
+    def delegates(log, cls):
+        return [(p[3], int(p[5])) for p in log if p[0] == "create_delegate" and p[2] == cls]
+
+    def test_cases(self):
+        str_iter = ENUMERATOR % "CBE911FC"
+        cases = [
+            # (name, refused entries, uses, {label: expected line}, {class: bindings in order})
+            ("import binds no generic host", "", "", {}, {str_iter: [], ENUMERABLE % "CBE911FC": []}),
+            ("enumerator lacks btp_CastAs", "%s::btp_CastAs=-5" % str_iter,
+             'report("new", lambda: g._IterWrapper_CBE911FC.__new__(g._IterWrapper_CBE911FC))\n'
+             'report("again", lambda: g._IterWrapper_CBE911FC._type_of())\n'
+             'report("other", lambda: g._IterWrapper_A4A29720.__new__(g._IterWrapper_A4A29720))\n'
+             'report("enumerable", lambda: g._IterableWrapper_CBE911FC._type_of())\n',
+             {"new": ["TypeError", MISSING_METHOD % (str_iter, "btp_CastAs", -5), "", ""],
+              "again": ["TypeError", MISSING_METHOD % (str_iter, "btp_CastAs", -5), "", ""],
+              "other": ["OK"], "enumerable": ["OK"]},
+             {str_iter: [("MoveNext", 0), ("btp_TypeOf", 0), ("btp_CastTo", 0), ("btp_CastAs", -5)]}),
+            ("enumerator class absent", "%s::MoveNext=-2146233069" % (ENUMERATOR % "A4A29720"),
+             'report("new", lambda: g._IterWrapper_A4A29720())\n',
+             {"new": ["TypeError", MISSING_METHOD % (ENUMERATOR % "A4A29720", "MoveNext", -2146233069), "", ""]},
+             {ENUMERATOR % "A4A29720": [("MoveNext", -2146233069)]}),
+            ("disposable host failed", "%s::btp_CastAs=-6" % DISPOSABLE,
+             'report("new", lambda: g._IterWrapper_CBE911FC.__new__(g._IterWrapper_CBE911FC))\n'
+             'report("cast", lambda: g._IterWrapper_CBE911FC._is_assignable(None))\n'
+             'report("enumerable", lambda: g._IterableWrapper_CBE911FC.__new__(g._IterableWrapper_CBE911FC))\n',
+             {"new": ["TypeError", REFERENCED, "TypeError", MISSING_METHOD % (DISPOSABLE, "btp_CastAs", -6)],
+              "cast": ["TypeError", REFERENCED, "TypeError", MISSING_METHOD % (DISPOSABLE, "btp_CastAs", -6)],
+              "enumerable": ["OK"]},
+             {str_iter: [("MoveNext", 0), ("btp_TypeOf", 0), ("btp_CastTo", 0), ("btp_CastAs", 0),
+                         ("btp_IsAssignable", 0)]}),
+            ("own and disposable host failed", "%s::btp_TypeOf=-7;%s::btp_CastAs=-6" % (str_iter, DISPOSABLE),
+             'report("new", lambda: g._IterWrapper_CBE911FC())\n',
+             {"new": ["TypeError", MISSING_METHOD % (str_iter, "btp_TypeOf", -7), "", ""]},
+             {str_iter: [("MoveNext", 0), ("btp_TypeOf", -7)], DISPOSABLE: []}),
+            ("enumerable lacks GetEnumerator", "%s::GetEnumerator=-8" % (ENUMERABLE % "CBE911FC"),
+             'report("new", lambda: g._IterableWrapper_CBE911FC())\n'
+             'report("iter", lambda: g._IterWrapper_CBE911FC._type_of())\n',
+             {"new": ["TypeError", MISSING_METHOD % (ENUMERABLE % "CBE911FC", "GetEnumerator", -8), "", ""],
+              "iter": ["OK"]},
+             {ENUMERABLE % "CBE911FC": [("GetEnumerator", -8)]}),
+        ]
+        for name, refused, code, expected, bindings in cases:
+            with self.subTest(name):
+                lines, log = self.run_case(refused, code)
+                self.assertEqual(lines, expected)
+                for cls, order in bindings.items():
+                    self.assertEqual(self.delegates(log, cls), order, cls)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,230 @@
+"""Emits the tables of the generic array, List<T> and read-only collection
+wrappers: per instantiation its traits (host class, element form, the hosts
+its validity state folds in), its named C-level functions as aliases of the
+runtime templates (generic/array_wrappers.h, list_wrappers.h,
+rocol_wrappers.h), the type objects with their readying order, and the C#
+interop classes over real T[], List<T> and ReadOnlyCollection<T>.
+
+Only instantiations whose element type is "bound" are emitted; the others
+stay in the catalogue until their element types are bound (adding a tag to
+BOUND_ELEMENT_TAGS is all it takes once its element form exists)."""
+
+# The element types whose instantiations are emitted today: the eight system types.
+BOUND_ELEMENT_TAGS = ("CBE911FC", "A4A29720", "E7C32114", "9F8DCB2C", "F372CE9B", "59F49626", "D28651D3",
+                      "292EBAD0")
+
+# Element forms: C++ form (generic/array_elements.h), C# entry argument type,
+# C# codec and element type.
+ELEMENT_FORMS = {
+    "System.String": ("GenericStringElement", "PyStringArg*", "GenericCodecs.String", "string"),
+    "System.Byte[]": ("GenericBytesElement", "PyBytesArg*", "GenericCodecs.Bytes", "byte[]"),
+}
+
+# The array wrapper types of the second element group: a repetition by 0 or
+# less reads no element.
+SECOND_ARRAY_GROUP = ("B624088E", "5889DEF1", "91518E67", "9DFA7BB7", "9CA51CC5", "F1A3EFF1", "3429DC19",
+                      "FA34FE0D", "7E180FDA", "292EBAD0", "CD2ADAF8", "C2048F13", "3F93F448")
+
+PY_MODULE = "kavrin.email._wrpgen._generic"
+
+ALIASES = {
+    "Array": ("array", "ArraySlots", ["sq_length", "length", "sq_concat", "sq_repeat", "sq_item", "sq_ssitem",
+                                      "sq_contains", "mp_subscript", "mp_ssubscript", "index", "count", "sort",
+                                      "reverse", "copy", "contains"]),
+    "List": ("list", "ListSlots", ["sq_length", "length", "sq_concat", "sq_repeat", "sq_item", "sq_ssitem",
+                                   "sq_contains", "sq_inplace_concat", "sq_inplace_repeat", "mp_subscript",
+                                   "mp_ssubscript", "extend", "append", "insert", "remove", "pop", "clear", "index",
+                                   "count", "sort", "reverse", "copy", "contains"]),
+}
+ROCOL_OPS = ["sq_length", "length", "sq_concat", "sq_repeat", "sq_item", "sq_contains", "mp_subscript", "index",
+             "count", "copy", "contains"]
+
+
+def _bound(cat, kind, bound):
+    return [i for i in cat.of_kind(kind) if i.tag in bound]
+
+
+def _cs_type(dotnet):
+    return dotnet.replace("[]", "[]")
+
+
+def _traits(inst, kind):
+    t = inst.tag
+    lines = ["struct %sInst_%s {" % (kind, t), "    using Host = %s;" % inst.host_class]
+    typed = inst.python_type is not None
+    if typed:
+        lines.append("    using Element = %s;" % ELEMENT_FORMS[inst.element][0])
+        lines.append("    using Iterable = PyHost_gn_Iterable_%s;" % t)
+        if kind == "RoCol":
+            lines.append("    using IList = PyHost_gn_IList_%s;" % t)
+            lines.append("    using ICol = PyHost_gn_ICol_%s;" % t)
+        lines.append("    static PyTypeObject* type() { return &wrpPygn_tyds_%s_%sWrapper; }" %
+                     (t, {"Array": "Array", "List": "List", "RoCol": "ReadOnlyCol"}[kind]))
+    lines.append("    static constexpr bool kTyped = %s;" % ("true" if typed else "false"))
+    lines.append("    static constexpr size_t kIsAssignable = %d;" % inst.entries.index("btp_IsAssignable"))
+    if kind == "Array":
+        lines.append("    static constexpr bool kRepeatZeroReads = %s;" %
+                     ("false" if t in SECOND_ARRAY_GROUP else "true"))
+    lines.append("};")
+    return "\n".join(lines) + "\n"
+
+
+def emit_cpp(cat, bound):
+    arrays = _bound(cat, "Array", bound)
+    lists = _bound(cat, "List", bound)
+    rocols = _bound(cat, "RoCol", bound)
+    typed = [i for i in arrays + lists + rocols if i.python_type]
+
+    h = ["// Generated from generic/catalogue.toml; do not edit.\n",
+         "// The generic array, List<T> and read-only collection instantiations of the\n",
+         "// bound element types: type objects, converters, validity queries.\n",
+         "#pragma once\n\n#include <Python.h>\n\n#include <string>\n\n",
+         '#include "generic/array_common.h"\n\n']
+    word = {"Array": "Array", "List": "List", "RoCol": "ReadOnlyCol"}
+    for i in typed:
+        h.append("extern PyTypeObject wrpPygn_tyds_%s_%sWrapper;\n" % (i.tag, word[i.kind]))
+    h.append("\n")
+    for i in arrays + lists + rocols:
+        fw = {"Array": "array", "List": "list", "RoCol": "rocol"}[i.kind]
+        h.append("bool wrpPygn_bltp_%s_%s_is_not_valid(std::string& message);\n" % (i.tag, fw))
+        if "converter" in i.roles:
+            h.append("int wrpPygn_conv_py_to_clr_%s_%s(PyObject* obj, void* out);\n" % (fw, i.tag))
+    h.append("\n// The wrapper types in the order in which the module readies and adds them.\n")
+    h.append("extern const kavrin_generic::GenericCollectionTypeEntry kGenericArrayListTypes[];\n")
+    h.append("extern const size_t kGenericArrayListTypeCount;\n")
+
+    # definitions, included by generic/array_wrappers.cpp
+    c = ["// Generated from generic/catalogue.toml; do not edit.\n",
+         '#include "generic_arrays.gen.h"\n#include "generic_hosts.gen.h"\n',
+         '#include "generic/array_wrappers.h"\n#include "generic/list_wrappers.h"\n',
+         '#include "generic/rocol_wrappers.h"\n\n']
+    for i in typed:
+        c.append("PyTypeObject wrpPygn_tyds_%s_%sWrapper = {PyVarObject_HEAD_INIT(nullptr, 0)};\n" %
+                 (i.tag, word[i.kind]))
+    c.append("\nnamespace kavrin_generic {\n\n")
+    for i in arrays:
+        c.append(_traits(i, "Array"))
+    for i in lists:
+        c.append(_traits(i, "List"))
+    for i in rocols:
+        c.append(_traits(i, "RoCol"))
+    c.append("\n}  // namespace kavrin_generic\n\nusing namespace kavrin_generic;\n\n")
+    for i in arrays + lists + rocols:
+        t = i.tag
+        fw, state = {"Array": ("array", "array_state"), "List": ("list", "list_state"),
+                     "RoCol": ("rocol", "rocol_state")}[i.kind]
+        inst = "%sInst_%s" % (i.kind, t)
+        c.append("bool wrpPygn_bltp_%s_%s_is_not_valid(std::string& m) { return %s_is_not_valid<%s>(m); }\n" %
+                 (t, fw, fw, inst))
+        c.append("void wrpPygn_uafn_%s_%s_get_aggregate_host_state_%s() { (void)%s<%s>(); }\n" %
+                 (t, fw, t, state, inst))
+        if "converter" in i.roles:
+            c.append("int wrpPygn_conv_py_to_clr_%s_%s(PyObject* o, void* out) { return %s_converter<%s>(o, out); }\n" %
+                     (fw, t, fw, inst))
+        if i.python_type:
+            slots = {"Array": "ArraySlots", "List": "ListSlots", "RoCol": "RocolSlots"}[i.kind]
+            c.append("newfunc wrpPygn_tpsb_%s_%s_tp_new_%s = %s<%s>::tp_new;\n" % (t, fw, t, slots, inst))
+            ops = ALIASES[i.kind][2] if i.kind in ALIASES else ROCOL_OPS
+            for op in ops:
+                c.append("auto* const wrpPygn_bltp_%s_%s_%s_%s = &%s<%s>::%s;\n" % (t, fw, op, t, slots, inst, op))
+    c.append("\nnamespace {\nstruct GenericArrayTypesInit {\n    GenericArrayTypesInit() {\n")
+    for i in typed:
+        tname = "%s.%s" % (PY_MODULE, i.python_type)
+        templ = {"Array": "ArrayType", "List": "ListType", "RoCol": "RocolType"}[i.kind]
+        c.append('        %s<%sInst_%s, &wrpPygn_tyds_%s_%sWrapper>::init("%s");\n' %
+                 (templ, i.kind, i.tag, i.tag, word[i.kind], tname))
+    c.append("    }\n} generic_array_types_init;\n}  // namespace\n\n")
+    order = cat.data["generic_module"]["type_order"]
+    by_name = {i.python_type: i for i in typed}
+    c.append("const kavrin_generic::GenericCollectionTypeEntry kGenericArrayListTypes[] = {\n")
+    for name in order:
+        if name in by_name:
+            i = by_name[name]
+            c.append('    {"%s", &wrpPygn_tyds_%s_%sWrapper, %s},\n' %
+                     (name, i.tag, word[i.kind], "true" if i.tag == "CBE911FC" else "false"))
+    c.append("};\nconst size_t kGenericArrayListTypeCount = sizeof kGenericArrayListTypes / "
+             "sizeof kGenericArrayListTypes[0];\n")
+    return {"generic_arrays.gen.h": "".join(h), "generic_arrays.gen.inc": "".join(c)}
+
+
+CS_HEAD = """// Generated from generic/catalogue.toml; do not edit.
+// The generic interop classes of T[], List<T> and ReadOnlyCollection<T> over
+// the bound element types; the work is done by GenericArrayCore,
+// GenericListCore and GenericCasts (standin/interop/Testing/GenericArrays.cs).
+using System;
+using System.Collections.Generic;
+using System.Collections.ObjectModel;
+using Kavrin.WrpGen.Runtime;
+
+namespace Kavrin.WrpGen.Generic
+{
+"""
+
+
+def _cs_class(inst):
+    t = inst.tag
+    cls = inst.interop_class.rsplit(".", 1)[1]
+    dotnet = inst.element
+    if inst.kind == "Array":
+        target = "%s[]" % dotnet
+    elif inst.kind == "List":
+        target = "List<%s>" % dotnet
+    else:
+        target = "ReadOnlyCollection<%s>" % dotnet
+    out = ["    public static unsafe class %s\n    {\n" % cls,
+           '        const string Name = "%s.";\n' % cls,
+           "        static readonly Type Target = typeof(%s);\n" % target]
+    if inst.entries == ["btp_IsAssignable"]:
+        out.append("        public static int btp_IsAssignable(IntPtr h) { return GenericCasts.IsAssignable(Name, Target, h); }\n")
+        out.append("    }\n\n")
+        return "".join(out)
+    _, arg, codec, elem = ELEMENT_FORMS[dotnet]
+    core = {"Array": "GenericArrayCore", "List": "GenericListCore", "RoCol": "GenericListCore"}[inst.kind]
+    out.append("        static readonly %s<%s> C = new %s<%s>(Name, %s);\n" % (core, elem, core, elem, codec))
+    E = {
+        "SqLength": "public static int SqLength(IntPtr h) { return C.Length(h); }",
+        "Add": "public static void Add(IntPtr h, %s v) { C.Add(h, (IntPtr)v); }" % arg,
+        "Remove": "public static int Remove(IntPtr h, %s v) { return C.Remove(h, (IntPtr)v); }" % arg,
+        "Clear": "public static void Clear(IntPtr h) { C.Clear(h); }",
+        "SqContains": "public static int SqContains(IntPtr h, %s v) { return C.Contains(h, (IntPtr)v); }" % arg,
+        "SqGetItem": "public static int SqGetItem(IntPtr h, int i, IntPtr* o) { return C.GetItem(h, i, o); }",
+        "SqGetItemNoCheck": "public static IntPtr SqGetItemNoCheck(IntPtr h, int i) { return C.GetItemNoCheck(h, i); }",
+        "SqSetItem": "public static int SqSetItem(IntPtr h, int i, %s v) { return C.SetItem(h, i, (IntPtr)v); }" % arg,
+        "SqSetItemNoChek": "public static void SqSetItemNoChek(IntPtr h, int i, %s v) { C.SetItemNoCheck(h, i, (IntPtr)v); }" % arg,
+        "Insert": "public static void Insert(IntPtr h, int i, %s v) { C.Insert(h, i, (IntPtr)v); }" % arg,
+        "RemoveAt": "public static int RemoveAt(IntPtr h, int i) { return C.RemoveAt(h, i); }",
+        "Pop": "public static int Pop(IntPtr h, int has, int i, IntPtr* o) { return C.Pop(h, has, i, o); }",
+        "SqInplaceConcat": "public static int SqInplaceConcat(IntPtr h, VariantArg* s) { return C.InplaceConcat(h, s); }",
+        "SqInplaceRepeat": "public static void SqInplaceRepeat(IntPtr h, int n) { C.InplaceRepeat(h, n); }",
+        "MpSetItems": "public static int MpSetItems(IntPtr h, VariantArg* s, int start, int count, int step) { return C.SetItems(h, s, start, count, step); }",
+        "MpRemoveItems": "public static void MpRemoveItems(IntPtr h, int start, int count, int step) { C.RemoveItems(h, start, count, step); }",
+        "Reverse": "public static void Reverse(IntPtr h) { C.Reverse(h); }",
+        "Sort": "public static void Sort(IntPtr h, int rev) { C.Sort(h, rev); }",
+        "IndexBy": "public static int IndexBy(IntPtr h, int hs, int start, int hp, int stop, %s v) { return C.IndexBy(h, hs, start, hp, stop, (IntPtr)v); }" % arg,
+        "CountOf": "public static int CountOf(IntPtr h, %s v) { return C.CountOf(h, (IntPtr)v); }" % arg,
+        "EnsureCapacity": "public static void EnsureCapacity(IntPtr h, int n) { C.EnsureCapacity(h, n); }",
+        "btp_TypeOf": "public static int btp_TypeOf(IntPtr* o) { return GenericCasts.TypeOf(Name, Target, o); }",
+        "btp_CastTo": "public static int btp_CastTo(VariantArg* s, IntPtr* o) { return GenericCasts.CastTo(Name, Target, s, o); }",
+        "btp_ReInterpretObj": "public static int btp_ReInterpretObj(IntPtr s, IntPtr* o) { return GenericCasts.ReInterpret(Name, Target, s, o); }",
+        "btp_CastAs": "public static int btp_CastAs(IntPtr s, IntPtr* o) { return GenericCasts.CastAs(Name, Target, s, o); }",
+        "btp_IsAssignable": "public static int btp_IsAssignable(IntPtr h) { return GenericCasts.IsAssignable(Name, Target, h); }",
+    }
+    for entry in inst.entries:
+        out.append("        " + E[entry] + "\n")
+    out.append("    }\n\n")
+    return "".join(out)
+
+
+def emit_cs(cat, bound):
+    parts = [CS_HEAD]
+    for kind in ("Array", "List", "RoCol"):
+        for inst in _bound(cat, kind, bound):
+            parts.append(_cs_class(inst))
+    parts.append("}\n")
+    return {"cs/GenericArrays.gen.cs": "".join(parts)}
+
+
+def emit(cat, bound=BOUND_ELEMENT_TAGS):
+    out = emit_cpp(cat, set(bound))
+    out.update(emit_cs(cat, set(bound)))
+    return out

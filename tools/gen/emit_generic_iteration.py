@@ -1,0 +1,235 @@
+"""Emits the IEnumerable<T> / IEnumerator<T> instantiations, the module
+kavrin.email._wrpgen._generic's type table and the 53 per-element callback
+tables, for the element types that are bound in this build.
+
+Everything emitted is a table or a one-line macro use; the behaviour lives
+in generic/iteration.h, generic/element_callbacks.h and generic_module.cpp
+(C++) and in standin/interop/Testing/GenericIteration.cs (the C# helpers of
+the stand-in interop classes).
+
+Outputs:
+  generic_iteration.gen.h    declarations other code uses (iteration slots,
+                             validity queries, type objects, converters)
+  generic_iteration.gen.inc  the instantiations (included by generic/iteration.cpp)
+  generic_module.gen.inc     the module's types in readying order with their
+                             interface sets (included by generic/generic_module.cpp)
+  generic_callbacks.gen.inc  the 53 per-element tables (included by
+                             generic/element_callbacks.cpp)
+  cs/generic_iteration.gen.cs  the stand-in interop classes
+"""
+
+# The element types whose instantiations are switched on. Rows over other
+# element types stay in the catalogue; adding a tag here (with its element
+# form below) switches them on.
+BOUND_ELEMENT_TAGS = frozenset([
+    "CBE911FC",  # System.String
+    "A4A29720",  # System.Int32
+    "E7C32114",  # System.Int64
+    "9F8DCB2C",  # System.DateTime
+    "F372CE9B",  # System.Object
+    "59F49626",  # System.Guid
+    "D28651D3",  # System.IO.Stream
+    "292EBAD0",  # System.Byte[]
+])
+
+# Per bound element type: the form of the enumerator's element slot (a C++
+# trait of generic/iteration_elements.h), the form of the value that the
+# callbacks hand to .NET (a trait of generic/element_callbacks.h), and the
+# C# type and MoveNext slot of the stand-in.
+ELEMENT_FORMS = {
+    "System.String":    {"slot": "GnReadyObjectElement", "value": "GnStringValue", "cs": "string",   "cs_slot": "IntPtr", "cs_move": "MoveNextReady"},
+    "System.Object":    {"slot": "GnReadyObjectElement", "value": "GnObjectValue", "cs": "object",   "cs_slot": "IntPtr", "cs_move": "MoveNextReady"},
+    "System.Byte[]":    {"slot": "GnReadyObjectElement", "value": "GnBytesValue",  "cs": "byte[]",   "cs_slot": "IntPtr", "cs_move": "MoveNextReady"},
+    "System.Int32":     {"slot": "GnInt32Element",       "value": "GnInt32Value",  "cs": "int",      "cs_slot": "int",    "cs_move": "MoveNextInt32"},
+    "System.Int64":     {"slot": "GnInt64Element",       "value": None,            "cs": "long",     "cs_slot": "long",   "cs_move": "MoveNextInt64"},
+    "System.DateTime":  {"slot": "GnDateTimeElement",    "value": None,            "cs": "DateTime", "cs_slot": "long",   "cs_move": "MoveNextDateTime"},
+    "System.Guid":      {"slot": None,                   "value": "GnGuidValue",   "cs": "Guid",     "cs_slot": None,     "cs_move": None},
+    "System.IO.Stream": {"slot": None,                   "value": "GnStreamValue", "cs": "System.IO.Stream", "cs_slot": None, "cs_move": None},
+}
+
+# The members of `_additional_interfaces` / `_implicit_interfaces` by kind:
+# the protocol types of _interop, then the generic types of the same element
+# tag (of these kinds) that the type also stands for, where they exist.
+INTERFACES = {
+    "Iterable": (["PyShIterableWrapper_Type"], []),
+    "Iter":     (["PyShIterWrapper_Type", "PyShIDisposableWrapper_Type"], []),
+    "ICol":     (["PyShIterableWrapper_Type"], []),
+    "IList":    (["PyShIterableWrapper_Type"], ["Iterable"]),
+    "Array":    (["PyShIListWrapper_Type", "PyShIColWrapper_Type", "PyShIterableWrapper_Type"], ["IList", "Iterable"]),
+    "List":     (["PyShIListWrapper_Type", "PyShIColWrapper_Type", "PyShIterableWrapper_Type"], ["IList", "Iterable"]),
+    "RoCol":    (["PyShIListWrapper_Type", "PyShIColWrapper_Type", "PyShIterableWrapper_Type"], ["IList", "Iterable"]),
+}
+
+GENERATED = "// Generated from generic/catalogue.toml by tools/gen/emit_generic_iteration.py; do not edit.\n"
+
+
+def _element(cat, tag):
+    for e in cat.elements:
+        if e["tag"] == tag:
+            return e
+    raise KeyError(tag)
+
+
+def _bound(insts, bound):
+    return [i for i in insts if i.tag in bound]
+
+
+def _iter_slot_function(inst):
+    # the four enumerables whose slot serves only their own type carry the tag twice
+    name = "wrpPygn_bltp_%s_iterable_iter" % inst.tag
+    return name + "_" + inst.tag if inst.tag in ("67CDACFC", "06767309", "50C011E9", "C6733911") else name
+
+
+def _type_object(cat, kind, tag):
+    word = cat.data["kinds"][kind]["python_word"]
+    return "wrpPygn_tyds_%s_%sWrapper" % (tag, word)
+
+
+def _python_types(cat):
+    """{short name: (kind, tag)} of every Python type in the catalogue."""
+    out = {}
+    for inst in cat.instantiations:
+        if inst.python_type:
+            out[inst.python_type] = (inst.kind, inst.tag)
+    return out
+
+
+def emit_decls(cat, bound):
+    out = [GENERATED, "#pragma once\n\n#include <Python.h>\n\n#include <string>\n\n"]
+    out.append("// IEnumerable<T>: iteration slots and validity queries\n")
+    for inst in _bound(cat.of_kind("Iterable"), bound):
+        out.append("PyObject* %s(PyObject* self);\n" % _iter_slot_function(inst))
+        out.append("bool wrpPygn_bltp_%s_iterable_is_not_valid(std::string& message);\n" % inst.tag)
+        if inst.python_type:
+            out.append("extern PyTypeObject %s;\n" % _type_object(cat, "Iterable", inst.tag))
+        if "converter" in inst.roles:
+            out.append("int wrpPygn_conv_py_to_clr_iterable_%s(PyObject* obj, void* out);\n" % inst.tag)
+    out.append("\n// IEnumerator<T>: type objects and validity queries\n")
+    for inst in _bound(cat.of_kind("Iter"), bound):
+        out.append("extern PyTypeObject %s;\n" % _type_object(cat, "Iter", inst.tag))
+        out.append("bool wrpPygn_bltp_%s_iter_is_not_valid(std::string& message);\n" % inst.tag)
+    return "".join(out)
+
+
+def emit_instantiations(cat, bound):
+    out = [GENERATED, "// Included by generic/iteration.cpp.\n\n"]
+    for inst in _bound(cat.of_kind("Iter"), bound):
+        form = ELEMENT_FORMS[inst.element]["slot"]
+        out.append("KAVRIN_GN_ITER(%s, %s)\n" % (inst.tag, form))
+    out.append("\n")
+    for inst in _bound(cat.of_kind("Iterable"), bound):
+        assignable = inst.entries.index("btp_IsAssignable") if "btp_IsAssignable" in inst.entries else -1
+        out.append("KAVRIN_GN_ITERABLE(%s, %s, %d)\n" % (inst.tag, _iter_slot_function(inst), assignable))
+        if inst.python_type:
+            out.append("KAVRIN_GN_ITERABLE_WRAPPER(%s, %s)\n" % (inst.tag, _iter_slot_function(inst)))
+        if "converter" in inst.roles:
+            variant = "TYPED" if inst.python_type else "PLAIN"
+            out.append("KAVRIN_GN_ITERABLE_CONVERTER_%s(%s)\n" % (variant, inst.tag))
+    return "".join(out)
+
+
+def emit_module(cat, bound):
+    types = _python_types(cat)
+    out = [GENERATED, "// Included by generic/generic_module.cpp: the module's types in readying order.\n\n"]
+    order = [name for name in cat.data["generic_module"]["type_order"] if types[name][1] in bound]
+    # Every type is declared weak: a kind whose types are not built yet leaves
+    # a null address, and the type is simply not in the module.
+    for name in order:
+        kind, tag = types[name]
+        out.append("KAVRIN_GN_MODULE_TYPE_DECL(%s)\n" % _type_object(cat, kind, tag))
+    out.append("\nconst GnModuleType kGnModuleTypes[] = {\n")
+    for name in order:
+        kind, tag = types[name]
+        protocols, same_tag = INTERFACES[kind]
+        members = ["&" + p for p in protocols]
+        for other in same_tag:
+            other_name = cat.data["kinds"][other]["python_type"].replace("<tag>", tag)
+            if other_name in types:
+                members.insert(0, "&" + _type_object(cat, other, tag))
+        members += ["nullptr"] * (5 - len(members))
+        out.append("    {&%s, {%s}},\n" % (_type_object(cat, kind, tag), ", ".join(members)))
+    out.append("};\n")
+    return "".join(out)
+
+
+def emit_callbacks(cat, bound):
+    cb = cat.data["callbacks"]
+    full = set(cb["full_tags"])
+    out = [GENERATED, "// Included by generic/element_callbacks.cpp: the 53 per-element tables.\n\n"]
+    names = []
+    for s in cb["slices"]:
+        kind, tag = s["kind"], s["tag"]
+        table = cb["kinds"][kind]["table"].replace("<tag>", tag)
+        names.append(table)
+        macro = {"iterator": "ITER", "list": "LIST", "sequence": "SEQ"}[kind]
+        if kind != "iterator" and tag in full:
+            macro += "_FULL"
+        if tag in bound:
+            value = ELEMENT_FORMS[_element(cat, tag)["dotnet"]]["value"]
+            out.append("KAVRIN_GN_CB_%s(%s, %s)\n" % (macro, table, value))
+        else:
+            out.append('KAVRIN_GN_CB_UNBOUND_%s(%s, "%s")\n' % (macro, table, s["element"]))
+    out.append("\nvoid* const* const %s[] = {\n" % cb["array"])
+    for table in names:
+        out.append("    %s,\n" % table)
+    out.append("};\n")
+    return "".join(out)
+
+
+CS_HEADER = GENERATED.replace("//", "//", 1) + """// The stand-in interop classes of IEnumerable<T> and IEnumerator<T> over
+// the bound element types; the work is done by Kavrin.WrpGen.Generic.GnEnumerations.
+using System;
+using System.Collections.Generic;
+using Kavrin.WrpGen.Interop;
+using Kavrin.WrpGen.Runtime;
+
+namespace Kavrin.WrpGen.Generic
+{
+"""
+
+
+def _cs_casts(cls, target, entries):
+    out = []
+    if "btp_TypeOf" in entries:
+        out.append("        public static int btp_TypeOf(IntPtr* result) { return InterfaceCasts.TypeOf(N + \"btp_TypeOf\", typeof(%s), result); }\n" % target)
+    if "btp_CastTo" in entries:
+        out.append("        public static int btp_CastTo(VariantArg* src, IntPtr* result) { return InterfaceCasts.Cast(N + \"btp_CastTo\", typeof(%s), true, src, result); }\n" % target)
+    if "btp_CastAs" in entries:
+        out.append("        public static int btp_CastAs(VariantArg* src, IntPtr* result) { return InterfaceCasts.Cast(N + \"btp_CastAs\", typeof(%s), false, src, result); }\n" % target)
+    if "btp_IsAssignable" in entries:
+        out.append("        public static int btp_IsAssignable(VariantArg* src) { return InterfaceCasts.IsAssignable(N + \"btp_IsAssignable\", typeof(%s), src); }\n" % target)
+    return "".join(out)
+
+
+def emit_cs(cat, bound):
+    out = [CS_HEADER]
+    for inst in _bound(cat.of_kind("Iterable"), bound):
+        form = ELEMENT_FORMS[inst.element]
+        cls = inst.interop_class.rsplit(".", 1)[1]
+        target = "IEnumerable<%s>" % form["cs"]
+        out.append("    public static unsafe class %s\n    {\n        const string N = \"%s.\";\n" % (cls, cls))
+        out.append("        public static int GetEnumerator(IntPtr handle, GnEnumerations.OutArg* result) "
+                   "{ return GnEnumerations.GetEnumerator<%s>(N + \"GetEnumerator\", handle, result); }\n" % form["cs"])
+        out.append(_cs_casts(cls, target, inst.entries))
+        out.append("    }\n\n")
+    for inst in _bound(cat.of_kind("Iter"), bound):
+        form = ELEMENT_FORMS[inst.element]
+        cls = inst.interop_class.rsplit(".", 1)[1]
+        target = "IEnumerator<%s>" % form["cs"]
+        out.append("    public static unsafe class %s\n    {\n        const string N = \"%s.\";\n" % (cls, cls))
+        out.append("        public static int MoveNext(IntPtr handle, %s* item) "
+                   "{ return GnEnumerations.%s<%s>(N + \"MoveNext\", handle, item); }\n" % (form["cs_slot"], form["cs_move"], form["cs"]))
+        out.append(_cs_casts(cls, target, inst.entries))
+        out.append("    }\n\n")
+    out.append("}\n")
+    return "".join(out)
+
+
+def emit(cat, bound=BOUND_ELEMENT_TAGS):
+    return {
+        "generic_iteration.gen.h": emit_decls(cat, bound),
+        "generic_iteration.gen.inc": emit_instantiations(cat, bound),
+        "generic_module.gen.inc": emit_module(cat, bound),
+        "generic_callbacks.gen.inc": emit_callbacks(cat, bound),
+        "cs/generic_iteration.gen.cs": emit_cs(cat, bound),
+    }
