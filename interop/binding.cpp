@@ -240,7 +240,14 @@ namespace {
 // Fills the type (and first its bases) from their specs, once.
 void fill_type(const PyShBndTypeRef& ref) {
     if (ref.base) fill_type(*ref.base);
-    if (ref.spec && !ref.type->tp_name) fn_init_clr_wrapper_type(ref.type, *ref.spec);
+    if (ref.spec && !ref.type->tp_name) {
+        fn_init_clr_wrapper_type(ref.type, *ref.spec);
+        if (ref.slots) {
+            ref.type->tp_as_sequence = ref.slots->sequence;
+            ref.type->tp_as_mapping = ref.slots->mapping;
+            ref.type->tp_iter = ref.slots->iter;
+        }
+    }
 }
 
 }  // namespace

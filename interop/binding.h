@@ -521,6 +521,36 @@ PyObject* PyShBnd_StaticSet(const PyShBndTypeAccess& type, PyObject* value, int 
     Py_RETURN_NONE;
 }
 
+// Item read through the type's own indexer (the sequence item slot): the
+// "btp_SqGetItem" entry (handle, int32 index, out item) answers 0 with the
+// item, 2 for an index out of range (IndexError "list index out of range"),
+// anything else failure with the error .NET raised. The index reaches .NET
+// as it is (nothing adds a length to a negative one); one outside 32 bits
+// is out of range without a call. No validity check. R is the item's kind.
+template <class R>
+PyObject* PyShBnd_SqGetItem(const PyShBndTypeAccess& type, PyObject* self, Py_ssize_t index, int slot) {
+    if (index < INT32_MIN || index > INT32_MAX) {
+        PyErr_SetString(PyExc_IndexError, "list index out of range");
+        return nullptr;
+    }
+    void* fn = pyshbnd::checked_slot(type.slots(), slot, type.host_message);
+    if (!fn) return nullptr;
+    typename R::ret_t out;
+    R::preset(out);
+    using F = int32_t (*)(ClrHandle, int32_t, typename R::ret_t*);
+    const int32_t status = reinterpret_cast<F>(fn)(fn_clr_object_handle(self), static_cast<int32_t>(index), &out);
+    if (PyErr_Occurred() || status != 0) {
+        fn_release_clr_handle(out, false, nullptr);
+        if (PyErr_Occurred()) return nullptr;
+        if (status == 2)
+            PyErr_SetString(PyExc_IndexError, "list index out of range");
+        else
+            PyErr_Format(PyExc_RuntimeError, "the .NET indexer failed with status %d", static_cast<int>(status));
+        return nullptr;
+    }
+    return R::to_py(out);
+}
+
 // ============================================================================
 // Types
 // ============================================================================
@@ -610,10 +640,19 @@ struct PyShBndType {
 // A type that a module readies: the type object and, for a type filled at
 // run time, the spec that fills it before its first readying (null: the
 // type is filled by its owner already).
+// The protocol slots of a type beyond the shared ones (sequence, mapping,
+// iteration), set when the type is filled; any may be null.
+struct PyShBndSlots {
+    PySequenceMethods* sequence;
+    PyMappingMethods* mapping;
+    getiterfunc iter;
+};
+
 struct PyShBndTypeRef {
     PyTypeObject* type;
     const ClrWrapperTypeSpec* spec;
     const PyShBndTypeRef* base;  // the Python base, filled (and readied) first; null for none
+    const PyShBndSlots* slots = nullptr;
 };
 
 struct PyShBndClassEntry {

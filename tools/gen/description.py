@@ -132,6 +132,7 @@ class ClassType(object):
         self.methods = [Method(m, where) for m in data.get("method", [])]
         self.properties = [Member(p, where, False) for p in data.get("property", [])]
         self.statics = [Member(s, where, True) for s in data.get("static", [])]
+        self.indexer = Indexer(data["indexer"], where) if "indexer" in data else None
         self.transcribed_entries = list(data["entries"])
         self.entries = self._entries()
         if self.entries != self.transcribed_entries:
@@ -153,6 +154,8 @@ class ClassType(object):
             entries.append(s.get)
             if s.set:
                 entries.append(s.set)
+        if self.indexer:
+            entries += self.indexer.entries
         return entries + CAST_ENTRIES[self.kind]
 
     @property
@@ -178,6 +181,27 @@ class ClassType(object):
                     yield p.type
         for p in self.properties + self.statics:
             yield p.type
+        if self.indexer:
+            yield self.indexer.type
+
+
+# The indexer entries, in their fixed order; the ones the runtime serves.
+INDEXER_ENTRIES = ("btp_SqGetItem", "btp_SqGetItemNoCheck", "btp_SqSetItem")
+INDEXER_SERVED = ("btp_SqGetItem",)
+
+
+class Indexer(object):
+    """Item access through the type's own indexer entries."""
+
+    def __init__(self, data, where):
+        self.type = data["type"]
+        self.entries = list(data["entries"])
+        order = [e for e in INDEXER_ENTRIES if e in self.entries]
+        if order != self.entries or not self.entries:
+            raise DescriptionError("%s: indexer entries %r are not in the order %r" % (where, self.entries, INDEXER_ENTRIES))
+        for e in self.entries:
+            if e not in INDEXER_SERVED:
+                raise DescriptionError("%s: the indexer entry %r has no runtime yet" % (where, e))
 
 
 # The underlying widths of enumerations: description name -> C++ integer.
@@ -283,6 +307,10 @@ class Module(object):
                         if p.type in self.by_name and "argument" not in self.by_name[p.type].converters:
                             raise DescriptionError("%s: %s takes %s, which has no argument converter"
                                                    % (c.where, a.entry, p.type))
+            if c.indexer and (c.indexer.type not in self.by_name or "result" not in self.by_name[c.indexer.type].converters
+                              or self.by_name[c.indexer.type].kind == "interface"):
+                raise DescriptionError("%s: the indexer's item type %r is not a class with a result converter"
+                                       % (c.where, c.indexer.type))
             for p in c.properties + c.statics:
                 if p.set and p.type in self.by_name and "argument" not in self.by_name[p.type].converters:
                     raise DescriptionError("%s: %s takes %s, which has no argument converter"

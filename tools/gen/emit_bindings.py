@@ -49,6 +49,9 @@ class Names(object):
         self.conv_arg = "wrpPy_conv_py_to_clr_%s_%s" % (k, t)
         self.conv_result = "wrpPy_conv_clr_to_py_%s_%s" % (k, t)
         self.ctor_attempts = "wrpPy_tyca_%s_%s_%s" % (k, t, k)
+        self.sq_item = "wrpPy_blts_%s_%s_sq_item" % (k, t)
+        self.sequence = "wrpPy_tysd_%s_%s_%s" % (k, t, k)
+        self.slots = "wrpPy_tysl_%s_%s_%s" % (k, t, k)
         self.key, self.type = k, t
 
     def member(self, family, member, index="000", tail=True):
@@ -121,6 +124,8 @@ class Emitter(object):
                                                       else "ClrHandle handle"))
             if c.statics:
                 out.append("int %s();\n" % n.installer)
+            if c.indexer:
+                out.append("PyObject* %s(PyObject* self, Py_ssize_t index);\n" % n.sq_item)
         out.append("\n// The module %s (its initialisation is in the module's own source).\n" % self.m.name)
         out.append("extern PyModuleDef wrpPy_mlds_%s_%s;\n" % (self.m.key, self.m.short))
         out.append("struct PyShBndModuleDesc;\n")
@@ -265,11 +270,18 @@ class Emitter(object):
             a("PyObject* %s(ClrHandle handle) { return %s::conv_clr_to_py(handle); }\n" % (n.conv_result, n.binding))
         if c.statics:
             a("int %s() { return PyShDescr_InstallStaticFields(&%s, %s); }\n" % (n.installer, n.type_object, n.statics))
+        slots = "nullptr"
+        if c.indexer:
+            a("PyObject* %s(PyObject* s, Py_ssize_t i) { return PyShBnd_SqGetItem<%s>(T_%s, s, i, %d); }\n"
+              % (n.sq_item, self.kind(c.indexer.type), c.key, c.slot["btp_SqGetItem"]))
+            a("static PySequenceMethods %s = {nullptr, nullptr, nullptr, &%s};\n" % (n.sequence, n.sq_item))
+            a("static const PyShBndSlots %s = {&%s, nullptr, nullptr};\n" % (n.slots, n.sequence))
+            slots = "&" + n.slots
         base = "&" + Names(self.m.by_name[c.base]).spec if c.base else "nullptr"
         a("static const ClrWrapperTypeSpec %s_spec = PyShBnd_ClassSpec(%s, %s, %s, %s, %s, %s);\n"
           % (n.spec, q(c.tp_name), "&" + Names(self.m.by_name[c.base]).type_object if c.base else "nullptr",
              n.methods, n.getset if getset_rows else "nullptr", n.tp_new, n.tp_init if c.ctors else "nullptr"))
-        a("const PyShBndTypeRef %s = {&%s, &%s_spec, %s};\n\n" % (n.spec, n.type_object, n.spec, base))
+        a("const PyShBndTypeRef %s = {&%s, &%s_spec, %s, %s};\n\n" % (n.spec, n.type_object, n.spec, base, slots))
         return "".join(w)
 
     def attempt_table(self, c, name, attempts, instance, ctor=False):

@@ -403,7 +403,7 @@ class StandinEmitter(object):
                 w.append(self.entry(c, a.entry, not m.static, a.params, a.result, body))
         for p in c.properties:
             w.append(self.entry(c, p.get, True, [], p.type, lambda args, p=p: [
-                self.returning(p.type, "Bindings.Self<%s>(self).%s" % (net, p.dotnet))]))
+                self.returning(p.type, self.scripted(p.type, "E", "Bindings.Self<%s>(self).%s" % (net, p.dotnet)))]))
             if p.set:
                 w.append(self.entry(c, p.set, True, [FakeParam(p.type)], "void", lambda args, p=p: [
                     "Bindings.Self<%s>(self).%s = %s;" % (net, p.dotnet, args[0])]))
@@ -413,6 +413,10 @@ class StandinEmitter(object):
             if s.set:
                 w.append(self.entry(c, s.set, False, [FakeParam(s.type)], "void", lambda args, s=s: [
                     "%s.%s = %s;" % (net, s.dotnet, args[0])]))
+        if c.indexer:
+            item = self.net_type(c.indexer.type)
+            w.append('        public static int btp_SqGetItem(IntPtr self, int index, IntPtr* result) '
+                     '{ return Bindings.SqGetItem<%s, %s>(C + "btp_SqGetItem", self, index, result); }\n\n' % (net, item))
         w.append(self.cast_entries(c, net))
         w.append("    }\n}\n\n")
         return "".join(w)

@@ -94,6 +94,57 @@ namespace Kavrin.WrpGen.Testing
             }
         }
 
+        // Stores an Int32 in the property store of the object behind a
+        // handle ("Count" of an indexed object: how many items it serves).
+        public static void StoreInt32(IntPtr handle, IntPtr utf8Name, int value)
+        {
+            try
+            {
+                object owner = Handles.Get(handle);
+                if (owner == null)
+                    throw new ArgumentNullException("handle");
+                Store.Set(owner, PtrToUtf8(utf8Name), value);
+            }
+            catch (Exception e)
+            {
+                PyCallbacks.RaiseClrException(e);
+            }
+        }
+
+        // ---- indexers ---------------------------------------------------------------
+        // "btp_SqGetItem" of an indexed stand-in: items 0 .. Count-1 (Count
+        // from the store) are objects of the item type kept in the store, so
+        // that every read of one index gives the same .NET object; any other
+        // index answers 2; a failure 1 with the exception reported.
+        public static int SqGetItem<TOwner, TItem>(string entry, IntPtr self, int index, IntPtr* result)
+            where TOwner : class where TItem : class, new()
+        {
+            try
+            {
+                Control.LogCall(entry + "(" + Show(index) + ")");
+                Control.Enter(entry);
+                TOwner owner = Self<TOwner>(self);
+                if (result == null)
+                    throw new ArgumentNullException("result");
+                if (index < 0 || index >= Store.Get<int>(owner, "Count"))
+                    return 2;
+                string key = "Item[" + index.ToString(CultureInfo.InvariantCulture) + "]";
+                TItem item = Store.Get<TItem>(owner, key);
+                if (item == null)
+                {
+                    item = new TItem();
+                    Store.Set(owner, key, item);
+                }
+                *result = Handles.Alloc(item);
+                return 0;
+            }
+            catch (Exception e)
+            {
+                PyCallbacks.RaiseClrException(e);
+                return 1;
+            }
+        }
+
         public static void ClearResults()
         {
             lock (s_lock)
