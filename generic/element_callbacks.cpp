@@ -44,23 +44,7 @@ struct Callbacks {
     using Value = typename V::Value;
 
     static int32_t iter_next(PyObject* iter, PyObject** item, Value* out) {
-        *item = nullptr;
-        if (!iter || !PyIter_Check(iter)) {
-            PyErr_Format(PyExc_TypeError, "'%.200s' object is not an iterator", iter ? Py_TYPE(iter)->tp_name : "NULL");
-            return 2;
-        }
-        PyObject* next = PyIter_Next(iter);
-        if (PyErr_Occurred()) {
-            Py_XDECREF(next);
-            return 2;
-        }
-        if (!next) return 1;
-        if (!V::from_py(next, out)) {
-            Py_DECREF(next);
-            return 2;
-        }
-        *item = next;
-        return 0;
+        return PyShIter_NextDescribed(iter, item, out, [](PyObject* next, Value* v) { return V::from_py(next, v); });
     }
 
     static int32_t list_get_item(PyObject* list, int32_t index, Value* out) {

@@ -8,15 +8,7 @@ namespace gn_iteration {
 
 int is_flag_member(PyObject* obj) {
     static PyObject* name = nullptr;
-    if (!name) {
-        name = PyUnicode_InternFromString("Flag");
-        if (!name) return -1;
-    }
-    PyObject* flag = PyShImport_ImportType("enum", name);
-    if (!flag) return -1;
-    const int result = PyObject_IsInstance(obj, flag);
-    Py_DECREF(flag);
-    return result;
+    return PyShEnum_IsFlagMember(obj, name);
 }
 
 }  // namespace gn_iteration

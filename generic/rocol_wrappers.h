@@ -56,30 +56,19 @@ struct RocolEntryMap {
 // IEnumerable<T> hosts of the tag (referenced).
 template <class Inst>
 const PyHostState& rocol_state() {
-    static const PyHostState state = [] {
-        PyHostState s;
-        host_into_state<typename Inst::Host>(s, false);
-        host_into_state<typename Inst::IList>(s, true);
-        host_into_state<typename Inst::ICol>(s, true);
-        host_into_state<typename Inst::Iterable>(s, true);
-        return s;
-    }();
+    static const PyHostState state = generic_host_state<typename Inst::Host, typename Inst::IList,
+                                                        typename Inst::ICol, typename Inst::Iterable>();
     return state;
 }
 
 template <class Inst>
 bool rocol_invalid() {
-    return state_invalid<rocol_state<Inst>>();
+    return fn_host_state_invalid<rocol_state<Inst>>();
 }
 
 template <class Inst>
 bool rocol_is_not_valid(std::string& message) {
-    try {
-        return report_state(rocol_state<Inst>(), message);
-    } catch (...) {
-        fn_set_py_error_from_cpp_exception();
-        return true;
-    }
+    return state_is_not_valid<rocol_state<Inst>>(message);
 }
 
 template <class Inst>
@@ -90,7 +79,7 @@ const PyShListOps& rocol_ops() {
 template <class Inst>
 struct RocolSlots : ListLikeSlots<rocol_ops<Inst>> {
     static PyObject* tp_new(PyTypeObject* type, PyObject* args, PyObject* kwds) {
-        return checked_new<rocol_invalid<Inst>>(type, args, kwds);
+        return fn_checked_new<rocol_invalid<Inst>>(type, args, kwds);
     }
 };
 
@@ -102,9 +91,7 @@ struct RocolType {
 
     static void init(const char* name) {
         static PyMethodDef methods[] = {
-            KAVRIN_CAST_METHOD_TYPE_OF(Casts), KAVRIN_CAST_METHOD_CAST_TO(Casts), KAVRIN_CAST_METHOD_CAST_FROM(Casts),
-            KAVRIN_CAST_METHOD_REINTERPRET_OBJ(Casts), KAVRIN_CAST_METHOD_CAST_AS(Casts),
-            KAVRIN_CAST_METHOD_IS_ASSIGNABLE(Casts), KAVRIN_CLR_GET_TYPE_METHOD,
+            KAVRIN_GENERIC_CAST_METHODS(Casts),
             KAVRIN_GENERIC_METHOD("index", S::index, METH_VARARGS), KAVRIN_GENERIC_METHOD("count", S::count, METH_O),
             KAVRIN_GENERIC_METHOD("copy", S::copy, METH_NOARGS), KAVRIN_GENERIC_METHOD("contains", S::contains, METH_O),
             KAVRIN_GENERIC_METHOD("extend", S::extend, METH_O), KAVRIN_GENERIC_METHOD("insert", S::insert, METH_VARARGS),
@@ -113,22 +100,7 @@ struct RocolType {
             KAVRIN_GENERIC_METHOD("reverse", S::reverse, METH_NOARGS), KAVRIN_GENERIC_METHOD("append", S::append, METH_O),
             KAVRIN_GENERIC_METHOD("remove", S::remove, METH_O), KAVRIN_GENERIC_METHOD("clear", S::clear, METH_NOARGS),
             {nullptr, nullptr, 0, nullptr}};
-        static PyGetSetDef getset[] = {{const_cast<char*>("length"), S::length, nullptr, nullptr, nullptr},
-                                       {nullptr, nullptr, nullptr, nullptr, nullptr}};
-        static PySequenceMethods sequence = {};
-        static PyMappingMethods mapping = {};
-        sequence.sq_length = S::sq_length;
-        sequence.sq_concat = S::sq_concat;
-        sequence.sq_repeat = S::sq_repeat;
-        sequence.sq_item = S::sq_item;
-        sequence.sq_ass_item = S::sq_ssitem;
-        sequence.sq_contains = S::sq_contains;
-        sequence.sq_inplace_concat = S::sq_inplace_concat;
-        sequence.sq_inplace_repeat = S::sq_inplace_repeat;
-        mapping.mp_length = S::sq_length;
-        mapping.mp_subscript = S::mp_subscript;
-        mapping.mp_ass_subscript = S::mp_ssubscript;
-        init_generic_type(Type, name, nullptr, S::tp_new, methods, getset, &sequence, &mapping);
+        init_list_like_type<S>(Type, name, nullptr, methods, true);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "interop/clr_object.h"
 
 #include "host/host_classes.h"
+#include "interop/errors.h"
 #include "interop/identifiers.h"
 #include "interop/markers.h"
 #include "interop/object_values.h"
@@ -202,4 +203,20 @@ void fn_init_clr_wrapper_type(PyTypeObject* type, const ClrWrapperTypeSpec& spec
     type->tp_base = spec.base;
     type->tp_new = spec.tp_new ? spec.tp_new : PyType_GenericNew;
     type->tp_init = spec.has_constructor ? spec.tp_init : wrapClrObject_tp_init_fault;
+}
+
+bool fn_dispose_clr_object(ClrHandle handle) {
+    const ObjectHost* host;
+    try {
+        host = ObjectHost::get_instance();
+    } catch (...) {
+        fn_set_py_error_from_cpp_exception();
+        return false;
+    }
+    if (host->is_not_valid()) {
+        PyErr_SetString(PyExc_TypeError, host->error_msg().c_str());
+        return false;
+    }
+    host->dispose(handle);
+    return true;
 }

@@ -84,3 +84,9 @@ struct ClrWrapperTypeSpec {
 // Fills `type` (a zero-initialised static PyTypeObject) with the shared slots
 // and the spec's fields. Not subclassable from Python, no instance dictionary.
 void fn_init_clr_wrapper_type(PyTypeObject* type, const ClrWrapperTypeSpec& spec);
+
+// Disposes the .NET object `handle` through the object protocol host: false
+// with the error set when the host cannot be made (the C++ failure as a
+// Python error) or is unusable (TypeError with its message); true once
+// dispose has been called (its own failure is the error it leaves pending).
+bool fn_dispose_clr_object(ClrHandle handle);

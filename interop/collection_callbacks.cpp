@@ -51,15 +51,7 @@ int32_t access_failure() { return PyErr_ExceptionMatches(PyExc_IndexError) ? -2 
 // enum.Flag, for the refusal of flag members as enumerables.
 int is_flag_member(PyObject* obj) {
     static PyObject* name = nullptr;
-    if (!name) {
-        name = PyUnicode_InternFromString("Flag");
-        if (!name) return -1;
-    }
-    PyObject* flag = PyShImport_ImportType("enum", name);
-    if (!flag) return -1;
-    int result = PyObject_IsInstance(obj, flag);
-    Py_DECREF(flag);
-    return result;
+    return PyShEnum_IsFlagMember(obj, name);
 }
 
 // list.index(obj) for contains and index_of: the result (new reference), or
@@ -111,23 +103,9 @@ PyObject** create_fast_list(Py_ssize_t count, PyObject** list) {
 // ---- iterator ------------------------------------------------------------------------
 
 int32_t fn_clbk_iter_next(PyObject* iter, PyObject** item, VariantArg* arg) {
-    *item = nullptr;
-    if (!iter || !PyIter_Check(iter)) {
-        PyErr_Format(PyExc_TypeError, "'%.200s' object is not an iterator", iter ? Py_TYPE(iter)->tp_name : "NULL");
-        return 2;
-    }
-    PyObject* next = PyIter_Next(iter);
-    if (PyErr_Occurred()) {
-        Py_XDECREF(next);
-        return 2;
-    }
-    if (!next) return 1;
-    if (!fn_conv_py_variant_to_clr_variant(next, arg)) {
-        Py_DECREF(next);
-        return 2;
-    }
-    *item = next;
-    return 0;
+    return PyShIter_NextDescribed(iter, item, arg, [](PyObject* next, VariantArg* out) {
+        return fn_conv_py_variant_to_clr_variant(next, out) != 0;
+    });
 }
 
 // ---- untyped collection --------------------------------------------------------------

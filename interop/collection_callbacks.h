@@ -106,3 +106,27 @@ int32_t fn_clbk_oseq_contains(PyObject* sequence, PyObject* obj);
 int32_t fn_clbk_oseq_index_of(PyObject* sequence, PyObject* obj);
 
 }  // extern "C"
+
+// The body of an iterator callback (fn_clbk_iter_next and its per-element
+// forms): the next item of `iter`, described by `describe(next, out)` (false
+// with an error set), with the statuses of fn_clbk_iter_next.
+template <class Out, class Describe>
+int32_t PyShIter_NextDescribed(PyObject* iter, PyObject** item, Out* out, Describe describe) {
+    *item = nullptr;
+    if (!iter || !PyIter_Check(iter)) {
+        PyErr_Format(PyExc_TypeError, "'%.200s' object is not an iterator", iter ? Py_TYPE(iter)->tp_name : "NULL");
+        return 2;
+    }
+    PyObject* next = PyIter_Next(iter);
+    if (PyErr_Occurred()) {
+        Py_XDECREF(next);
+        return 2;
+    }
+    if (!next) return 1;
+    if (!describe(next, out)) {
+        Py_DECREF(next);
+        return 2;
+    }
+    *item = next;
+    return 0;
+}

@@ -56,62 +56,128 @@ void referenced_state(PyHostState& state, std::initializer_list<not_valid_fn> re
     }
 }
 
+// The state of a protocol: its own host, then the reports it relies on.
+template <class Host>
+PyHostState protocol_state(std::initializer_list<not_valid_fn> references) {
+    PyHostState s;
+    own_host_state<Host>(s);
+    referenced_state(s, references);
+    return s;
+}
+
+// The report of one host alone: true with its message when unusable.
+template <class Host>
+bool host_is_not_valid(std::string& message) {
+    const Host* host = Host::get_instance();
+    if (!host->is_not_valid()) return false;
+    message = host->error_msg();
+    return true;
+}
+
 const PyHostState& icol_state() {
-    static const PyHostState state = [] {
-        PyHostState s;
-        own_host_state<PyHost_ph_ICol>(s);
-        referenced_state(s, {wrpPye_bltp_iterable_is_not_valid});
-        return s;
-    }();
+    static const PyHostState state = protocol_state<PyHost_ph_ICol>({wrpPye_bltp_iterable_is_not_valid});
     return state;
 }
 
 const PyHostState& ilist_state() {
-    static const PyHostState state = [] {
-        PyHostState s;
-        own_host_state<PyHost_ph_IList>(s);
-        referenced_state(s, {wrpPye_bltp_icollection_is_not_valid, wrpPye_bltp_iterable_is_not_valid});
-        return s;
-    }();
+    static const PyHostState state =
+        protocol_state<PyHost_ph_IList>({wrpPye_bltp_icollection_is_not_valid, wrpPye_bltp_iterable_is_not_valid});
     return state;
 }
 
-bool report_state(const PyHostState& state, std::string& message) {
-    if (!state.invalid) return false;
-    message = state.message;
-    return true;
-}
-
-// The validity test of a type: true with TypeError raised when unusable.
-// Making the state (once) copies messages; a failure there is a Python error.
-template <const PyHostState& (*State)()>
-bool state_invalid() {
-    try {
-        return State().check_and_raise();
-    } catch (...) {
-        fn_set_py_error_from_cpp_exception();
-        return true;
-    }
-}
-
-bool icol_invalid() { return state_invalid<icol_state>(); }
-bool ilist_invalid() { return state_invalid<ilist_state>(); }
-bool array_invalid() { return state_invalid<wrpPye_aufn_array_get_aggregate_host_state>(); }
-bool arrlist_invalid() { return state_invalid<wrpPye_uafn_arrlist_get_aggregate_host_state>(); }
-bool colbase_invalid() { return state_invalid<wrpPye_uafn_colbase_get_aggregate_host_state>(); }
-bool rocolbase_invalid() { return state_invalid<wrpPye_uafn_rocolbase_get_aggregate_host_state>(); }
-
-// ---- creation: the validity state, then an object with a null handle -----------------------------
-
-template <bool (*Invalid)()>
-PyObject* checked_new(PyTypeObject* type, PyObject* args, PyObject* kwds) {
-    if (Invalid()) return nullptr;
-    return PyType_GenericNew(type, args, kwds);
-}
+bool icol_invalid() { return fn_host_state_invalid<icol_state>(); }
+bool ilist_invalid() { return fn_host_state_invalid<ilist_state>(); }
+bool array_invalid() { return fn_host_state_invalid<wrpPye_aufn_array_get_aggregate_host_state>(); }
+bool arrlist_invalid() { return fn_host_state_invalid<wrpPye_uafn_arrlist_get_aggregate_host_state>(); }
+bool colbase_invalid() { return fn_host_state_invalid<wrpPye_uafn_colbase_get_aggregate_host_state>(); }
+bool rocolbase_invalid() { return fn_host_state_invalid<wrpPye_uafn_rocolbase_get_aggregate_host_state>(); }
 
 // ---- operations of the ICollection protocol ------------------------------------------------------
 
 Py_ssize_t icol_length(PyObject* self) { return icol()->sq_length(handle_of(self)); }
+
+// ---- operations shared by the protocol hosts ------------------------------------------------------
+// The IList, Array and ArrayList hosts name their searching and ordering
+// entries alike, and the IList and ArrayList hosts their growing and
+// shrinking ones: one set of functions serves each group through the
+// accessor of the host.
+
+template <class Host>
+struct SearchOps {
+    static const Host* host() { return Host::get_instance(); }
+    static Py_ssize_t index_of(PyObject* self, bool has_start, int32_t start, bool has_stop, int32_t stop,
+                               PyObject* value) {
+        ObjectValue v;
+        if (!v.convert(value)) return -2;
+        const int32_t at = host()->index_by(handle_of(self), has_start, start, has_stop, stop, &v.arg);
+        return at < 0 ? -1 : at;
+    }
+    static Py_ssize_t count_of(PyObject* self, PyObject* value) {
+        ObjectValue v;
+        if (!v.convert(value)) return -1;
+        return host()->count_of(handle_of(self), &v.arg);
+    }
+    static int contains(PyObject* self, PyObject* value) {
+        ObjectValue v;
+        if (!v.convert(value)) return -1;
+        return host()->sq_contains(handle_of(self), &v.arg) != 0;
+    }
+    static int reverse(PyObject* self) {
+        host()->reverse(handle_of(self));
+        return 0;
+    }
+    static int sort(PyObject* self, bool reverse) {
+        host()->sort(handle_of(self), reverse ? 1 : 0);
+        return 0;
+    }
+
+    static void fill(PyShListOps& ops) {
+        ops.index_of = index_of;
+        ops.count_of = count_of;
+        ops.contains = contains;
+        ops.reverse = reverse;
+        ops.sort = sort;
+    }
+};
+
+template <class Host>
+struct ChangeOps {
+    static const Host* host() { return Host::get_instance(); }
+    static int append(PyObject* self, PyObject* value) {
+        ObjectValue v;
+        if (!v.convert(value)) return -1;
+        host()->add(handle_of(self), &v.arg);
+        return 0;
+    }
+    static int insert(PyObject* self, int32_t index, PyObject* value) {
+        ObjectValue v;
+        if (!v.convert(value)) return -1;
+        host()->insert(handle_of(self), index, &v.arg);
+        return 0;
+    }
+    static int remove(PyObject* self, PyObject* value) {
+        ObjectValue v;
+        if (!v.convert(value)) return -1;
+        return host()->remove(handle_of(self), &v.arg) != 0;
+    }
+    static int remove_at(PyObject* self, int32_t index) { return host()->remove_at(handle_of(self), index); }
+    static int pop(PyObject* self, bool has_index, int32_t index, PyObject** out) {
+        return host()->pop(handle_of(self), has_index ? 1 : 0, index, out);
+    }
+    static int clear(PyObject* self) {
+        host()->clear(handle_of(self));
+        return 0;
+    }
+
+    static void fill(PyShListOps& ops) {
+        ops.append = append;
+        ops.insert = insert;
+        ops.remove = remove;
+        ops.remove_at = remove_at;
+        ops.pop = pop;
+        ops.clear = clear;
+    }
+};
 
 // ---- operations of the IList protocol (length through ICollection) -------------------------------
 
@@ -131,31 +197,6 @@ int ilist_set_nocheck(PyObject* self, int32_t index, PyObject* value) {
 int ilist_set_items(PyObject* self, VariantArg* source, int32_t start, int32_t count, int32_t step) {
     return ilist()->mp_set_items(handle_of(self), source, start, count, step);
 }
-int ilist_append(PyObject* self, PyObject* value) {
-    ObjectValue v;
-    if (!v.convert(value)) return -1;
-    ilist()->add(handle_of(self), &v.arg);
-    return 0;
-}
-int ilist_insert(PyObject* self, int32_t index, PyObject* value) {
-    ObjectValue v;
-    if (!v.convert(value)) return -1;
-    ilist()->insert(handle_of(self), index, &v.arg);
-    return 0;
-}
-int ilist_remove(PyObject* self, PyObject* value) {
-    ObjectValue v;
-    if (!v.convert(value)) return -1;
-    return ilist()->remove(handle_of(self), &v.arg) != 0;
-}
-int ilist_remove_at(PyObject* self, int32_t index) { return ilist()->remove_at(handle_of(self), index); }
-int ilist_pop(PyObject* self, bool has_index, int32_t index, PyObject** out) {
-    return ilist()->pop(handle_of(self), has_index ? 1 : 0, index, out);
-}
-int ilist_clear(PyObject* self) {
-    ilist()->clear(handle_of(self));
-    return 0;
-}
 int ilist_remove_items(PyObject* self, int32_t start, int32_t count, int32_t step) {
     ilist()->mp_remove_items(handle_of(self), start, count, step);
     return 0;
@@ -163,30 +204,6 @@ int ilist_remove_items(PyObject* self, int32_t start, int32_t count, int32_t ste
 int ilist_extend_clr(PyObject* self, VariantArg* other) { return ilist()->sq_inplaceconcat(handle_of(self), other); }
 int ilist_repeat_in_place(PyObject* self, int32_t count) {
     ilist()->sq_inplacerepeat(handle_of(self), count);
-    return 0;
-}
-Py_ssize_t ilist_index_of(PyObject* self, bool has_start, int32_t start, bool has_stop, int32_t stop, PyObject* value) {
-    ObjectValue v;
-    if (!v.convert(value)) return -2;
-    const int32_t at = ilist()->index_by(handle_of(self), has_start, start, has_stop, stop, &v.arg);
-    return at < 0 ? -1 : at;
-}
-Py_ssize_t ilist_count_of(PyObject* self, PyObject* value) {
-    ObjectValue v;
-    if (!v.convert(value)) return -1;
-    return ilist()->count_of(handle_of(self), &v.arg);
-}
-int ilist_contains(PyObject* self, PyObject* value) {
-    ObjectValue v;
-    if (!v.convert(value)) return -1;
-    return ilist()->sq_contains(handle_of(self), &v.arg) != 0;
-}
-int ilist_reverse(PyObject* self) {
-    ilist()->reverse(handle_of(self));
-    return 0;
-}
-int ilist_sort(PyObject* self, bool reverse) {
-    ilist()->sort(handle_of(self), reverse ? 1 : 0);
     return 0;
 }
 
@@ -198,20 +215,11 @@ PyShListOps make_ilist_ops() {
     ops.set_item = ilist_set;
     ops.set_item_nocheck = ilist_set_nocheck;
     ops.set_items_clr = ilist_set_items;
-    ops.append = ilist_append;
-    ops.insert = ilist_insert;
-    ops.remove = ilist_remove;
-    ops.remove_at = ilist_remove_at;
-    ops.pop = ilist_pop;
-    ops.clear = ilist_clear;
+    ChangeOps<PyHost_ph_IList>::fill(ops);
     ops.remove_items = ilist_remove_items;
     ops.extend_clr = ilist_extend_clr;
     ops.repeat_in_place = ilist_repeat_in_place;
-    ops.index_of = ilist_index_of;
-    ops.count_of = ilist_count_of;
-    ops.contains = ilist_contains;
-    ops.reverse = ilist_reverse;
-    ops.sort = ilist_sort;
+    SearchOps<PyHost_ph_IList>::fill(ops);
     return ops;
 }
 const PyShListOps kIListOps = make_ilist_ops();
@@ -240,31 +248,6 @@ struct SeqOps {
     static int set_items(PyObject* self, VariantArg* source, int32_t start, int32_t count, int32_t step) {
         return host()->mp_subscript(handle_of(self), source, start, count, step);
     }
-    static Py_ssize_t index_of(PyObject* self, bool has_start, int32_t start, bool has_stop, int32_t stop,
-                               PyObject* value) {
-        ObjectValue v;
-        if (!v.convert(value)) return -2;
-        const int32_t at = host()->index_by(handle_of(self), has_start, start, has_stop, stop, &v.arg);
-        return at < 0 ? -1 : at;
-    }
-    static Py_ssize_t count_of(PyObject* self, PyObject* value) {
-        ObjectValue v;
-        if (!v.convert(value)) return -1;
-        return host()->count_of(handle_of(self), &v.arg);
-    }
-    static int contains(PyObject* self, PyObject* value) {
-        ObjectValue v;
-        if (!v.convert(value)) return -1;
-        return host()->sq_contains(handle_of(self), &v.arg) != 0;
-    }
-    static int reverse(PyObject* self) {
-        host()->reverse(handle_of(self));
-        return 0;
-    }
-    static int sort(PyObject* self, bool reverse) {
-        host()->sort(handle_of(self), reverse ? 1 : 0);
-        return 0;
-    }
 
     static void fill(PyShListOps& ops) {
         ops.length = length;
@@ -273,11 +256,7 @@ struct SeqOps {
         ops.set_item = set;
         ops.set_item_nocheck = set_nocheck;
         ops.set_items_clr = set_items;
-        ops.index_of = index_of;
-        ops.count_of = count_of;
-        ops.contains = contains;
-        ops.reverse = reverse;
-        ops.sort = sort;
+        SearchOps<Host>::fill(ops);
     }
 };
 
@@ -289,33 +268,9 @@ PyShListOps make_array_ops() {
 }
 const PyShListOps kArrayOps = make_array_ops();
 
+// The list-only entries of the ArrayList host whose names are its own.
 struct ArrListOps {
     static ClrHandle h(PyObject* self) { return handle_of(self); }
-    static int append(PyObject* self, PyObject* value) {
-        ObjectValue v;
-        if (!v.convert(value)) return -1;
-        arrlist()->add(h(self), &v.arg);
-        return 0;
-    }
-    static int insert(PyObject* self, int32_t index, PyObject* value) {
-        ObjectValue v;
-        if (!v.convert(value)) return -1;
-        arrlist()->insert(h(self), index, &v.arg);
-        return 0;
-    }
-    static int remove(PyObject* self, PyObject* value) {
-        ObjectValue v;
-        if (!v.convert(value)) return -1;
-        return arrlist()->remove(h(self), &v.arg) != 0;
-    }
-    static int remove_at(PyObject* self, int32_t index) { return arrlist()->remove_at(h(self), index); }
-    static int pop(PyObject* self, bool has_index, int32_t index, PyObject** out) {
-        return arrlist()->pop(h(self), has_index ? 1 : 0, index, out);
-    }
-    static int clear(PyObject* self) {
-        arrlist()->clear(h(self));
-        return 0;
-    }
     static int remove_items(PyObject* self, int32_t start, int32_t count, int32_t step) {
         arrlist()->mp_remove(h(self), start, count, step);
         return 0;
@@ -334,12 +289,7 @@ struct ArrListOps {
 PyShListOps make_arrlist_ops() {
     PyShListOps ops = {};
     SeqOps<PyHost_ph_ArrList>::fill(ops);
-    ops.append = ArrListOps::append;
-    ops.insert = ArrListOps::insert;
-    ops.remove = ArrListOps::remove;
-    ops.remove_at = ArrListOps::remove_at;
-    ops.pop = ArrListOps::pop;
-    ops.clear = ArrListOps::clear;
+    ChangeOps<PyHost_ph_ArrList>::fill(ops);
     ops.remove_items = ArrListOps::remove_items;
     ops.extend_clr = ArrListOps::extend_clr;
     ops.repeat_in_place = ArrListOps::repeat_in_place;
@@ -429,65 +379,35 @@ PyObject* wrpPye_bltp_icol_count(PyObject* self, PyObject* value) {
 bool wrpPye_uafn_icol_invalidate() { return icol_invalid(); }
 bool wrpPye_uafn_ilist_invalidate() { return ilist_invalid(); }
 
-bool wrpPye_bltp_icollection_is_not_valid(std::string& message) {
-    const PyHost_ph_ICol* host = icol();
-    if (!host->is_not_valid()) return false;
-    message = host->error_msg();
-    return true;
-}
-
-bool wrpPye_bltp_ilist_is_not_valid(std::string& message) {
-    const PyHost_ph_IList* host = ilist();
-    if (!host->is_not_valid()) return false;
-    message = host->error_msg();
-    return true;
-}
+bool wrpPye_bltp_icollection_is_not_valid(std::string& message) { return host_is_not_valid<PyHost_ph_ICol>(message); }
+bool wrpPye_bltp_ilist_is_not_valid(std::string& message) { return host_is_not_valid<PyHost_ph_IList>(message); }
 
 const PyHostState& wrpPye_aufn_array_get_aggregate_host_state() {
-    static const PyHostState state = [] {
-        PyHostState s;
-        own_host_state<PyHost_ph_Array>(s);
-        referenced_state(s, {wrpPye_bltp_iterable_is_not_valid});
-        return s;
-    }();
+    static const PyHostState state = protocol_state<PyHost_ph_Array>({wrpPye_bltp_iterable_is_not_valid});
     return state;
 }
 
 const PyHostState& wrpPye_uafn_arrlist_get_aggregate_host_state() {
-    static const PyHostState state = [] {
-        PyHostState s;
-        own_host_state<PyHost_ph_ArrList>(s);
-        referenced_state(s, {wrpPye_bltp_iterable_is_not_valid});
-        return s;
-    }();
+    static const PyHostState state = protocol_state<PyHost_ph_ArrList>({wrpPye_bltp_iterable_is_not_valid});
     return state;
 }
 
 const PyHostState& wrpPye_uafn_colbase_get_aggregate_host_state() {
-    static const PyHostState state = [] {
-        PyHostState s;
-        own_host_state<PyHost_ph_ColBase>(s);
-        referenced_state(s, {wrpPye_bltp_ilist_is_not_valid, wrpPye_bltp_icollection_is_not_valid,
-                             wrpPye_bltp_iterable_is_not_valid});
-        return s;
-    }();
+    static const PyHostState state = protocol_state<PyHost_ph_ColBase>(
+        {wrpPye_bltp_ilist_is_not_valid, wrpPye_bltp_icollection_is_not_valid, wrpPye_bltp_iterable_is_not_valid});
     return state;
 }
 
 const PyHostState& wrpPye_uafn_rocolbase_get_aggregate_host_state() {
-    static const PyHostState state = [] {
-        PyHostState s;
-        own_host_state<PyHost_ph_RoColBase>(s);
-        referenced_state(s, {wrpPye_bltp_icollection_is_not_valid, wrpPye_bltp_iterable_is_not_valid});
-        return s;
-    }();
+    static const PyHostState state =
+        protocol_state<PyHost_ph_RoColBase>({wrpPye_bltp_icollection_is_not_valid, wrpPye_bltp_iterable_is_not_valid});
     return state;
 }
 
-bool wrpPye_bltp_array_is_not_valid(std::string& m) { return report_state(wrpPye_aufn_array_get_aggregate_host_state(), m); }
-bool wrpPye_bltp_arrlist_is_not_valid(std::string& m) { return report_state(wrpPye_uafn_arrlist_get_aggregate_host_state(), m); }
-bool wrpPye_bltp_colbase_is_not_valid(std::string& m) { return report_state(wrpPye_uafn_colbase_get_aggregate_host_state(), m); }
-bool wrpPye_bltp_rocolbase_is_not_valid(std::string& m) { return report_state(wrpPye_uafn_rocolbase_get_aggregate_host_state(), m); }
+bool wrpPye_bltp_array_is_not_valid(std::string& m) { return fn_report_host_state(wrpPye_aufn_array_get_aggregate_host_state(), m); }
+bool wrpPye_bltp_arrlist_is_not_valid(std::string& m) { return fn_report_host_state(wrpPye_uafn_arrlist_get_aggregate_host_state(), m); }
+bool wrpPye_bltp_colbase_is_not_valid(std::string& m) { return fn_report_host_state(wrpPye_uafn_colbase_get_aggregate_host_state(), m); }
+bool wrpPye_bltp_rocolbase_is_not_valid(std::string& m) { return fn_report_host_state(wrpPye_uafn_rocolbase_get_aggregate_host_state(), m); }
 
 // ---- argument converters ---------------------------------------------------------------------------------
 
@@ -504,23 +424,43 @@ bool has_length_slot(PyObject* obj) {
            (type->tp_as_mapping && type->tp_as_mapping->mp_length);
 }
 
-// The interface-kind converters (ICollection, IList): an exact instance;
-// a wrapper whose type lists the protocol; any other wrapper that .NET
-// reports as assignable; then the Python forms.
+// A Python list (kind 2) or a sized sequence (kind 3), as the list kinds
+// take them: true with `out` filled.
+bool python_list_form(PyObject* obj, VariantArg* out) {
+    if (PyList_Check(obj)) {
+        out->kind = kHandlePyDriven;
+        out->value = obj;
+        return true;
+    }
+    if (PyShList_IsSizedSequence(obj)) {
+        out->kind = kHandlePySequence;
+        out->value = obj;
+        return true;
+    }
+    return false;
+}
+
 template <class Host>
-int interface_converter(PyObject* obj, VariantArg* out, PyTypeObject* protocol, bool (*invalid)(), bool list_kinds) {
+int32_t interface_assignable(const VariantArg* candidate) {
+    return Host::get_instance()->btp_IsAssignable(candidate);
+}
+
+}  // namespace
+
+int fn_conv_py_to_clr_interface_kind(PyObject* obj, VariantArg* out, PyTypeObject* protocol, bool (*invalid)(),
+                                     int32_t (*is_assignable)(const VariantArg*), const char* what, bool list_kinds) {
     if (obj == Py_None) {
         out->kind = kHandleRefObject;
         out->value = nullptr;
         return 1;
     }
-    if (Py_TYPE(obj) == protocol) {
+    if (protocol && Py_TYPE(obj) == protocol) {
         out->kind = kHandleRefObject;
         out->value = handle_of(obj);
         return 1;
     }
     int kind = 0;
-    if (fn_is_this_module_clr_instance(obj, &kind) && fn_contains_additional_ifc_markattr(obj, protocol)) {
+    if (protocol && fn_is_this_module_clr_instance(obj, &kind) && fn_contains_additional_ifc_markattr(obj, protocol)) {
         out->kind = kind == 1 ? kHandleStruct : kHandleRefObject;
         out->value = handle_of(obj);
         return 1;
@@ -528,29 +468,31 @@ int interface_converter(PyObject* obj, VariantArg* out, PyTypeObject* protocol, 
     if (fn_is_clr_wrapper(obj, &kind)) {
         VariantArg candidate = {kind == 1 ? kHandleStruct : kHandleRefObject, handle_of(obj)};
         if (invalid()) return 0;
-        const int32_t assignable = Host::get_instance()->btp_IsAssignable(&candidate);
+        const int32_t assignable = is_assignable(&candidate);
         if (PyErr_Occurred()) return 0;
-        if (!assignable) return refuse("List", obj);
+        if (!assignable) return refuse(what, obj);
         *out = candidate;
         return 1;
     }
     if (list_kinds) {
-        if (PyList_Check(obj)) {
-            out->kind = kHandlePyDriven;
-            out->value = obj;
-            return 1;
-        }
-        if (PyShList_IsSizedSequence(obj)) {
-            out->kind = kHandlePySequence;
-            out->value = obj;
-            return 1;
-        }
+        if (python_list_form(obj, out)) return 1;
     } else if (has_length_slot(obj) && PyShlObject_HasIter(obj)) {
         out->kind = kHandlePyDriven;
         out->value = obj;
         return 1;
     }
-    return refuse("List", obj);
+    return refuse(what, obj);
+}
+
+namespace {
+
+// The interface-kind converters (ICollection, IList): an exact instance;
+// a wrapper whose type lists the protocol; any other wrapper that .NET
+// reports as assignable; then the Python forms.
+template <class Host>
+int interface_converter(PyObject* obj, VariantArg* out, PyTypeObject* protocol, bool (*invalid)(), bool list_kinds) {
+    return fn_conv_py_to_clr_interface_kind(obj, out, protocol, invalid, interface_assignable<Host>, "List",
+                                            list_kinds);
 }
 
 // The class-kind converters (Array, ArrayList, the collection bases).
@@ -576,16 +518,7 @@ int class_converter(PyObject* obj, VariantArg* out, PyTypeObject* protocol, bool
         out->value = handle;
         return 1;
     }
-    if (PyList_Check(obj)) {
-        out->kind = kHandlePyDriven;
-        out->value = obj;
-        return 1;
-    }
-    if (PyShList_IsSizedSequence(obj)) {
-        out->kind = kHandlePySequence;
-        out->value = obj;
-        return 1;
-    }
+    if (python_list_form(obj, out)) return 1;
     return refuse(what, obj);
 }
 
@@ -701,33 +634,10 @@ PyMappingMethods ilist_mapping = {};
 PyMappingMethods array_mapping = {};
 PyMappingMethods arrlist_mapping = {};
 
-template <class S>
-void fill_list_slots(PySequenceMethods& sq, PyMappingMethods& mp, bool in_place) {
-    sq.sq_concat = S::sq_concat;
-    sq.sq_repeat = S::sq_repeat;
-    sq.sq_item = S::sq_item;
-    sq.sq_ass_item = S::sq_ssitem;
-    sq.sq_contains = S::sq_contains;
-    if (in_place) {
-        sq.sq_inplace_concat = S::sq_inplace_concat;
-        sq.sq_inplace_repeat = S::sq_inplace_repeat;
-    }
-    mp.mp_subscript = S::mp_subscript;
-    mp.mp_ass_subscript = S::mp_ssubscript;
-}
-
 void init_type(PyTypeObject* type, const char* name, newfunc tp_new, PyMethodDef* methods, PyGetSetDef* getset,
                PySequenceMethods* sequence, PyMappingMethods* mapping) {
-    ClrWrapperTypeSpec spec;
-    spec.name = name;
-    spec.str_slot = false;
-    spec.methods = methods;
-    spec.getset = getset;
-    spec.tp_new = tp_new;
-    fn_init_clr_wrapper_type(type, spec);
-    type->tp_iter = wrpPye_bltp_iterable_iter;
-    type->tp_as_sequence = sequence;
-    type->tp_as_mapping = mapping;
+    fn_init_collection_wrapper_type(type, name, nullptr, tp_new, methods, getset, sequence, mapping,
+                                    wrpPye_bltp_iterable_iter);
 }
 
 // Filled when the library is loaded, so that the types are complete
@@ -741,30 +651,46 @@ struct CollectionTypesInit {
 
         ilist_sequence.sq_length = wrpPye_bltp_icol_sq_length;
         ilist_mapping.mp_length = wrpPye_bltp_icol_sq_length;
-        fill_list_slots<IList>(ilist_sequence, ilist_mapping, true);
+        PyShList_FillSlots<IList>(ilist_sequence, ilist_mapping, true);
         array_sequence.sq_length = Array::sq_length;
         array_mapping.mp_length = Array::sq_length;
-        fill_list_slots<Array>(array_sequence, array_mapping, false);
+        PyShList_FillSlots<Array>(array_sequence, array_mapping, false);
         arrlist_sequence.sq_length = ArrList::sq_length;
         arrlist_mapping.mp_length = ArrList::sq_length;
-        fill_list_slots<ArrList>(arrlist_sequence, arrlist_mapping, true);
+        PyShList_FillSlots<ArrList>(arrlist_sequence, arrlist_mapping, true);
 
-        init_type(&PyShIColWrapper_Type, "kavrin.email._wrpgen._interop._IColWrapper", checked_new<icol_invalid>,
+        init_type(&PyShIColWrapper_Type, "kavrin.email._wrpgen._interop._IColWrapper", fn_checked_new<icol_invalid>,
                   icol_methods, icol_getset, &icol_sequence, nullptr);
         init_type(&PyShRoColBaseWrapper_Type, "kavrin.email._wrpgen._interop._RoColBaseWrapper",
-                  checked_new<rocolbase_invalid>, rocolbase_methods, icol_getset, &icol_sequence, nullptr);
-        init_type(&PyShIListWrapper_Type, "kavrin.email._wrpgen._interop._IListWrapper", checked_new<ilist_invalid>,
+                  fn_checked_new<rocolbase_invalid>, rocolbase_methods, icol_getset, &icol_sequence, nullptr);
+        init_type(&PyShIListWrapper_Type, "kavrin.email._wrpgen._interop._IListWrapper", fn_checked_new<ilist_invalid>,
                   ilist_methods, icol_getset, &ilist_sequence, &ilist_mapping);
         init_type(&PyShColBaseWrapper_Type, "kavrin.email._wrpgen._interop._ColBaseWrapper",
-                  checked_new<colbase_invalid>, colbase_methods, icol_getset, &ilist_sequence, &ilist_mapping);
-        init_type(&PyShArrayWrapper_Type, "kavrin.email._wrpgen._interop._ArrayWrapper", checked_new<array_invalid>,
+                  fn_checked_new<colbase_invalid>, colbase_methods, icol_getset, &ilist_sequence, &ilist_mapping);
+        init_type(&PyShArrayWrapper_Type, "kavrin.email._wrpgen._interop._ArrayWrapper", fn_checked_new<array_invalid>,
                   array_methods, array_getset, &array_sequence, &array_mapping);
         init_type(&PyShArrListWrapper_Type, "kavrin.email._wrpgen._interop._ArrListWrapper",
-                  checked_new<arrlist_invalid>, arrlist_methods, arrlist_getset, &arrlist_sequence, &arrlist_mapping);
+                  fn_checked_new<arrlist_invalid>, arrlist_methods, arrlist_getset, &arrlist_sequence, &arrlist_mapping);
     }
 } collection_types_init;
 
 }  // namespace
+
+void fn_init_collection_wrapper_type(PyTypeObject* type, const char* name, PyTypeObject* base, newfunc tp_new,
+                                     PyMethodDef* methods, PyGetSetDef* getset, PySequenceMethods* sequence,
+                                     PyMappingMethods* mapping, getiterfunc iter) {
+    ClrWrapperTypeSpec spec;
+    spec.name = name;
+    spec.str_slot = false;
+    spec.base = base;
+    spec.methods = methods;
+    spec.getset = getset;
+    spec.tp_new = tp_new;
+    fn_init_clr_wrapper_type(type, spec);
+    type->tp_iter = iter;
+    type->tp_as_sequence = sequence;
+    type->tp_as_mapping = mapping;
+}
 
 bool fn_ready_collection_wrapper_types() {
     PyTypeObject* types[] = {&PyShIColWrapper_Type,   &PyShIListWrapper_Type, &PyShRoColBaseWrapper_Type,

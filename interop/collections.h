@@ -27,6 +27,13 @@ extern PyTypeObject PyShIColWrapper_Type, PyShIListWrapper_Type, PyShRoColBaseWr
 // PyType_Ready of the six types: true, or false with the error set.
 bool fn_ready_collection_wrapper_types();
 
+// Fills a collection wrapper type (these six and the generic ones): Python's
+// default repr and str, the core's deallocator, hash and comparison, the
+// constructor fault as init, not subclassable; `base` may be null.
+void fn_init_collection_wrapper_type(PyTypeObject* type, const char* name, PyTypeObject* base, newfunc tp_new,
+                                     PyMethodDef* methods, PyGetSetDef* getset, PySequenceMethods* sequence,
+                                     PyMappingMethods* mapping, getiterfunc iter);
+
 // ---- protocol host classes ------------------------------------------------------------------
 // Every int is a signed 32-bit value; a PyObject* written or returned is a
 // new reference. Entries whose result the callers do not use return void:
@@ -230,6 +237,15 @@ int wrpPye_conv_py_to_clr_array(PyObject* obj, void* out);
 int wrpPye_conv_py_to_clr_arrlist(PyObject* obj, void* out);
 int wrpPye_conv_py_to_clr_colbase(PyObject* obj, void* out);
 int wrpPye_conv_py_to_clr_rocolbase(PyObject* obj, void* out);
+
+// The converter of an interface-kind argument (ICollection, IList, the
+// generic IList<T>): None; an exact instance of `protocol` (may be null);
+// a wrapper whose type lists `protocol`; any other wrapper that
+// `is_assignable` accepts once `invalid` says usable; with `list_kinds` a
+// Python list (kind 2) or a sized sequence (kind 3), without it a sized
+// iterable (kind 2); otherwise TypeError "can't build <what> value from '%s'".
+int fn_conv_py_to_clr_interface_kind(PyObject* obj, VariantArg* out, PyTypeObject* protocol, bool (*invalid)(),
+                                     int32_t (*is_assignable)(const VariantArg*), const char* what, bool list_kinds);
 
 // ---- object-list callbacks 8, 9 and 10 -------------------------------------------------------------
 // A .NET list, array list or array handed to Python: a new wrapper owning

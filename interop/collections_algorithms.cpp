@@ -386,7 +386,23 @@ int PyShList_Contains(const PyShListOps& ops, PyObject* self, PyObject* value) {
     return found != 0;
 }
 
-PyObject* PyShList_Concat(const PyShListOps& ops, PyObject* self, PyObject* other) {
+namespace {
+
+// The result of a changing operation that answers None: None, or null with
+// the error (an unexplained failure when the operation failed without one).
+PyObject* done_result(int rc) {
+    if (rc < 0 || PyErr_Occurred()) {
+        PyShList_SetUnexplainedFailure();
+        return nullptr;
+    }
+    Py_RETURN_NONE;
+}
+
+// A new list of the wrapper's items, then those of `other` (a list or tuple,
+// a sized sequence, or any iterable); the wrapper's `length` items are
+// placed by `read_own(result, length)`.
+template <class ReadOwn>
+PyObject* concat_into_list(const PyShListOps& ops, PyObject* self, PyObject* other, ReadOwn read_own) {
     const bool fast = PyList_CheckExact(other) || PyTuple_CheckExact(other);
     const bool sized = !fast && PyShList_IsSizedSequence(other);
     if (!fast && !sized && !is_iterable_or_sequence(other)) {
@@ -405,7 +421,7 @@ PyObject* PyShList_Concat(const PyShListOps& ops, PyObject* self, PyObject* othe
     if (extra > PY_SSIZE_T_MAX - length) return PyErr_NoMemory();
     PyObject* result = PyList_New(length + extra);
     if (!result) return nullptr;
-    bool ok = read_by_position(ops, self, result, 0, length);
+    bool ok = read_own(result, length);
     if (ok && fast) {
         ok = copy_fast_items(other, extra, result, length);
     } else if (ok && sized) {
@@ -436,6 +452,14 @@ PyObject* PyShList_Concat(const PyShListOps& ops, PyObject* self, PyObject* othe
         return nullptr;
     }
     return result;
+}
+
+}  // namespace
+
+PyObject* PyShList_Concat(const PyShListOps& ops, PyObject* self, PyObject* other) {
+    return concat_into_list(ops, self, other, [&ops, self](PyObject* result, Py_ssize_t length) {
+        return read_by_position(ops, self, result, 0, length);
+    });
 }
 
 PyObject* PyShList_Repeat(const PyShListOps& ops, PyObject* self, Py_ssize_t count) {
@@ -508,12 +532,7 @@ PyObject* PyShList_Insert(const PyShListOps& ops, PyObject* self, PyObject* args
     if (!PyArg_ParseTuple(args, "nO:insert", &index, &value)) return nullptr;
     // Clamping keeps Python's meaning: an index beyond either end of the
     // 32-bit range inserts at that end.
-    const int rc = ops.insert(self, PyShList_Clamp32(index), value);
-    if (rc < 0 || PyErr_Occurred()) {
-        PyShList_SetUnexplainedFailure();
-        return nullptr;
-    }
-    Py_RETURN_NONE;
+    return done_result(ops.insert(self, PyShList_Clamp32(index), value));
 }
 
 PyObject* PyShList_Extend(const PyShListOps& ops, PyObject* self, PyObject* other) {
@@ -613,12 +632,7 @@ PyObject* PyShList_Pop(const PyShListOps& ops, PyObject* self, PyObject* args) {
 }
 
 PyObject* PyShList_Clear(const PyShListOps& ops, PyObject* self) {
-    const int rc = ops.clear(self);
-    if (rc < 0 || PyErr_Occurred()) {
-        PyShList_SetUnexplainedFailure();
-        return nullptr;
-    }
-    Py_RETURN_NONE;
+    return done_result(ops.clear(self));
 }
 
 PyObject* PyShList_Index(const PyShListOps& ops, PyObject* self, PyObject* args) {
@@ -664,21 +678,11 @@ PyObject* PyShList_Sort(const PyShListOps& ops, PyObject* self, PyObject* args, 
         PyErr_SetString(PyExc_ValueError, "custom sorting key is not supported");
         return nullptr;
     }
-    const int rc = ops.sort(self, reverse != 0);
-    if (rc < 0 || PyErr_Occurred()) {
-        PyShList_SetUnexplainedFailure();
-        return nullptr;
-    }
-    Py_RETURN_NONE;
+    return done_result(ops.sort(self, reverse != 0));
 }
 
 PyObject* PyShList_Reverse(const PyShListOps& ops, PyObject* self) {
-    const int rc = ops.reverse(self);
-    if (rc < 0 || PyErr_Occurred()) {
-        PyShList_SetUnexplainedFailure();
-        return nullptr;
-    }
-    Py_RETURN_NONE;
+    return done_result(ops.reverse(self));
 }
 
 PyObject* PyShList_Copy(const PyShListOps& ops, PyObject* self) { return PyShList_Repeat(ops, self, 1); }
@@ -714,55 +718,8 @@ PyObject* PyShCol_Repeat(Py_ssize_t (*length_fn)(PyObject*), PyObject* self, Py_
 }
 
 PyObject* PyShCol_Concat(Py_ssize_t (*length_fn)(PyObject*), PyObject* self, PyObject* other) {
-    const bool fast = PyList_CheckExact(other) || PyTuple_CheckExact(other);
-    const bool sized = !fast && PyShList_IsSizedSequence(other);
-    if (!fast && !sized && !is_iterable_or_sequence(other)) {
-        PyErr_SetString(PyExc_ValueError, kNotIterableOrSequence);
-        return nullptr;
-    }
     PyShListOps ops = {};
     ops.length = length_fn;
-    const Py_ssize_t length = PyShList_Length(ops, self);
-    if (length < 0) return nullptr;
-    Py_ssize_t extra = 0;
-    if (fast) {
-        extra = Py_SIZE(other);
-    } else if (sized) {
-        extra = PyObject_Size(other);
-        if (extra < 0) return nullptr;
-    }
-    if (extra > PY_SSIZE_T_MAX - length) return PyErr_NoMemory();
-    PyObject* result = PyList_New(length + extra);
-    if (!result) return nullptr;
-    bool ok = read_col_into(self, length, result);
-    if (ok && fast) {
-        ok = copy_fast_items(other, extra, result, length);
-    } else if (ok && sized) {
-        for (Py_ssize_t k = 0; ok && k < extra; ++k) {
-            PyObject* item = PySequence_GetItem(other, k);
-            if (!item)
-                ok = false;
-            else
-                PyList_SET_ITEM(result, length + k, item);
-        }
-    } else if (ok) {
-        PyObject* iterator = PyObject_GetIter(other);
-        if (!iterator) {
-            if (!PyErr_Occurred()) PyErr_SetString(PyExc_ValueError, kNotIterable);
-            ok = false;
-        } else {
-            while (PyObject* item = PyIter_Next(iterator)) {
-                const int rc = PyList_Append(result, item);
-                Py_DECREF(item);
-                if (rc < 0) break;
-            }
-            Py_DECREF(iterator);
-            ok = !PyErr_Occurred();
-        }
-    }
-    if (!ok) {
-        Py_DECREF(result);
-        return nullptr;
-    }
-    return result;
+    return concat_into_list(ops, self, other,
+                            [self](PyObject* result, Py_ssize_t length) { return read_col_into(self, length, result); });
 }

@@ -122,3 +122,22 @@ int32_t PyShList_Clamp32(Py_ssize_t value);
 bool PyShList_IsSizedSequence(PyObject* obj);
 // The failure of a status that came without a Python error.
 void PyShList_SetUnexplainedFailure();
+
+// The sequence and mapping slots of a list wrapper type from its slot
+// functions `S` (sq_concat, sq_repeat, sq_item, sq_ssitem, sq_contains,
+// mp_subscript, mp_ssubscript; with `in_place` also sq_inplace_concat and
+// sq_inplace_repeat). The length slots are the caller's.
+template <class S>
+void PyShList_FillSlots(PySequenceMethods& sq, PyMappingMethods& mp, bool in_place) {
+    sq.sq_concat = S::sq_concat;
+    sq.sq_repeat = S::sq_repeat;
+    sq.sq_item = S::sq_item;
+    sq.sq_ass_item = S::sq_ssitem;
+    sq.sq_contains = S::sq_contains;
+    if (in_place) {
+        sq.sq_inplace_concat = S::sq_inplace_concat;
+        sq.sq_inplace_repeat = S::sq_inplace_repeat;
+    }
+    mp.mp_subscript = S::mp_subscript;
+    mp.mp_ass_subscript = S::mp_ssubscript;
+}

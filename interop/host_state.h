@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "interop/errors.h"
+
 struct PyHostState {
     bool invalid = false;             // the type cannot be used
     bool referenced_invalid = false;  // the cause lies in a host or type that this type uses
@@ -20,3 +22,31 @@ struct PyHostState {
     // initialized" chained to it; returns true. Returns false otherwise.
     bool check_and_raise() const;
 };
+
+// The report of a state (the *_is_not_valid form): true with the message
+// copied when unusable.
+inline bool fn_report_host_state(const PyHostState& state, std::string& message) {
+    if (!state.invalid) return false;
+    message = state.message;
+    return true;
+}
+
+// The validity test of a type: true with TypeError raised when the state
+// says unusable. Making the state (once) copies messages; a failure there is
+// a Python error.
+template <const PyHostState& (*State)()>
+bool fn_host_state_invalid() {
+    try {
+        return State().check_and_raise();
+    } catch (...) {
+        fn_set_py_error_from_cpp_exception();
+        return true;
+    }
+}
+
+// Creation through the validity test: then an object with a null handle.
+template <bool (*Invalid)()>
+PyObject* fn_checked_new(PyTypeObject* type, PyObject* args, PyObject* kwds) {
+    if (Invalid()) return nullptr;
+    return PyType_GenericNew(type, args, kwds);
+}

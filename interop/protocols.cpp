@@ -104,15 +104,7 @@ PyObject* iterable_tp_new(PyTypeObject* type, PyObject*, PyObject*) {
 // 1 a flag member, 0 not, -1 with an error.
 int is_flag_member(PyObject* obj) {
     static PyObject* name = nullptr;
-    if (!name) {
-        name = PyUnicode_InternFromString("Flag");
-        if (!name) return -1;
-    }
-    PyObject* flag = PyShImport_ImportType("enum", name);
-    if (!flag) return -1;
-    int result = PyObject_IsInstance(obj, flag);
-    Py_DECREF(flag);
-    return result;
+    return PyShEnum_IsFlagMember(obj, name);
 }
 
 int refuse_iterable(PyObject* obj) {
@@ -200,18 +192,7 @@ PyObject* wrpPye_bltp_idisposable_enter(PyObject* self, PyObject*) {
 }
 
 PyObject* wrpPye_bltp_idisposable_exit(PyObject* self, PyObject*) {
-    const ObjectHost* host;
-    try {
-        host = ObjectHost::get_instance();
-    } catch (...) {
-        fn_set_py_error_from_cpp_exception();
-        return nullptr;
-    }
-    if (host->is_not_valid()) {
-        PyErr_SetString(PyExc_TypeError, host->error_msg().c_str());
-        return nullptr;
-    }
-    host->dispose(fn_clr_object_handle(self));
+    if (!fn_dispose_clr_object(fn_clr_object_handle(self))) return nullptr;
     if (PyErr_Occurred()) return nullptr;
     // Never True: an exception of the with-body propagates.
     Py_RETURN_NONE;

@@ -228,3 +228,15 @@ int PyShModule_AddType(PyObject* module, PyTypeObject* type, const char* name)
     }
     return 0;
 }
+
+int PyShEnum_IsFlagMember(PyObject* obj, PyObject*& name) {
+    if (!name) {
+        name = PyUnicode_InternFromString("Flag");
+        if (!name) return -1;
+    }
+    PyObject* flag = PyShImport_ImportType("enum", name);
+    if (!flag) return -1;
+    const int result = PyObject_IsInstance(obj, flag);
+    Py_DECREF(flag);
+    return result;
+}

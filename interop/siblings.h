@@ -45,6 +45,11 @@ int fn_import_tessel_capsule();
 // with ImportError set.
 PyObject* PyShImport_ImportType(const char* module, PyObject* attr);
 
+// Whether `obj` is an enum.Flag member (on 3.11 those are iterable, yet no
+// enumerables): 1, 0, or -1 with an error. `name` is the caller's cache of
+// the interned attribute name "Flag" (made on first use).
+int PyShEnum_IsFlagMember(PyObject* obj, PyObject*& name);
+
 // Readies `type` and adds it to `module` as `name`. 0, or -1 with ImportError
 // set (-1015 not ready, -1014 not added).
 int PyShModule_AddType(PyObject* module, PyTypeObject* type, const char* name);

@@ -541,18 +541,7 @@ PyObject* stream_enter(PyObject* self, PyObject*) {
 }
 
 PyObject* stream_exit(PyObject* self, PyObject*) {
-    const ObjectHost* host;
-    try {
-        host = ObjectHost::get_instance();
-    } catch (...) {
-        fn_set_py_error_from_cpp_exception();
-        return nullptr;
-    }
-    if (host->is_not_valid()) {
-        PyErr_SetString(PyExc_TypeError, host->error_msg().c_str());
-        return nullptr;
-    }
-    host->dispose(handle_of(self));
+    if (!fn_dispose_clr_object(handle_of(self))) return nullptr;
     as_stream(self)->closed = 1;
     return none_result();
 }

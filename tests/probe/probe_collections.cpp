@@ -3,6 +3,7 @@
 // (kavrin.email's, through its new slot, or this copy's), their contents read
 // on the .NET side, and the argument converters of this copy.
 #include "tests/probe/probe.h"
+#include "tests/probe/probe_support.h"
 
 #include <string>
 
@@ -175,26 +176,12 @@ PyObject* collection_arg(PyObject*, PyObject* args) {
     const char* which;
     PyObject* obj;
     if (!PyArg_ParseTuple(args, "sO", &which, &obj)) return nullptr;
-    struct Converter {
-        const char* name;
-        int (*fn)(PyObject*, void*);
-    };
-    static const Converter converters[] = {
+    static const ProbeConverter converters[] = {
         {"icollection", wrpPye_conv_py_to_clr_icollection}, {"ilist", wrpPye_conv_py_to_clr_ilist},
         {"array", wrpPye_conv_py_to_clr_array},             {"arrlist", wrpPye_conv_py_to_clr_arrlist},
         {"colbase", wrpPye_conv_py_to_clr_colbase},         {"rocolbase", wrpPye_conv_py_to_clr_rocolbase},
     };
-    for (const Converter& c : converters) {
-        if (std::string(c.name) != which) continue;
-        VariantArg arg = {-1, nullptr};
-        if (!c.fn(obj, &arg)) return nullptr;
-        if (arg.kind == kHandlePyDriven || arg.kind == kHandlePySequence)
-            return Py_BuildValue("(iO)", arg.kind, static_cast<PyObject*>(arg.value));
-        if (!arg.value) return Py_BuildValue("(iO)", arg.kind, Py_None);
-        return Py_BuildValue("(iN)", arg.kind, PyLong_FromVoidPtr(arg.value));
-    }
-    PyErr_SetString(PyExc_ValueError, "probe: unknown collection converter");
-    return nullptr;
+    return probe_converter_arg(converters, which, obj, "probe: unknown collection converter");
 }
 
 ProbeMethods methods({

@@ -10,6 +10,7 @@
 #include "interop/markers.h"
 #include "interop/object_values.h"
 #include "tests/probe/probe.h"
+#include "tests/probe/probe_support.h"
 
 namespace {
 
@@ -23,14 +24,8 @@ PyObject* new_generic(PyObject*, PyObject* args) {
     static make_t fn = probe_test_entry<make_t>("GenericArrays", "Make");
     if (!fn) return nullptr;
     const Py_ssize_t count = PyList_GET_SIZE(items);
-    VariantArg* values = PyMem_New(VariantArg, count > 0 ? count : 1);
-    if (!values) return PyErr_NoMemory();
-    for (Py_ssize_t i = 0; i < count; ++i) {
-        if (!fn_conv_py_variant_to_clr_variant(PyList_GET_ITEM(items, i), &values[i])) {
-            PyMem_Free(values);
-            return nullptr;
-        }
-    }
+    VariantArg* values = probe_variant_args(items);
+    if (!values) return nullptr;
     void* handle = fn(kind, values, static_cast<int>(count));
     PyMem_Free(values);
     if (PyErr_Occurred()) {
@@ -76,27 +71,13 @@ PyObject* generic_arg(PyObject*, PyObject* args) {
     const char* which;
     PyObject* obj;
     if (!PyArg_ParseTuple(args, "sO", &which, &obj)) return nullptr;
-    struct Converter {
-        const char* name;
-        int (*fn)(PyObject*, void*);
-    };
-    static const Converter converters[] = {
+    static const ProbeConverter converters[] = {
         {"array_CBE911FC", wrpPygn_conv_py_to_clr_array_CBE911FC}, {"array_292EBAD0", wrpPygn_conv_py_to_clr_array_292EBAD0},
         {"array_A4A29720", wrpPygn_conv_py_to_clr_array_A4A29720}, {"array_59F49626", wrpPygn_conv_py_to_clr_array_59F49626},
         {"array_F372CE9B", wrpPygn_conv_py_to_clr_array_F372CE9B}, {"array_D28651D3", wrpPygn_conv_py_to_clr_array_D28651D3},
         {"list_CBE911FC", wrpPygn_conv_py_to_clr_list_CBE911FC},
     };
-    for (const Converter& c : converters) {
-        if (std::string(c.name) != which) continue;
-        VariantArg arg = {-1, nullptr};
-        if (!c.fn(obj, &arg)) return nullptr;
-        if (arg.kind == kHandlePyDriven || arg.kind == kHandlePySequence)
-            return Py_BuildValue("(iO)", arg.kind, static_cast<PyObject*>(arg.value));
-        if (!arg.value) return Py_BuildValue("(iO)", arg.kind, Py_None);
-        return Py_BuildValue("(iN)", arg.kind, PyLong_FromVoidPtr(arg.value));
-    }
-    PyErr_SetString(PyExc_ValueError, "probe: unknown generic converter");
-    return nullptr;
+    return probe_converter_arg(converters, which, obj, "probe: unknown generic converter");
 }
 
 // generic_is_not_valid(name) -> None or the message of the instantiation's state.

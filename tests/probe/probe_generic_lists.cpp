@@ -3,6 +3,7 @@
 // contents read on the .NET side, this copy's generic list types and the
 // IList argument converter.
 #include "tests/probe/probe.h"
+#include "tests/probe/probe_support.h"
 
 #include "generic_lists.gen.h"
 #include "interop/clr_object.h"
@@ -22,14 +23,8 @@ PyObject* new_generic_collection(PyObject*, PyObject* args) {
     static make_t fn = probe_test_entry<make_t>("GenericLists", "Make");
     if (!fn) return nullptr;
     const Py_ssize_t count = PyList_GET_SIZE(items);
-    VariantArg* values = PyMem_New(VariantArg, count > 0 ? count : 1);
-    if (!values) return PyErr_NoMemory();
-    for (Py_ssize_t i = 0; i < count; ++i) {
-        if (!fn_conv_py_variant_to_clr_variant(PyList_GET_ITEM(items, i), &values[i])) {
-            PyMem_Free(values);
-            return nullptr;
-        }
-    }
+    VariantArg* values = probe_variant_args(items);
+    if (!values) return nullptr;
     void* handle = fn(kind, values, static_cast<int>(count));
     PyMem_Free(values);
     if (PyErr_Occurred()) return nullptr;

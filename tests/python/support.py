@@ -4,6 +4,8 @@ Tests that need a fresh process (start-up, hosting, failure paths) run the
 same interpreter in a subprocess with the environment of the build/bin
 launcher, adjusted per case.
 """
+import ctypes
+import gc
 import os
 import subprocess
 import sys
@@ -70,3 +72,87 @@ def make_runtime_folder(host_library, parent=None, name="netcore2.0"):
     if host_library is not None:
         os.symlink(host_library, os.path.join(folder, "libkavrin.embed.pellastrine.so"))
     return base
+
+
+CONTROL_CLASS = "Kavrin.WrpGen.Testing.Control"
+
+
+def assembly_entry(cls, name, restype, *argtypes):
+    """The static method `name` of the class `cls` of the interop assembly,
+    as a ctypes function of the given result and argument types (made
+    through the host library's create_delegate)."""
+    lib = ctypes.CDLL(HOST_LIBRARY)
+    fn = ctypes.c_void_p()
+    status = lib.pellastrine_create_delegate(b"WrpInterop.Kavrin.Email", cls.encode(), name.encode(),
+                                             ctypes.byref(fn))
+    assert status == 0, (cls, name, status)
+    return ctypes.PYFUNCTYPE(restype, *argtypes)(fn.value)
+
+
+def control_entry(name, restype, *argtypes):
+    """An entry of the test controls (Kavrin.WrpGen.Testing.Control)."""
+    return assembly_entry(CONTROL_CLASS, name, restype, *argtypes)
+
+
+_controls = {}
+
+
+def _control_fn(name):
+    """The fault and call-log controls, made together on first use."""
+    if not _controls:
+        _controls.update({
+            "FailNext": control_entry("FailNext", None, ctypes.c_char_p, ctypes.c_int),
+            "ClearFaults": control_entry("ClearFaults", None),
+            "CallLog": control_entry("CallLog", ctypes.py_object),
+            "ClearCallLog": control_entry("ClearCallLog", None),
+        })
+    return _controls[name]
+
+
+def fail_next(entry, kind=0):
+    """Makes the next call of the stand-in entry `entry` fail (`kind`: which
+    failure)."""
+    _control_fn("FailNext")(entry.encode(), kind)
+
+
+def clear_faults():
+    _control_fn("ClearFaults")()
+
+
+def call_log(prefix=""):
+    """The stand-in entries called since the last clear, one line each; only
+    those that start with `prefix`."""
+    text = _control_fn("CallLog")()
+    return [line for line in (text.split("\n") if text else []) if line.startswith(prefix)]
+
+
+def clear_call_log():
+    _control_fn("ClearCallLog")()
+
+
+_bad_frees = []
+
+
+def bad_frees():
+    """How many handles .NET was asked to free that it did not hold."""
+    if not _bad_frees:
+        _bad_frees.append(control_entry("BadFreeCount", ctypes.c_int))
+    return _bad_frees[0]()
+
+
+class HandleChecks(object):
+    """A TestCase mixin: note_handles() (at the end of setUp) collects garbage
+    and notes the live .NET handle count and the bad-free count;
+    assertHandlesBack() collects garbage and asserts that both are back."""
+
+    def note_handles(self):
+        import kavrin._probe as probe
+        gc.collect()
+        self.live = probe.live_handles()
+        self.bad = bad_frees()
+
+    def assertHandlesBack(self):
+        import kavrin._probe as probe
+        gc.collect()
+        self.assertEqual(probe.live_handles(), self.live)
+        self.assertEqual(bad_frees(), self.bad)

@@ -5,7 +5,6 @@ and _cast_as, against the cast entries of the protocol classes, which log
 (probe.script_cast) to return a chosen status without an error.
 """
 import ctypes
-import gc
 import unittest
 
 import kavrin.email
@@ -14,7 +13,7 @@ import kavrin._probe as probe
 
 import support
 from test_protocols import Disposable, Iter, Iterable, SCRIPTED, _control, call_log, clear_call_log, \
-    clear_faults, fail_next, bad_frees
+    clear_faults, fail_next
 
 type_name_of = _control("Kavrin.WrpGen.Testing.Control", "TypeNameOf", ctypes.py_object, ctypes.c_void_p)
 free_instance = _control("Kavrin.WrpGen.Interop.ExchangeHost", "FreeInstance", None, ctypes.c_void_p)
@@ -40,22 +39,15 @@ def foreign_sample():
     return probe.adopt(lib(0), Disposable)
 
 
-class CastTestCase(unittest.TestCase):
+class CastTestCase(support.HandleChecks, unittest.TestCase):
     def setUp(self):
         clear_faults()
         probe.clear_scripts()
-        gc.collect()
-        self.live = probe.live_handles()
-        self.bad = bad_frees()
+        self.note_handles()
 
     def tearDown(self):
         clear_faults()
         probe.clear_scripts()
-
-    def assertHandlesBack(self):
-        gc.collect()
-        self.assertEqual(probe.live_handles(), self.live)
-        self.assertEqual(bad_frees(), self.bad)
 
     def each(self, with_sample=True):
         """(type, interop class, .NET interface, a wrapped sample of it or None)

@@ -11,8 +11,6 @@ The .NET test collections come from Kavrin.WrpGen.Testing.Collections
 scripted). probe.describe reads a collection's items on the .NET side, in
 Python's list notation. Every protocol entry logs "<Class>.<entry>(<args>)".
 """
-import ctypes
-import gc
 import unittest
 
 import kavrin.email
@@ -24,29 +22,8 @@ I = kavrin.email._wrpgen._interop
 SCRIPTED = "Proxy error(System.InvalidOperationException): scripted failure"
 
 
-def _control(name, restype, *argtypes):
-    lib = ctypes.CDLL(support.HOST_LIBRARY)
-    fn = ctypes.c_void_p()
-    status = lib.pellastrine_create_delegate(b"WrpInterop.Kavrin.Email", b"Kavrin.WrpGen.Testing.Control",
-                                             name.encode(), ctypes.byref(fn))
-    assert status == 0, (name, status)
-    return ctypes.PYFUNCTYPE(restype, *argtypes)(fn.value)
-
-
-_fail_next = _control("FailNext", None, ctypes.c_char_p, ctypes.c_int)
-clear_faults = _control("ClearFaults", None)
-_call_log = _control("CallLog", ctypes.py_object)
-clear_call_log = _control("ClearCallLog", None)
-bad_frees = _control("BadFreeCount", ctypes.c_int)
-
-
-def fail_next(entry, kind=0):
-    _fail_next(entry.encode(), kind)
-
-
-def call_log(prefix=""):
-    text = _call_log()
-    return [line for line in (text.split("\n") if text else []) if line.startswith(prefix)]
+fail_next, clear_faults = support.fail_next, support.clear_faults
+call_log, clear_call_log = support.call_log, support.clear_call_log
 
 
 # wrapper kind -> (.NET collection kind, wrapper type, interop class of its items)
@@ -76,20 +53,13 @@ def contents(wrapper):
     return probe.describe(wrapper)
 
 
-class CollectionTestCase(unittest.TestCase):
+class CollectionTestCase(support.HandleChecks, unittest.TestCase):
     def setUp(self):
         clear_faults()
-        gc.collect()
-        self.live = probe.live_handles()
-        self.bad = bad_frees()
+        self.note_handles()
 
     def tearDown(self):
         clear_faults()
-
-    def assertHandlesBack(self):
-        gc.collect()
-        self.assertEqual(probe.live_handles(), self.live)
-        self.assertEqual(bad_frees(), self.bad)
 
 
 def _iadd(other):

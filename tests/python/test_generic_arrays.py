@@ -22,23 +22,11 @@ GENERIC = "kavrin.email._wrpgen._generic."
 STRINGS = ["b", "a", None, "c"]
 
 
-def _control(name, restype, *argtypes):
-    lib = ctypes.CDLL(support.HOST_LIBRARY)
-    fn = ctypes.c_void_p()
-    status = lib.pellastrine_create_delegate(b"WrpInterop.Kavrin.Email", b"Kavrin.WrpGen.Testing.Control",
-                                             name.encode(), ctypes.byref(fn))
-    assert status == 0, (name, status)
-    return ctypes.PYFUNCTYPE(restype, *argtypes)(fn.value)
+_control = support.control_entry
 
 
-_call_log = _control("CallLog", ctypes.py_object)
-clear_call_log = _control("ClearCallLog", None)
+call_log, clear_call_log = support.call_log, support.clear_call_log
 live_handles = _control("LiveHandleCount", ctypes.c_int)
-
-
-def call_log(prefix):
-    text = _call_log()
-    return [line for line in (text.split("\n") if text else []) if line.startswith(prefix)]
 
 
 # name -> (.NET kind, type name, items, Python form of an item, a value absent from the items)

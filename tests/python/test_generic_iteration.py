@@ -33,13 +33,7 @@ NO_CONSTRUCTOR = "type has no available constructor"
 FAILED = "Proxy error(System.InvalidOperationException): enumeration failed"
 
 
-def _entry(cls, name, restype, *argtypes):
-    lib = ctypes.CDLL(support.HOST_LIBRARY)
-    fn = ctypes.c_void_p()
-    status = lib.pellastrine_create_delegate(b"WrpInterop.Kavrin.Email", cls.encode(), name.encode(),
-                                             ctypes.byref(fn))
-    assert status == 0, (cls, name, status)
-    return ctypes.PYFUNCTYPE(restype, *argtypes)(fn.value)
+_entry = support.assembly_entry
 
 
 def _testing(name, restype, *argtypes):

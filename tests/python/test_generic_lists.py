@@ -10,7 +10,6 @@ The .NET instances come from Kavrin.WrpGen.Testing.GenericLists
 4 List<long>; probe.describe_generic reads the items on the .NET side.
 """
 import datetime
-import gc
 import os
 import unittest
 
@@ -18,7 +17,7 @@ import kavrin.email
 import kavrin._probe as probe
 
 import support
-from test_collections import bad_frees, call_log, clear_call_log, clear_faults
+from test_collections import call_log, clear_call_log, clear_faults
 
 T = probe.generic_list_types()
 STR = T["_IListWrapper_CBE911FC"]
@@ -61,17 +60,10 @@ def _imul(n):
     return op
 
 
-class GenericTestCase(unittest.TestCase):
+class GenericTestCase(support.HandleChecks, unittest.TestCase):
     def setUp(self):
         clear_faults()
-        gc.collect()
-        self.live = probe.live_handles()
-        self.bad = bad_frees()
-
-    def assertHandlesBack(self):
-        gc.collect()
-        self.assertEqual(probe.live_handles(), self.live)
-        self.assertEqual(bad_frees(), self.bad)
+        self.note_handles()
 
 
 # The behaviour table of the collection wrappers, against a Python list.

@@ -34,19 +34,11 @@ SampleBase, SampleDerived, SampleNested = T["SampleBase"], T["SampleDerived"], T
 ISample, SampleValue, SampleProtocol = T["ISample"], T["SampleValue"], T["SampleProtocol"]
 
 
-def _control(name, restype, *argtypes):
-    lib = ctypes.CDLL(support.HOST_LIBRARY)
-    fn = ctypes.c_void_p()
-    status = lib.pellastrine_create_delegate(b"WrpInterop.Kavrin.Email", b"Kavrin.WrpGen.Testing.Control",
-                                             name.encode(), ctypes.byref(fn))
-    assert status == 0, (name, status)
-    return ctypes.PYFUNCTYPE(restype, *argtypes)(fn.value)
+_control = support.control_entry
 
 
-_fail_next = _control("FailNext", None, ctypes.c_char_p, ctypes.c_int)
-clear_faults = _control("ClearFaults", None)
-_call_log = _control("CallLog", ctypes.py_object)
-clear_call_log = _control("ClearCallLog", None)
+fail_next, clear_faults = support.fail_next, support.clear_faults
+call_log, clear_call_log = support.call_log, support.clear_call_log
 bad_frees = _control("BadFreeCount", ctypes.c_int)
 null_frees = _control("NullFreeCount", ctypes.c_int)
 _is_live = _control("IsLiveHandle", ctypes.c_int, ctypes.c_void_p)
@@ -69,15 +61,6 @@ def unraisable_reports():
     finally:
         if HAS_HOOK:
             sys.unraisablehook = old
-
-
-def fail_next(entry, kind=0):
-    _fail_next(entry.encode(), kind)
-
-
-def call_log():
-    text = _call_log()
-    return text.split("\n") if text else []
 
 
 def is_live(handle):

@@ -9,9 +9,7 @@ probe.new_enumerator(kind) with kinds 0 ["a", 1, True, 2.5, None, 2**40],
 3 GetEnumerator returns null, 4 an empty ArrayList. probe.adopt(handle, T)
 makes an instance of the module's type T owning the handle.
 """
-import ctypes
 import enum
-import gc
 import unittest
 
 import kavrin.email
@@ -28,51 +26,26 @@ Iterable = interop._IterableWrapper
 P = probe.protocol_types()
 
 
-def _control(cls, name, restype, *argtypes):
-    lib = ctypes.CDLL(support.HOST_LIBRARY)
-    fn = ctypes.c_void_p()
-    status = lib.pellastrine_create_delegate(b"WrpInterop.Kavrin.Email", cls.encode(), name.encode(),
-                                             ctypes.byref(fn))
-    assert status == 0, (name, status)
-    return ctypes.PYFUNCTYPE(restype, *argtypes)(fn.value)
+_control = support.assembly_entry
 
 
-_fail_next = _control("Kavrin.WrpGen.Testing.Control", "FailNext", None, ctypes.c_char_p, ctypes.c_int)
-clear_faults = _control("Kavrin.WrpGen.Testing.Control", "ClearFaults", None)
-_call_log = _control("Kavrin.WrpGen.Testing.Control", "CallLog", ctypes.py_object)
-clear_call_log = _control("Kavrin.WrpGen.Testing.Control", "ClearCallLog", None)
-bad_frees = _control("Kavrin.WrpGen.Testing.Control", "BadFreeCount", ctypes.c_int)
+fail_next, clear_faults = support.fail_next, support.clear_faults
+call_log, clear_call_log = support.call_log, support.clear_call_log
 
 SCRIPTED = "Proxy error(System.InvalidOperationException): scripted failure"
 MIXED = ["a", 1, True, 2.5, None, 2 ** 40]
 
 
-def fail_next(entry, kind=0):
-    _fail_next(entry.encode(), kind)
-
-
-def call_log():
-    text = _call_log()
-    return text.split("\n") if text else []
-
-
-class ProtocolTestCase(unittest.TestCase):
+class ProtocolTestCase(support.HandleChecks, unittest.TestCase):
     def setUp(self):
         clear_faults()
         probe.clear_scripts()
         clear_call_log()
-        gc.collect()
-        self.live = probe.live_handles()
-        self.bad = bad_frees()
+        self.note_handles()
 
     def tearDown(self):
         clear_faults()
         probe.clear_scripts()
-
-    def assertHandlesBack(self):
-        gc.collect()
-        self.assertEqual(probe.live_handles(), self.live)
-        self.assertEqual(bad_frees(), self.bad)
 
 
 class DisposableTests(ProtocolTestCase):

@@ -14,7 +14,6 @@ for a Python stream), answering the results joined by ";" (bytes as hex).
 """
 import array
 import contextlib
-import ctypes
 import gc
 import io
 import json
@@ -38,29 +37,14 @@ CANSEEK_FAILED_MSG = ("the operation supported only for seekable inner streams. 
 SCRIPTED = "Proxy error(System.InvalidOperationException): scripted failure"
 
 
-def _control(name, restype, *argtypes):
-    lib = ctypes.CDLL(support.HOST_LIBRARY)
-    fn = ctypes.c_void_p()
-    status = lib.pellastrine_create_delegate(b"WrpInterop.Kavrin.Email", b"Kavrin.WrpGen.Testing.Control",
-                                             name.encode(), ctypes.byref(fn))
-    assert status == 0, (name, status)
-    return ctypes.PYFUNCTYPE(restype, *argtypes)(fn.value)
-
-
-_fail_next = _control("FailNext", None, ctypes.c_char_p, ctypes.c_int)
-_clear_faults = _control("ClearFaults", None)
-_call_log = _control("CallLog", ctypes.py_object)
-_clear_call_log = _control("ClearCallLog", None)
-
-
-def fail_next(entry, kind=0):
-    _fail_next(entry.encode(), kind)
+fail_next = support.fail_next
+_clear_faults = support.clear_faults
+_clear_call_log = support.clear_call_log
 
 
 def stream_calls():
     """The SiApiStream entries called since the last clear, without the prefix."""
-    text = _call_log()
-    return [c[len("SiApiStream."):] for c in (text.split("\n") if text else []) if c.startswith("SiApiStream.")]
+    return [c[len("SiApiStream."):] for c in support.call_log("SiApiStream.")]
 
 
 HAS_HOOK = hasattr(sys, "unraisablehook")

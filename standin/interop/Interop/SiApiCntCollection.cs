@@ -9,6 +9,7 @@ using System.Collections;
 using System.Collections.Generic;
 using System.Runtime.InteropServices;
 using Kavrin.WrpGen.Runtime;
+using static Kavrin.WrpGen.Runtime.CallbackSignatures;
 using Kavrin.WrpGen.Testing;
 
 namespace Kavrin.WrpGen.Interop
@@ -20,30 +21,6 @@ namespace Kavrin.WrpGen.Interop
     public static unsafe class CollectionItems
     {
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate int ReadStringFn(IntPtr obj, PyStringArg* arg);       // readers 0
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate byte ReadBoolFn(IntPtr obj);                          // readers 1
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate int ReadLongFn(IntPtr obj, long* value);              // readers 2
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate int ReadDoubleFn(IntPtr obj, double* value);          // readers 3
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate int ReadDecimalFn(IntPtr obj, uint* record);          // readers 4, 5
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate IntPtr WriteInt32Fn(int value);                       // writers 1, 2
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate IntPtr WriteUInt32Fn(uint value);                     // writers 3
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate IntPtr WriteInt64Fn(long value);                      // writers 4
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate IntPtr WriteUInt64Fn(ulong value);                    // writers 5
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate IntPtr WriteDoubleFn(double value);                   // writers 6
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate IntPtr WritePtrFn(void* record);                      // writers 7
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate IntPtr WriteCharFn(ushort value);                     // writers 13
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
         delegate IntPtr WriteTpoFn(IntPtr handle, long typeKey);       // writers 0
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
         delegate IntPtr WriteClrListFn(IntPtr handle);                 // olist 8, 9, 10
@@ -52,10 +29,7 @@ namespace Kavrin.WrpGen.Interop
 
         static T Callback<T>(int table, int position) where T : class
         {
-            IntPtr fn = PyCallbacks.TableEntry(PyCallbacks.StaticSubTable(table), position);
-            if (fn == IntPtr.Zero)
-                throw new InvalidOperationException("no callback at " + table + "/" + position);
-            return (T)(object)Marshal.GetDelegateForFunctionPointer(fn, typeof(T));
+            return ObjectReaders.Callback<T>(PyCallbacks.StaticSubTable(table), table, position);
         }
 
         // ---- Python values to .NET ----------------------------------------------
@@ -71,39 +45,16 @@ namespace Kavrin.WrpGen.Interop
                 case 1:
                 case 2: return Handles.Get(obj);
                 case 3:
-                {
-                    PyStringArg s;
-                    s.length = -1;
-                    s.width = 0;
-                    s.data = IntPtr.Zero;
-                    if (Callback<ReadStringFn>(Readers, 0)(obj, &s) == 0) throw new CollectionPyErrorPending();
-                    return Records.ReadString(s);
-                }
-                case 5: return Callback<ReadBoolFn>(Readers, 1)(obj) != 0;
+                case 5:
                 case 6:
-                {
-                    long v = 0;
-                    switch (Callback<ReadLongFn>(Readers, 2)(obj, &v))
-                    {
-                        case 1: return checked((int)v);
-                        case 2: return v;
-                        case 3: return (ulong)v;
-                        default: throw new CollectionPyErrorPending();
-                    }
-                }
                 case 7:
-                {
-                    double v = 0;
-                    if (Callback<ReadDoubleFn>(Readers, 3)(obj, &v) == 0) throw new CollectionPyErrorPending();
-                    return v;
-                }
                 case 8:
                 case 9:
                 {
-                    uint* r = stackalloc uint[4];
-                    if (Callback<ReadDecimalFn>(Readers, arg->kind == 8 ? 4 : 5)(obj, r) == 0)
+                    object value;
+                    if (!ObjectReaders.TryRead(arg->kind, obj, PyCallbacks.StaticSubTable(Readers), out value))
                         throw new CollectionPyErrorPending();
-                    return new decimal(new int[] { (int)r[0], (int)r[1], (int)r[2], (int)r[3] });
+                    return value;
                 }
                 default:
                     throw new NotSupportedException("an item of object value kind " + arg->kind + " is not supported here");

@@ -14,47 +14,14 @@ using System.Globalization;
 using System.Runtime.InteropServices;
 using System.Text;
 using Kavrin.WrpGen.Runtime;
+using static Kavrin.WrpGen.Runtime.CallbackSignatures;
 
 namespace Kavrin.WrpGen.Testing
 {
     public static unsafe class Values
     {
         // ---- callback signatures, by table and position -----------------------
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate int ReadStringFn(IntPtr obj, PyStringArg* arg);          // readers 0
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate byte ReadBoolFn(IntPtr obj);                             // readers 1
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate int ReadLongFn(IntPtr obj, long* value);                 // readers 2
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate int ReadDoubleFn(IntPtr obj, double* value);             // readers 3
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate int ReadDecimalFn(IntPtr obj, uint* record);             // readers 4, 5
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate void ReadGuidFn(IntPtr obj, byte* guid);                 // readers 10
-
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate IntPtr WriteInt32Fn(int value);                          // writers 1, 2
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate IntPtr WriteUInt32Fn(uint value);                        // writers 3
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate IntPtr WriteInt64Fn(long value);                         // writers 4
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate IntPtr WriteUInt64Fn(ulong value);                       // writers 5
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate IntPtr WriteDoubleFn(double value);                      // writers 6
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate IntPtr WritePtrFn(void* record);                         // writers 7, 12
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate IntPtr WriteCharFn(ushort value);                        // writers 13
-
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate int BufferSizeFn();                                      // buffer 0
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate void BufferFn(IntPtr view);                              // buffer 1, 3
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate int ReadBufferFn(IntPtr obj, IntPtr view, PyBytesArg* info);  // buffer 2
-
+        // (the shared reader, writer and buffer ones: Runtime/CallbackSignatures.cs)
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
         delegate int UnicodeBytesFn(IntPtr obj, IntPtr* bytes, int* count, IntPtr* data);  // ucol 10
 
@@ -62,10 +29,7 @@ namespace Kavrin.WrpGen.Testing
 
         static T Callback<T>(int table, int position) where T : class
         {
-            IntPtr fn = PyCallbacks.TableEntry(PyCallbacks.StaticSubTable(table), position);
-            if (fn == IntPtr.Zero)
-                throw new InvalidOperationException("no callback at " + table + "/" + position);
-            return (T)(object)Marshal.GetDelegateForFunctionPointer(fn, typeof(T));
+            return ObjectReaders.Callback<T>(PyCallbacks.StaticSubTable(table), table, position);
         }
 
         static readonly CultureInfo Inv = CultureInfo.InvariantCulture;

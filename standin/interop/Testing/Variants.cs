@@ -27,34 +27,14 @@ using System.Globalization;
 using System.Runtime.InteropServices;
 using System.Text;
 using Kavrin.WrpGen.Runtime;
+using static Kavrin.WrpGen.Runtime.CallbackSignatures;
 
 namespace Kavrin.WrpGen.Testing
 {
     public static unsafe class Variants
     {
         // ---- callback signatures --------------------------------------------------
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate int ReadStringFn(IntPtr obj, PyStringArg* arg);              // readers 0
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate byte ReadBoolFn(IntPtr obj);                                 // readers 1
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate int ReadLongFn(IntPtr obj, long* value);                     // readers 2, 6-9
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate int ReadDoubleFn(IntPtr obj, double* value);                 // readers 3
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate int ReadDecimalFn(IntPtr obj, uint* record);                 // readers 4, 5
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate void ReadGuidFn(IntPtr obj, byte* guid);                     // readers 10
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate IntPtr WriteInt64Fn(long value);                             // writers 4
-
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate int BufferSizeFn();                                          // buffer 0
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate void BufferFn(IntPtr view);                                  // buffer 1, 3
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        delegate int ReadBufferFn(IntPtr obj, IntPtr view, PyBytesArg* info); // buffer 2
-
+        // (the shared reader, writer and buffer ones: Runtime/CallbackSignatures.cs)
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
         delegate int IterNextFn(IntPtr iter, IntPtr* item, VariantArg* arg);  // iterator 0
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
@@ -91,10 +71,7 @@ namespace Kavrin.WrpGen.Testing
 
         static T Callback<T>(int table, int position) where T : class
         {
-            IntPtr fn = PyCallbacks.TableEntry(SubTable(table), position);
-            if (fn == IntPtr.Zero)
-                throw new InvalidOperationException("no callback at " + table + "/" + position);
-            return (T)(object)Marshal.GetDelegateForFunctionPointer(fn, typeof(T));
+            return ObjectReaders.Callback<T>(SubTable(table), table, position);
         }
 
         static readonly CultureInfo Inv = CultureInfo.InvariantCulture;
@@ -118,41 +95,18 @@ namespace Kavrin.WrpGen.Testing
                 case 1:
                 case 2: return Handles.Get(obj);
                 case 3:
-                {
-                    PyStringArg s;
-                    s.length = -1;
-                    s.width = 0;
-                    s.data = IntPtr.Zero;
-                    if (Callback<ReadStringFn>(Readers, 0)(obj, &s) == 0) throw new PythonErrorPending();
-                    return Records.ReadString(s);
-                }
-                case 4: return ReadBytes(obj);
-                case 5: return Callback<ReadBoolFn>(Readers, 1)(obj) != 0;
+                case 5:
                 case 6:
-                {
-                    long v = 0;
-                    switch (Callback<ReadLongFn>(Readers, 2)(obj, &v))
-                    {
-                        case 1: return checked((int)v);
-                        case 2: return v;
-                        case 3: return (ulong)v;
-                        default: throw new PythonErrorPending();
-                    }
-                }
                 case 7:
-                {
-                    double v = 0;
-                    if (Callback<ReadDoubleFn>(Readers, 3)(obj, &v) == 0) throw new PythonErrorPending();
-                    return v;
-                }
                 case 8:
                 case 9:
                 {
-                    uint* r = stackalloc uint[4];
-                    if (Callback<ReadDecimalFn>(Readers, arg->kind == 8 ? 4 : 5)(obj, r) == 0)
+                    object value;
+                    if (!ObjectReaders.TryRead(arg->kind, obj, SubTable(Readers), out value))
                         throw new PythonErrorPending();
-                    return new decimal(new int[] { (int)r[0], (int)r[1], (int)r[2], (int)r[3] });
+                    return value;
                 }
+                case 4: return ReadBytes(obj);
                 case 10:
                 case 11:
                 case 12:

@@ -1,0 +1,236 @@
+"""Benchmark of the call path: each figure of kavrin.email beside the same
+work done by a hand-written C extension (_kavrin_bench_baseline, bench/baseline.c)
+calling the same interop entry on the same runtime, measured alternately in
+this one process.
+
+Run it through the build's launcher of the newest interpreter:
+
+    build/bin/python3.11 bench/run.py [--reps N] [--scale F] [--no-import]
+
+(or `cmake --build build --target bench`). It prints a table and writes the
+same figures to <build>/bench/results.json.
+
+Per figure: every repetition times a loop of n operations with
+time.perf_counter_ns, for the module and the baseline in turn (the order
+alternates), with the stand-in's call log emptied and the garbage collector
+paused around each loop. The cost of the empty loop is measured the same way
+and subtracted. The figure is the best repetition; the median is kept in the
+JSON. The ratio is module / baseline (1.00: as fast as the hand-written limit);
+"extra" is module - baseline, the module's own cost per operation in the unit.
+"""
+import argparse
+import datetime
+import gc
+import json
+import os
+import platform
+import statistics
+import subprocess
+import sys
+import time
+
+BUILD = os.environ.get("KAVRIN_BUILD_DIR")
+if not BUILD:
+    sys.exit("run this through the build's launcher (build/bin/python3.X), which sets KAVRIN_BUILD_DIR")
+sys.path.insert(0, os.path.join(BUILD, "bench"))
+
+import kavrin.email as email  # noqa: E402  (starts the runtime and loads the host library)
+import kavrin._probe as probe  # noqa: E402
+import _kavrin_bench_baseline as bl  # noqa: E402
+
+bl.bind()
+
+LIST_ITEMS = 10000
+BIG = 1 << 20
+
+
+# ---- objects under test ------------------------------------------------------
+
+def setup():
+    generic = email._wrpgen._generic
+    binding = probe.binding_module()
+    ma = email.MailAddress("someone@example.org")
+    ma.display_name = "Someone"
+    sample = binding.OverloadSample("sample")
+    sample.partner = binding.OverloadSample("partner")
+    items = ["item%05d" % i for i in range(LIST_ITEMS)]
+    ilist = probe.wrap_collection(probe.new_generic_collection(0, items), generic._IListWrapper_CBE911FC)
+    lst = probe.wrap_collection(probe.new_generic_collection(0, items), generic._ListWrapper_CBE911FC)
+    barr = probe.wrap_collection(probe.new_generic(1, []), generic._ArrayWrapper_292EBAD0)
+    return {
+        "bl": bl,
+        "ma": ma, "vma": bl.View(ma),
+        "S": binding.OverloadSample, "s": sample, "vs": bl.View(sample),
+        "ilist": ilist, "vilist": bl.ListView(ilist, 0),
+        "lst": lst, "vlst": bl.ListView(lst, 1),
+        "barr": barr, "vbarr": bl.ListView(barr, 2),
+        "text": "some text", "name": "A. Person",
+        "when": datetime.datetime(2021, 3, 4, 5, 6, 7, 890123), "span": datetime.timedelta(days=1, seconds=2, microseconds=3),
+        "ratio": 1.5, "mid": LIST_ITEMS // 2,
+        "big_str": "x" * BIG, "big_bytes": b"y" * BIG,
+    }
+
+
+# Each case: key, label, module statement, baseline statement, loop length,
+# the unit of the figure (ns per operation, or us per operation), goal.
+# The baseline of attribute, len(), [], `in` and for-loop syntax is a view
+# object with the same slots over the wrapper's handle; the baseline of a
+# call is a module function (METH_O, or METH_VARARGS | METH_KEYWORDS).
+CASES = [
+    ("str_get", "string property get (MailAddress.display_name)", "ma.display_name", "vma.display_name", 20000, "ns", 1.3),
+    ("str_get_fn", "  same, baseline as a METH_O function", "ma.display_name", "bl.get_display_name(ma)", 20000, "ns", 1.3),
+    ("str_set", "string property set (MailAddress.display_name)", "ma.display_name = name", "vma.display_name = name", 20000, "ns", 1.3),
+    ("str_set_fn", "  same, baseline as a VARARGS|KEYWORDS function", "ma.display_name = name", "bl.set_display_name(ma, name)", 20000, "ns", 1.3),
+    ("one_overload", "one-overload static method (OverloadSample.stamp)", "S.stamp(ratio)", "bl.stamp(ratio)", 20000, "ns", 1.3),
+    ("first_attempt", "first of four attempts (describe(str))", "s.describe(text)", "bl.describe_text(s, text)", 20000, "ns", 1.3),
+    ("last_attempt", "last of four attempts (describe(DateTime, TimeSpan))", "s.describe(when, span)", "bl.describe_when(s, when, span)", 20000, "ns", None),
+    ("wrapped_result", "wrapped object result (OverloadSample.partner)", "s.partner", "vs.partner", 20000, "ns", None),
+    ("wrapped_result_fn", "  same, baseline as a METH_O function", "s.partner", "bl.get_partner(s)", 20000, "ns", None),
+    ("ilist_iter", "iterate IList<String>, 10,000 items", "for x in ilist: pass", "for x in vilist: pass", 20, "us", None),
+    ("ilist_len", "len() of IList<String>", "len(ilist)", "len(vilist)", 20000, "ns", None),
+    ("ilist_index", "IList<String>[i]", "ilist[mid]", "vilist[mid]", 20000, "ns", None),
+    ("list_iter", "iterate List<String>, 10,000 items", "for x in lst: pass", "for x in vlst: pass", 20, "us", None),
+    ("list_len", "len() of List<String>", "len(lst)", "len(vlst)", 20000, "ns", None),
+    ("list_index", "List<String>[i]", "lst[mid]", "vlst[mid]", 20000, "ns", None),
+    ("big_str", "1 MB str argument (display_name set)", "ma.display_name = big_str", "vma.display_name = big_str", 20, "us", None),
+    ("big_bytes", "1 MB bytes argument (Byte[][] contains)", "big_bytes in barr", "big_bytes in vbarr", 20, "us", None),
+]
+
+
+def make_loop(stmt, names):
+    src = "def loop(n, %s):\n    for _ in range(n):\n        %s\n" % (", ".join(names), stmt)
+    scope = {}
+    exec(compile(src, "<bench %s>" % stmt, "exec"), scope)
+    return scope["loop"]
+
+
+def time_loop(loop, n, args):
+    bl.clear_call_log()
+    gc.collect()
+    gc.disable()
+    try:
+        t0 = time.perf_counter_ns()
+        loop(n, *args)
+        t1 = time.perf_counter_ns()
+    finally:
+        gc.enable()
+    return t1 - t0
+
+
+def run_cases(ns, reps, scale, only):
+    names = sorted(ns)
+    args = [ns[k] for k in names]
+    empty = make_loop("pass", names)
+    results = []
+    for key, label, mod_stmt, base_stmt, n, unit, goal in CASES:
+        if only and key not in only:
+            continue
+        n = max(1, int(n * scale))
+        mod = make_loop(mod_stmt, names)
+        base = make_loop(base_stmt, names)
+        # warm up (binds the entries, fills caches)
+        for f in (mod, base, empty):
+            time_loop(f, max(1, n // 10), args)
+        m_t, b_t, e_t = [], [], []
+        for r in range(reps):
+            order = (mod, base) if r % 2 == 0 else (base, mod)
+            for f in order:
+                (m_t if f is mod else b_t).append(time_loop(f, n, args))
+            e_t.append(time_loop(empty, n, args))
+        e_best = min(e_t) / n
+        div = 1000.0 if unit == "us" else 1.0
+
+        def per_op(ts):
+            return max(0.0, min(ts) / n - e_best) / div, max(0.0, statistics.median(ts) / n - e_best) / div
+
+        m_best, m_med = per_op(m_t)
+        b_best, b_med = per_op(b_t)
+        ratio = m_best / b_best if b_best > 0 else float("inf")
+        results.append({
+            "key": key, "label": label.strip(), "module": mod_stmt, "baseline": base_stmt, "unit": unit + "/op",
+            "loop": n, "reps": reps, "module_best": m_best, "module_median": m_med,
+            "baseline_best": b_best, "baseline_median": b_med, "ratio": ratio, "goal": goal,
+        })
+        results[-1]["extra"] = m_best - b_best
+        print_row(label, m_best, b_best, unit, ratio, goal)
+    return results
+
+
+def print_row(label, m, b, unit, ratio, goal):
+    flag = ""
+    if goal is not None:
+        flag = "ok" if ratio <= goal else "over %.1fx" % goal
+    print("%-54s %10.1f %10.1f %-6s %6.2f %9.1f  %s" % (label, m, b, unit + "/op", ratio, m - b, flag), flush=True)
+
+
+def run_import(runs):
+    exe = sys.executable
+    env = dict(os.environ)
+    cmds = {"import": [exe, "-c", "import kavrin.email"], "bare": [exe, "-c", "pass"]}
+    times = {"import": [], "bare": []}
+    for cmd in cmds.values():  # warm the file cache
+        subprocess.run(cmd, env=env, check=True)
+    for r in range(runs):
+        for k in (("import", "bare") if r % 2 == 0 else ("bare", "import")):
+            t0 = time.perf_counter_ns()
+            subprocess.run(cmds[k], env=env, check=True)
+            times[k].append(time.perf_counter_ns() - t0)
+    imp = statistics.median(times["import"]) / 1e6
+    bare = statistics.median(times["bare"]) / 1e6
+    label = "import kavrin.email (fresh interpreter), median of %d" % runs
+    print("%-54s %10.1f %10.1f %-6s %6.2f %9.1f  (vs a bare interpreter start)" % (label, imp, bare, "ms", imp / bare, imp - bare))
+    return {
+        "key": "import", "label": label, "unit": "ms", "runs": runs,
+        "module_median": imp, "baseline_median": bare, "ratio": imp / bare, "import_only": imp - bare,
+        "module_all": [t / 1e6 for t in times["import"]], "baseline_all": [t / 1e6 for t in times["bare"]],
+    }
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--reps", type=int, default=15, help="repetitions per figure (default 15)")
+    ap.add_argument("--scale", type=float, default=1.0, help="scale the loop lengths")
+    ap.add_argument("--import-runs", type=int, default=9, help="fresh interpreters per import figure (default 9)")
+    ap.add_argument("--no-import", action="store_true", help="skip the import figure")
+    ap.add_argument("--only", nargs="*", help="figure keys to run")
+    ap.add_argument("--json", default=os.path.join(BUILD, "bench", "results.json"))
+    opts = ap.parse_args()
+
+    ns = setup()
+    # the two sides must do the same work: compare their results once
+    checks = [
+        (ns["ma"].display_name, ns["vma"].display_name),
+        (ns["s"].describe(ns["text"]), bl.describe_text(ns["s"], ns["text"])),
+        (ns["s"].describe(ns["when"], ns["span"]), bl.describe_when(ns["s"], ns["when"], ns["span"])),
+        (ns["S"].stamp(1.5), bl.stamp(1.5)),
+        (ns["s"].partner.name, ns["vs"].partner.name),
+        (list(ns["ilist"]), list(ns["vilist"])), (list(ns["lst"]), list(ns["vlst"])),
+        (len(ns["ilist"]), len(ns["vilist"])), (ns["lst"][7], ns["vlst"][7]),
+        (ns["big_bytes"] in ns["barr"], ns["big_bytes"] in ns["vbarr"]),
+    ]
+    for a, b in checks:
+        if a != b:
+            sys.exit("the baseline disagrees with the module: %r != %r" % (a, b))
+    bl.clear_call_log()
+
+    print("Python %s, %s; best of %d, empty loop subtracted; ratio = kavrin / hand-written C"
+          % (platform.python_version(), platform.machine(), opts.reps))
+    print("%-54s %10s %10s %-6s %6s %9s" % ("figure", "kavrin", "baseline", "unit", "ratio", "extra"))
+    print("-" * 106)
+    results = run_cases(ns, opts.reps, opts.scale, set(opts.only or ()))
+    if not opts.no_import and (not opts.only or "import" in opts.only):
+        results.append(run_import(opts.import_runs))
+
+    os.makedirs(os.path.dirname(opts.json), exist_ok=True)
+    with open(opts.json, "w") as f:
+        json.dump({
+            "python": platform.python_version(), "machine": platform.machine(),
+            "time": datetime.datetime.now().isoformat(timespec="seconds"),
+            "reps": opts.reps, "scale": opts.scale, "figures": results,
+        }, f, indent=2)
+    print("-" * 106)
+    print("written: %s" % opts.json)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,55 @@
+// Helpers that several probe files share: the items of a Python list as the
+// argument array of a .NET test entry, and the (kind, value) pair that an
+// argument converter hands to .NET.
+#pragma once
+
+#include <Python.h>
+
+#include <cstddef>
+#include <cstring>
+
+#include "interop/object_values.h"
+
+// The items of `items` (a list), each converted as an argument of type
+// Object, in a PyMem block the caller frees; null with the error set.
+inline VariantArg* probe_variant_args(PyObject* items) {
+    const Py_ssize_t count = PyList_GET_SIZE(items);
+    VariantArg* values = PyMem_New(VariantArg, count > 0 ? count : 1);
+    if (!values) {
+        PyErr_NoMemory();
+        return nullptr;
+    }
+    for (Py_ssize_t i = 0; i < count; ++i) {
+        if (!fn_conv_py_variant_to_clr_variant(PyList_GET_ITEM(items, i), &values[i])) {
+            PyMem_Free(values);
+            return nullptr;
+        }
+    }
+    return values;
+}
+
+// One argument converter of a probe's table, by the name the tests use.
+struct ProbeConverter {
+    const char* name;
+    int (*fn)(PyObject*, void*);
+};
+
+// (kind, value) as .NET receives `obj` from the converter named `which` in
+// `table`: value is the handle (an int, None for null) for kinds 0 and 1,
+// the object itself for kinds 2 and 3. ValueError `unknown` for a name
+// that is not in the table.
+template <size_t N>
+PyObject* probe_converter_arg(const ProbeConverter (&table)[N], const char* which, PyObject* obj,
+                              const char* unknown) {
+    for (const ProbeConverter& c : table) {
+        if (std::strcmp(c.name, which) != 0) continue;
+        VariantArg arg = {-1, nullptr};
+        if (!c.fn(obj, &arg)) return nullptr;
+        if (arg.kind == kHandlePyDriven || arg.kind == kHandlePySequence)
+            return Py_BuildValue("(iO)", arg.kind, static_cast<PyObject*>(arg.value));
+        if (!arg.value) return Py_BuildValue("(iO)", arg.kind, Py_None);
+        return Py_BuildValue("(iN)", arg.kind, PyLong_FromVoidPtr(arg.value));
+    }
+    PyErr_SetString(PyExc_ValueError, unknown);
+    return nullptr;
+}
