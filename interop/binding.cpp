@@ -53,11 +53,44 @@ public:
     void keep(PyObject* value) { values_[count_++] = value; }
     size_t count() const { return count_; }
     PyObject* at(size_t i) const { return values_[i]; }
+    void set(size_t i, PyObject* value) { values_[i] = value; }
 
 private:
     PyObject** values_;
     size_t count_ = 0;
 };
+
+// True when the attempt has fewer parameters than arguments were given: the
+// argument parser refuses such a call before it converts anything, so the
+// attempt is passed over and its message made only when no attempt matches.
+bool takes_fewer_arguments(const PyShBndAttempt& attempt, Py_ssize_t given) {
+    if (!attempt.keywords) return false;
+    Py_ssize_t parameters = 0;
+    while (attempt.keywords[parameters]) ++parameters;
+    return given > parameters;
+}
+
+// The error value of an attempt that does not parse (a new reference), or
+// NULL with the error that ends the dispatch; *matched when it did parse.
+PyObject* attempt_error(const PyShBndAttempt& attempt, void* fn, PyObject* self, PyObject* args, PyObject* kwds,
+                        PyObject** result, bool* matched) {
+    *matched = false;
+    if (attempt.run(attempt, fn, self, args, kwds, result)) {
+        *matched = true;
+        return nullptr;
+    }
+    PyObject *etype, *evalue, *etb;
+    PyErr_Fetch(&etype, &evalue, &etb);
+    if (!evalue) {
+        // No value to report: this error ends the dispatch as it is.
+        PyErr_Restore(etype, evalue, etb);
+        if (!PyErr_Occurred()) PyErr_SetString(PyExc_SystemError, "an argument parse failed without an error");
+        return nullptr;
+    }
+    Py_XDECREF(etype);
+    Py_XDECREF(etb);
+    return evalue;
+}
 
 // Runs the attempts; NULL with an error, or the result (None for a
 // constructor).
@@ -85,22 +118,35 @@ PyObject* dispatch(const PyShBndTypeAccess& type, PyObject* self, PyObject* args
     } guard{heap};
     KeptErrors kept(storage);
     void* const* slots = type.slots();
+    const Py_ssize_t given = PyTuple_GET_SIZE(args) + (kwds ? PyDict_Size(kwds) : 0);
+    bool passed_over = false;
     for (size_t i = 0; i < count; ++i) {
         void* fn = pyshbnd::checked_slot(slots, attempts[i].slot, type.host_message);
         if (!fn) return nullptr;
-        PyObject* result = nullptr;
-        if (attempts[i].run(attempts[i], fn, self, args, kwds, &result)) return result;  // final either way
-        PyObject *etype, *evalue, *etb;
-        PyErr_Fetch(&etype, &evalue, &etb);
-        if (!evalue) {
-            // No value to report: this error ends the dispatch as it is.
-            PyErr_Restore(etype, evalue, etb);
-            if (!PyErr_Occurred()) PyErr_SetString(PyExc_SystemError, "an argument parse failed without an error");
-            return nullptr;
+        if (takes_fewer_arguments(attempts[i], given)) {
+            kept.keep(nullptr);  // its message is made below, if needed
+            passed_over = true;
+            continue;
         }
-        Py_XDECREF(etype);
-        Py_XDECREF(etb);
-        kept.keep(evalue);
+        PyObject* result = nullptr;
+        bool matched = false;
+        PyObject* error = attempt_error(attempts[i], fn, self, args, kwds, &result, &matched);
+        if (matched) return result;  // final either way
+        if (!error) return nullptr;
+        kept.keep(error);
+    }
+    if (passed_over) {
+        // No attempt matched: the messages of those passed over, from the
+        // parser itself, in their places.
+        for (size_t i = 0; i < count; ++i) {
+            if (kept.at(i)) continue;
+            PyObject* result = nullptr;
+            bool matched = false;
+            PyObject* error = attempt_error(attempts[i], slots[attempts[i].slot], self, args, kwds, &result, &matched);
+            if (matched) return result;
+            if (!error) return nullptr;
+            kept.set(i, error);
+        }
     }
     PyObject* messages = PyList_New(static_cast<Py_ssize_t>(kept.count()));
     if (!messages) return nullptr;

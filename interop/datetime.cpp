@@ -25,10 +25,15 @@ const char kDateTimeOverflow[] = "value too large or too small for .Net DateTime
 const char kDateTimeOffsetOverflow[] = "value too large or too small for .Net DateTimeOffSet";
 const char kTimeSpanOverflow[] = "value too large or too small for .Net TimeSpan";
 
-// The datetime C interface, imported again on every conversion: the capsule
-// import is how a failure to load the module is seen, and it hands back the
-// same table each time.
+// The datetime C interface, for every conversion. The table lives in the
+// datetime extension, which is never unloaded, so once imported it is reused
+// while the datetime module is loaded; when the module is not (or is blocked
+// in sys.modules) the capsule is imported again, which raises its ImportError.
 bool import_datetime_api() {
+    if (PyDateTimeAPI) {
+        PyObject* loaded = PyDict_GetItemString(PyImport_GetModuleDict(), "datetime");  // borrowed
+        if (loaded && loaded != Py_None) return true;
+    }
     PyDateTimeAPI = static_cast<PyDateTime_CAPI*>(PyCapsule_Import(PyDateTime_CAPSULE_NAME, 0));
     return PyDateTimeAPI != nullptr;
 }

@@ -55,7 +55,12 @@ class ConstructorDispatchTests(BindingTestCase):
         self.assertEqual(messages[1:], ["can't build String from 'float'", "can't build 'Int32' from 'float'"])
         with self.assertRaises(TypeError) as cm:
             S(3, 1)  # a bool parameter refuses an int
-        self.assertEqual(cm.exception.args[0][2], "can't build bool from 'int'")
+        messages = cm.exception.args[0]
+        self.assertEqual(len(messages), 3)
+        # the attempts with fewer parameters keep the parser's own message, in order
+        self.assertIn("at most 0 arguments (2 given)", messages[0])
+        self.assertIn("at most 1 argument (2 given)", messages[1])
+        self.assertEqual(messages[2], "can't build bool from 'int'")
         self.assertEqual(call_log(), [])
 
 
