@@ -3,6 +3,8 @@
 // contents read on the .NET side, this copy's generic list types and the
 // IList argument converter.
 #include "tests/probe/probe.h"
+
+#include "generic/generic_module.h"
 #include "tests/probe/probe_support.h"
 
 #include "generic_lists.gen.h"
@@ -48,6 +50,15 @@ PyObject* describe_generic(PyObject*, PyObject* obj) {
 PyObject* generic_list_types(PyObject*, PyObject*) {
     // this copy's iterator type, which the protocol iteration makes
     if (PyType_Ready(&PyShIterWrapper_Type) < 0) return nullptr;
+    // This copy's _generic module readies every generic type (the typed
+    // enumerators that iteration makes among them) and fills their slots.
+    static bool generic_ready = false;
+    if (!generic_ready) {
+        PyObject* module = wrpPygn_mlit_FFFFFFFF_generic_wrappers();
+        if (!module) return nullptr;
+        Py_DECREF(module);
+        generic_ready = true;
+    }
     PyObject* d = PyDict_New();
     if (!d) return nullptr;
     for (const PyGnListTypeEntry& e : kPyGnListTypes) {

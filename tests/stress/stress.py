@@ -1,0 +1,662 @@
+"""Stress test of every member kind of kavrin.email that exists today.
+
+Each member kind runs its calls N times in a loop (N = 100000 unless
+--count N or KAVRIN_STRESS_COUNT=N says otherwise), in a child process of
+its own so that a crash names its kind. After the loop a kind must leave:
+
+  - the .NET handle count of the interop assembly where it was (the live
+    GCHandles of the stand-in's handle table) and no bad frees;
+  - sys.getrefcount of the arguments and kept results unchanged (exactly),
+    and of the shared singletons (None, True, False, small ints, exception
+    types) within a small tolerance;
+  - sys.getallocatedblocks (and sys.gettotalrefcount, when the interpreter
+    has it) within a tolerance far below one per iteration.
+
+Output: one line per member kind (iterations, calls, elapsed seconds); exit
+status 0 when every kind passes, 1 otherwise, with a line
+"FAIL <kind>: <what>" per failing kind (a crash gives its signal).
+
+    build/bin/python3.11 tests/stress/stress.py [--count N] [--kind NAME ...]
+                                                [--in-process] [--list]
+"""
+import argparse
+import ctypes
+import datetime
+import faulthandler
+import gc
+import io
+import os
+import signal
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "python"))
+
+DEFAULT_COUNT = 100000
+CHILD_TIMEOUT = 300
+
+
+class StressFailure(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise StressFailure(what)
+
+
+# ---- shared equipment (made in the child, after the import) ----------------------------------
+
+class Env(object):
+    def __init__(self):
+        import kavrin.email as email
+        import kavrin._probe as probe
+        import support
+        self.email, self.probe, self.support = email, probe, support
+        entry = support.assembly_entry
+        self.free_instance = entry("Kavrin.WrpGen.Interop.ExchangeHost", "FreeInstance", None, ctypes.c_void_p)
+        self._script = entry("Kavrin.WrpGen.Testing.Bindings", "ScriptResult", None, ctypes.c_char_p,
+                             ctypes.c_char_p)
+        self.clear_results = entry("Kavrin.WrpGen.Testing.Bindings", "ClearResults", None)
+        self._write_new = entry("Kavrin.WrpGen.Testing.Bindings", "WriteNew", ctypes.py_object, ctypes.c_char_p)
+        self._store_int32 = entry("Kavrin.WrpGen.Testing.Bindings", "StoreInt32", None, ctypes.c_void_p,
+                                  ctypes.c_char_p, ctypes.c_int)
+        self._box = entry("Kavrin.WrpGen.Testing.EnumBoxes", "Box", ctypes.c_void_p, ctypes.c_char_p,
+                          ctypes.c_longlong)
+        self._new_object = entry("Kavrin.WrpGen.Testing.Control", "NewObject", ctypes.c_void_p, ctypes.c_int)
+        self.fixture = probe.binding_module()
+        self.interop = email._wrpgen._interop
+        self.generic = email._wrpgen._generic
+
+    def script(self, entry, value):
+        self._script(entry, value)
+
+    def write_new(self, dotnet_name):
+        return self._write_new(dotnet_name)
+
+    def live(self):
+        return self.probe.live_handles()
+
+    def bad_frees(self):
+        return self.support.bad_frees()
+
+    def boxed(self, dotnet_name, value):
+        return self.probe.wrap(self._box(dotnet_name, value), self.fixture.PlainSample)
+
+
+class Case(object):
+    """One member kind: body(i) runs one iteration of `calls` calls; `exact`
+    are objects whose reference counts must come back exactly, `shared`
+    those that may drift by a little; teardown() drops the fixtures."""
+
+    def __init__(self, body, calls, exact=(), shared=(), teardown=None):
+        self.body, self.calls, self.exact, self.shared = body, calls, list(exact), list(shared)
+        self.teardown = teardown or (lambda: None)
+
+
+SHARED = [None, True, False, 0, 1, 2, -1, 5, TypeError, RuntimeError, IndexError, ValueError, OverflowError]
+
+MAIL = "WrpCs_MailAddr_2DA0B2FA"
+BUILD = "WrpCs_BuildVer_60E9EC68"
+HEADER = "WrpCs_HeaderTy_E582A07E"
+HEADER_STATICS = [
+    ("apparently_to", "getsa_ApparentlyTo"), ("approved_by", "getsa_ApprovedBy"), ("bcc", "getsa_Bcc"),
+    ("cc", "getsa_CC"), ("disposition_notification_to", "getsa_DispositionNotificationTo"),
+    ("return_receipt_to", "getsa_ReturnReceiptTo"), ("comments", "getsa_Comments"),
+    ("content_type", "getsa_ContentType"), ("content_transfer_encoding", "getsa_ContentTransferEncoding"),
+    ("date", "getsa_Date"), ("from_address", "getsa_From"), ("followup_to", "getsa_FollowupTo"),
+    ("in_reply_to", "getsa_InReplyTo"), ("message_id", "getsa_MessageID"), ("mime_version", "getsa_MIMEVersion"),
+    ("newsgroups", "getsa_Newsgroups"), ("received", "getsa_Received"), ("return_path", "getsa_ReturnPath"),
+    ("sender", "getsa_Sender"), ("reply_to", "getsa_ReplyTo"), ("subject", "getsa_Subject"), ("to", "getsa_To"),
+    ("references", "getsa_References"), ("x_mailer", "getsa_XMailer"),
+    ("x_confirm_reading_to", "getsa_XConfirmReadingTo"), ("importance", "getsa_Importance"),
+    ("sensitivity", "getsa_Sensitivity"),
+]
+ADDR, NAME, ENC = "u@example.org", "Name", "utf-8"
+
+
+def expect_error(exc, fn, *args, **kwargs):
+    try:
+        fn(*args, **kwargs)
+    except exc as e:
+        return e
+    raise StressFailure("%s did not raise %s" % (getattr(fn, "__name__", fn), exc.__name__))
+
+
+# ---- the member kinds -------------------------------------------------------------------------
+
+def kind_constructor(env):
+    MA = env.email.MailAddress
+    kw1 = {"address": ADDR, "display_name": NAME}
+    kw2 = {"address": ADDR, "ignore_smtp_check": False}
+    bad_kw = {"name": NAME}
+    fail_entry = (MAIL + ".ctor_004_MailAddress").encode()
+    fail_next = env.support._control_fn("FailNext")
+
+    def body(i):
+        MA(ADDR)
+        MA(ADDR, NAME)
+        MA(ADDR, True)
+        MA(ADDR, NAME, True)
+        MA(ADDR, NAME, ENC)
+        MA(ADDR, NAME, ENC, False)
+        MA(**kw1)
+        MA(**kw2)
+        MA(None)
+        e = expect_error(TypeError, MA, ADDR, 1)          # no attempt parses: six messages
+        check(len(e.args[0]) == 6, "MailAddress(str, int): expected 6 attempt messages, got %r" % (e.args,))
+        e = expect_error(TypeError, MA, ADDR, **bad_kw)   # a keyword no attempt lists
+        check(len(e.args[0]) == 6, "MailAddress(name=): expected 6 attempt messages")
+        fail_next(fail_entry, 0)                          # .NET throws in the chosen attempt
+        expect_error(RuntimeError, MA, ADDR)
+
+    return Case(body, 12, exact=[MA, ADDR, NAME, ENC, kw1, kw2, bad_kw])
+
+
+def kind_property(env):
+    a = env.email.MailAddress(ADDR)
+    value = "Ann \u00e9\u20ac\U0001F600"
+
+    def body(i):
+        a.display_name = value
+        check(a.display_name == value, "display_name did not round-trip")
+        a.display_name = None
+        check(a.display_name is None, "display_name = None did not round-trip")
+        expect_error(TypeError, setattr, a, "display_name", 5)
+        a.user                                            # read-only property (unscripted: None)
+        expect_error(AttributeError, setattr, a, "user", value)
+        expect_error(AttributeError, delattr, a, "display_name")
+
+    def teardown():
+        nonlocal a
+        del a
+
+    return Case(body, 8, exact=[a, value, type(a)], teardown=teardown)
+
+
+def kind_static_build(env):
+    B = env.email.BuildVersionInfo
+    obj = env.write_new(b"Kavrin.Email.BuildVersionInfo")
+    product = "Mail \u00e9\u20ac\U0001F600"
+    entry, text = (BUILD + ".getsa_Product").encode(), product.encode("utf-8")
+    epoch = datetime.datetime(1, 1, 1)
+
+    def body(i):
+        env.script(entry, text)
+        check(B.PRODUCT == product, "PRODUCT: the scripted value was not read")
+        check(B.PRODUCT is None, "PRODUCT: a fresh read is not None")
+        B.ASSEMBLY_VERSION
+        B.FILE_VERSION
+        check(B.PRODUCT_MAJOR == 0 and B.PRODUCT_MINOR == 0, "PRODUCT_MAJOR/MINOR")
+        check(B.RELEASE_DATE == epoch, "RELEASE_DATE")
+        obj.PRODUCT_MAJOR                                 # through an instance
+        expect_error(TypeError, setattr, B, "PRODUCT", "x")
+
+    def teardown():
+        nonlocal obj
+        del obj
+
+    return Case(body, 9, exact=[B, obj, product, text, epoch])
+
+
+def kind_static_header(env):
+    H = env.email.HeaderType
+    names = [n for n, _ in HEADER_STATICS]
+    entries = [(HEADER + "." + e).encode() for _, e in HEADER_STATICS]
+    count = len(names)
+
+    def body(i):
+        k = i % count
+        env.script(entries[k], b"new")
+        value = getattr(H, names[k])                      # a new .NET object, wrapped
+        check(type(value) is H, "HeaderType.%s: not a HeaderType" % names[k])
+        check(getattr(value, names[(k + 1) % count]) is None, "static through an instance")
+        check(getattr(H, names[(k + 2) % count]) is None, "HeaderType.%s: unscripted not None" % names[k])
+
+    return Case(body, 3, exact=[H] + names)
+
+
+def kind_enum_builtins(env):
+    email, F = env.email, env.fixture.SampleFlags
+    P = email.MailPriority
+    HIGH, LOW = P.HIGH, P.LOW
+    obj = env.boxed(b"Kavrin.WrpGen.Testing.SampleFlags", -2147483647)
+    other = env.boxed(b"Kavrin.WrpGen.Testing.SampleByte", 1)
+    free = env.free_instance
+
+    def body(i):
+        t = HIGH.get_type()
+        check(t.kind == "Type", "get_type")
+        free(t.handle)                                    # the stand-in Type converter keeps its handle
+        u = LOW._as_uni_enum()
+        check(u.kind == "Enum", "_as_uni_enum")
+        free(u.handle)
+        t = P._type_of()
+        free(t.handle)
+        check(P._cast_to(5).status == 0 and P._cast_as(None).status == 0, "refusals without .NET")
+        check(P._is_assignable(None) is False, "_is_assignable(None)")
+        expect_error(TypeError, P._reinterpret_obj, 5)
+        check(LOW._cast_from(P).status == 0, "_cast_from")
+        r = F._cast_to(obj)
+        check(r.status == 1 and int(r.value) == -2147483647, "_cast_to of a boxed value")
+        check(int(F._cast_as(obj).value) == -2147483647, "_cast_as of a boxed value")
+        check(F._is_assignable(obj) is True and F._is_assignable(other) is False, "_is_assignable of boxed values")
+        check(F._cast_to(other).value is None, "_cast_to of another enumeration")
+
+    def teardown():
+        nonlocal obj, other
+        del obj, other
+
+    return Case(body, 14, exact=[P, HIGH, LOW, F, obj, other])
+
+
+def kind_enum_converters(env):
+    email, fx = env.email, env.fixture
+    F, W, B = fx.SampleFlags, fx.SampleWide, fx.SampleByte
+    PS = email.ParticipationStatus
+    a = email.MailAddress(ADDR)
+    o = fx.OverloadSample()
+    combo, small, big = F.FIRST | F.SECOND, B.HIGH | B.LOW, B(256)
+    flag_top = F.TOP | F.FIRST
+
+    def body(i):
+        a.participation_status = PS.DELEGATED
+        check(a.participation_status is PS.DELEGATED, "participation_status round trip")
+        expect_error(TypeError, setattr, a, "participation_status", 1)
+        o.flags = combo
+        check(o.flags == combo, "flags combination round trip")
+        o.flags = flag_top
+        check(int(o.flags) == -2147483647, "flags with the top bit")
+        o.wide = W.HUGE
+        check(o.wide is W.HUGE, "wide round trip")
+        o.small = small
+        check(int(o.small) == 129, "small round trip")
+        expect_error(OverflowError, setattr, o, "small", big)
+        o.pick(F.FIRST)
+        o.pick(1)
+
+    def teardown():
+        nonlocal a, o
+        del a, o
+
+    return Case(body, 14, exact=[a, o, combo, small, big, flag_top, PS, PS.DELEGATED, F, W, B, W.HUGE])
+
+
+def kind_casts(env):
+    email, probe, i = env.email, env.probe, env.interop
+    MA, IMA = email.MailAddress, email.IMailAddress
+    a = MA(ADDR, NAME)
+    it = probe.adopt(probe.new_enumerable(0), i._IterableWrapper)
+    foreign = probe.adopt(env._new_object(0), i._IDisposableWrapper)   # a StringBuilder
+    STR = env.generic._IListWrapper_CBE911FC
+    s = probe.wrap_collection(probe.new_generic_collection(0, ["a"]), STR)
+    free = env.free_instance
+
+    def body(k):
+        r = MA._cast_as(a)
+        check(r.status == 1 and type(r.value) is MA and r.value == a, "MailAddress._cast_as")
+        v = IMA._cast_to(a).value
+        check(type(v) is IMA and MA._cast_as(v).status == 1, "interface view and back")
+        check(MA._is_assignable(a) is True and MA._is_assignable(5) is False, "MailAddress._is_assignable")
+        check(MA._cast_as(None).status == 0 and MA._cast_as(5).status == 0, "MailAddress._cast_as refusals")
+        t = a.get_type()
+        free(t.handle)
+        check(i._IterableWrapper._cast_as(it).status == 1, "_IterableWrapper._cast_as")
+        check(i._IterableWrapper._is_assignable(foreign) is False, "_IterableWrapper._is_assignable")
+        check(i._IterWrapper._cast_as(foreign).status == 0, "_IterWrapper._cast_as")
+        t = it.get_type()
+        free(t.handle)
+        check(STR._cast_as(s).value[:] == ["a"], "generic list _cast_as")
+        check(STR._is_assignable(s) is True, "generic list _is_assignable")
+
+    def teardown():
+        nonlocal a, it, foreign, s
+        del a, it, foreign, s
+
+    return Case(body, 16, exact=[MA, IMA, a, it, foreign, s, STR])
+
+
+def kind_generic_lists(env):
+    # the module's own generic wrapper types over .NET List<T> made by the probe
+    probe, g = env.probe, env.generic
+    STR, OBJ, DATES, LONGS = (g._IListWrapper_CBE911FC, g._IListWrapper_F372CE9B, g._IListWrapper_9F8DCB2C,
+                              g._IColWrapper_E7C32114)
+    items = ["c", "a", "b", "a"]
+    mixed = [1, "x", 2.5, None, 2 ** 40]
+    when = datetime.datetime(2020, 5, 17, 8, 30, 15, 123456)
+    ticks = (when - datetime.datetime(1, 1, 1)) // datetime.timedelta(microseconds=1) * 10
+    s = probe.wrap_collection(probe.new_generic_collection(0, list(items)), STR)
+    o = probe.wrap_collection(probe.new_generic_collection(3, list(mixed)), OBJ)
+    d = probe.wrap_collection(probe.new_generic_collection(2, [ticks, ticks | (1 << 62)]), DATES)
+    n = probe.wrap_collection(probe.new_generic_collection(4, [1, 2 ** 40, 1]), LONGS)
+    middle = ["a", "b"]
+    big = 2 ** 40
+
+    def body(k):
+        check(list(s) == items, "iteration of IList<String>")
+        check(s[1:] == items[1:] and s[::-2] == items[::-2] and s[-big:big] == items, "slices of IList<String>")
+        check(s[0] == "c" and s[-1] == "a", "indexing of IList<String>")
+        expect_error(IndexError, s.__getitem__, 9)
+        s[1:3] = middle                                   # slice assignment of the same items
+        check("b" in s and s.index("b") == 2, "contains / index")
+        check(list(o) == mixed and o[1:3] == mixed[1:3], "iteration and slice of IList<Object>")
+        check(len(list(d)) == 2 and d[::2][0].replace(tzinfo=None) == when, "iteration and slice of IList<DateTime>")
+        check(list(n) == [1, big, 1] and len(n) == 3, "iteration of ICollection<Int64>")
+
+    def teardown():
+        nonlocal s, o, d, n
+        del s, o, d, n
+
+    return Case(body, 18, exact=[STR, OBJ, DATES, LONGS, s, o, d, n, middle] + items)
+
+
+def kind_streams(env):
+    probe = env.probe
+    data = b"0123456789\nabcdef\nxyz"
+    sw = probe.new_stream(data)
+    buf = bytearray(4)
+    script = "read:2;seek:0:0;write:%s;position" % b"he".hex()
+    small = b"abc"
+
+    def body(k):
+        sw.seek(0)
+        check(sw.read(4) == data[:4], "read")
+        check(sw.readline() == data[4:11], "readline")
+        check(sw.tell() == 11, "tell")
+        check(sw.readinto(buf) == 4 and buf == data[11:15], "readinto")
+        sw.seek(0)
+        check(sw.write(data[:2]) == 2, "write")           # the same bytes: the contents stay
+        sw.seek(0)
+        check(list(sw) == [data[:11], data[11:18], data[18:]], "iteration")
+        with probe.new_stream(small) as t:                # a new stream, disposed by with
+            check(t.read() == small, "read all")
+        expect_error(ValueError, t.read)                  # closed
+        check(probe.drive_stream(io.BytesIO(b"hello"), script) == "6865;0;ok;2", "a Python stream driven by .NET")
+
+    def teardown():
+        nonlocal sw
+        del sw
+
+    return Case(body, 14, exact=[sw, buf, data, small, script, type(sw)])
+
+
+def kind_overload_failures(env):
+    email, fx = env.email, env.fixture
+    MA, S = email.MailAddress, fx.OverloadSample
+    o = S()
+    a = MA(ADDR)
+    bad_kw = {"name": NAME}
+
+    def messages(exc, fn, *args, **kwargs):
+        e = expect_error(exc, fn, *args, **kwargs)
+        check(len(e.args) == 1 and isinstance(e.args[0], list), "%s: no list of attempt messages" % fn.__name__)
+
+    def body(k):
+        messages(TypeError, MA, ADDR, 1)
+        messages(TypeError, MA, **bad_kw)
+        expect_error(TypeError, MA)
+        messages(TypeError, S, 1.5)
+        messages(TypeError, S, 3, 1)
+        messages(TypeError, o.describe)
+        messages(TypeError, o.pick, "x")
+        messages(TypeError, S.combine, 1, 2)
+        expect_error(TypeError, S.stamp, "x")
+        expect_error(TypeError, o.reset, 1)
+        expect_error(TypeError, setattr, a, "display_name", 5)
+        expect_error(TypeError, setattr, a, "participation_status", 1)
+
+    def teardown():
+        nonlocal o, a
+        del o, a
+
+    return Case(body, 12, exact=[MA, S, o, a, bad_kw])
+
+
+def kind_methods(env):
+    S = env.fixture.OverloadSample
+    o = S("n")
+    when, span = datetime.datetime(2021, 3, 4, 5, 6, 7), datetime.timedelta(seconds=90)
+    name = "zz"
+
+    def body(k):
+        o.describe("t")
+        o.describe(5)
+        o.describe(2.5)
+        o.describe(when, span)
+        S.combine(o, o)
+        S.combine(5)
+        o.reset()
+        S.stamp(1.5)
+        S.set_default_name(name)
+        check(S.default_name == name, "static setter round trip")
+        S.set_default_name(None)
+        S.INSTANCES
+
+    def teardown():
+        nonlocal o
+        del o
+
+    return Case(body, 12, exact=[S, o, when, span, name])
+
+
+def kind_indexer(env):
+    MA = env.email.MailAddress
+    a = MA(ADDR)
+    handle = ctypes.c_void_p.from_address(id(a) + object.__basicsize__).value   # the word after the header
+    env._store_int32(handle, b"Count", 2)
+    big = 2 ** 40
+
+    def body(k):
+        first = a[0]
+        check(type(first) is MA and first == a[0], "a[0]")
+        a[1]
+        expect_error(IndexError, a.__getitem__, 2)
+        expect_error(IndexError, a.__getitem__, big)      # beyond 32 bits: no call
+        check(len(list(a)) == 2, "iteration through the item slot")
+
+    def teardown():
+        nonlocal a
+        del a
+
+    return Case(body, 8, exact=[MA, a])
+
+
+def kind_object_slots(env):
+    MA = env.email.MailAddress
+    a, b = MA(ADDR), MA("v@example.org")
+
+    def body(k):
+        hash(a)
+        check(a == a and a != b and not (a == 5), "==")
+        check(repr(a) == "Kavrin.Email.MailAddress", "repr")
+        str(b)
+
+    def teardown():
+        nonlocal a, b
+        del a, b
+
+    return Case(body, 5, exact=[MA, a, b])
+
+
+KINDS = [
+    ("constructor", kind_constructor),
+    ("property get/set", kind_property),
+    ("static attributes (BuildVersionInfo)", kind_static_build),
+    ("static attributes (HeaderType)", kind_static_header),
+    ("enumeration built-ins", kind_enum_builtins),
+    ("enumeration converters", kind_enum_converters),
+    ("casts", kind_casts),
+    ("generic lists (iteration, slices)", kind_generic_lists),
+    ("streams", kind_streams),
+    ("overload failures", kind_overload_failures),
+    ("methods and static methods (fixture)", kind_methods),
+    ("indexer", kind_indexer),
+    ("object slots (hash, ==, repr)", kind_object_slots),
+]
+KIND_FUNCS = dict(KINDS)
+
+
+# ---- running one kind -------------------------------------------------------------------------
+
+def run_kind(env, name, count):
+    """Runs one kind; returns its report line. Raises StressFailure."""
+    warm = max(1, min(500, count // 10))
+    tolerance = max(100, count // 10)
+    clear_log = env.support.clear_call_log
+    env.support.clear_faults()
+    env.clear_results()
+    clear_log()
+    gc.collect()
+    live_start, bad_start = env.live(), env.bad_frees()
+    case = KIND_FUNCS[name](env)
+    body, per_iteration = case.body, case.calls
+    for i in range(warm):                                  # caches, registry, interned names
+        body(i)
+    clear_log()
+    gc.collect()
+    live0, bad0 = env.live(), env.bad_frees()
+    exact0 = _refcounts(case.exact)
+    shared_objs = SHARED + case.shared
+    shared0 = _refcounts(shared_objs)
+    total0 = sys.gettotalrefcount() if hasattr(sys, "gettotalrefcount") else None
+    blocks0 = sys.getallocatedblocks()
+    start = time.perf_counter()
+    for i in range(count):
+        body(i)
+        if i % 1000 == 999:
+            clear_log()                                    # the stand-in logs every call
+    elapsed = time.perf_counter() - start
+    clear_log()
+    gc.collect()
+    blocks1 = sys.getallocatedblocks()
+    total1 = sys.gettotalrefcount() if total0 is not None else None
+    exact1, shared1 = _refcounts(case.exact), _refcounts(shared_objs)
+    problems = []
+    for obj, before, after in zip(case.exact, exact0, exact1):
+        if after != before:
+            problems.append("refcount of %s %r changed by %+d (%d -> %d)" % (type(obj).__name__, _short(obj),
+                                                                             after - before, before, after))
+    for obj, before, after in zip(shared_objs, shared0, shared1):
+        if abs(after - before) > tolerance:
+            problems.append("refcount of %r changed by %+d over %d iterations" % (obj, after - before, count))
+    if total0 is not None and abs(total1 - total0) > tolerance:
+        problems.append("sys.gettotalrefcount changed by %+d over %d iterations" % (total1 - total0, count))
+    if blocks1 - blocks0 > tolerance:
+        problems.append("%d more allocated blocks after %d iterations (%.2f per iteration)"
+                        % (blocks1 - blocks0, count, (blocks1 - blocks0) / float(count)))
+    live1, bad1 = env.live(), env.bad_frees()
+    if live1 != live0:
+        problems.append("live .NET handles %d -> %d (%+d) over %d iterations" % (live0, live1, live1 - live0, count))
+    if bad1 != bad0:
+        problems.append("%d bad handle frees" % (bad1 - bad0))
+    case.teardown()
+    del case, body
+    gc.collect()
+    live2 = env.live()
+    if live2 != live_start and live1 == live0:
+        problems.append("live .NET handles %d -> %d after the fixtures were dropped" % (live_start, live2))
+    if problems:
+        raise StressFailure("; ".join(problems))
+    calls = count * per_iteration
+    return "%-40s %8d iterations %9d calls %7.2f s  (blocks %+d)" % (name, count, calls, elapsed,
+                                                                      blocks1 - blocks0)
+
+
+def _refcounts(objs):
+    return [sys.getrefcount(o) for o in objs]
+
+
+def _short(obj):
+    text = repr(obj)
+    return text if len(text) <= 60 else text[:57] + "..."
+
+
+def child(names, count):
+    """Runs the kinds in this process; prints a line each; returns the exit status."""
+    faulthandler.enable()
+    try:
+        env = Env()
+    except Exception as e:
+        print("FAIL import: %s: %s" % (type(e).__name__, e))
+        return 1
+    status = 0
+    for name in names:
+        sys.stderr.write("stress: running %s\n" % name)
+        sys.stderr.flush()
+        try:
+            print(run_kind(env, name, count))
+        except StressFailure as e:
+            print("FAIL %s: %s" % (name, e))
+            status = 1
+        except Exception as e:
+            print("FAIL %s: unexpected %s: %s" % (name, type(e).__name__, e))
+            status = 1
+        finally:
+            env.support.clear_faults()
+            env.clear_results()
+        sys.stdout.flush()
+    return status
+
+
+def parent(names, count):
+    status = 0
+    total_start = time.perf_counter()
+    for name in names:
+        cmd = [sys.executable, "-u", os.path.abspath(sys.modules["__main__"].__file__), "--in-process", "--count", str(count), "--kind", name]
+        try:
+            proc = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=CHILD_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            print("FAIL %s: no answer within %d s (hang)" % (name, CHILD_TIMEOUT))
+            status = 1
+            continue
+        out = proc.stdout.decode("utf-8", "replace").rstrip("\n")
+        if out:
+            print(out)
+        if proc.returncode < 0:
+            try:
+                sig = signal.Signals(-proc.returncode).name
+            except ValueError:
+                sig = str(-proc.returncode)
+            print("FAIL %s: crashed (%s)" % (name, sig))
+            err = proc.stderr.decode("utf-8", "replace").strip().splitlines()
+            for line in err[-15:]:
+                print("    " + line)
+            status = 1
+        elif proc.returncode != 0:
+            if "FAIL" not in out:
+                print("FAIL %s: exit status %d" % (name, proc.returncode))
+                for line in proc.stderr.decode("utf-8", "replace").strip().splitlines()[-15:]:
+                    print("    " + line)
+            status = 1
+        sys.stdout.flush()
+    print("stress: %s in %.1f s" % ("FAILED" if status else "passed", time.perf_counter() - total_start))
+    return status
+
+
+def main(argv):
+    ap = argparse.ArgumentParser(description="stress test of every member kind of kavrin.email")
+    ap.add_argument("--count", type=int, default=int(os.environ.get("KAVRIN_STRESS_COUNT", DEFAULT_COUNT)),
+                    help="iterations per member kind (default: $KAVRIN_STRESS_COUNT or %d)" % DEFAULT_COUNT)
+    ap.add_argument("--kind", action="append", help="run only this member kind (repeatable)")
+    ap.add_argument("--in-process", action="store_true", help="run the kinds in this process (no crash isolation)")
+    ap.add_argument("--list", action="store_true", help="list the member kinds")
+    args = ap.parse_args(argv)
+    if args.list:
+        for name, _ in KINDS:
+            print(name)
+        return 0
+    names = args.kind or [name for name, _ in KINDS]
+    unknown = [n for n in names if n not in KIND_FUNCS]
+    if unknown:
+        ap.error("unknown member kind(s): %s (see --list)" % ", ".join(unknown))
+    if args.count < 1:
+        ap.error("--count must be positive")
+    if args.in_process:
+        return child(names, args.count)
+    return parent(names, args.count)
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
