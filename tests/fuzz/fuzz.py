@@ -1,0 +1,849 @@
+"""Bounded fuzz run of the argument converters and the overload dispatcher.
+
+A seeded generator makes random calls with arbitrary Python values (ints of
+every size, floats with nan/inf, str with lone surrogates and astral
+characters, bytes, bytearray, memoryviews incl. non-contiguous and released
+ones, containers, None, members of unrelated enumerations, wrappers of other
+types, closed streams, objects whose conversions raise) into every
+constructor, method, property setter, static setter and built-in of the bound
+types of kavrin.email and of kavrin._probe.binding.OverloadSample, and into
+the generic list wrappers (item and slice assignment, extend, index, ...).
+
+Each call must succeed or raise an ordinary exception; a crash, a SystemError,
+an exception left set after a successful call or any other exception type is
+a failure. At the end the live .NET handle count and the bad-free count must
+be back where they started.
+
+The work runs in a child process; a crash is reported as
+"FAIL: crashed (SIGNAL) at seed S, case N: <call>" with a reproduction line.
+The case stream depends only on the seed, so replaying cases 0..N of a seed
+(--replay N) repeats the failing run in one process.
+
+    build/bin/python3.11 tests/fuzz/fuzz.py [--seed S] [--seconds T] [--replay N]
+"""
+import argparse
+import array
+import ctypes
+import datetime
+import enum
+import faulthandler
+import gc
+import io
+import os
+import random
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "python"))
+
+DEFAULT_SECONDS = 20.0
+EXPECTED = (TypeError, ValueError, OverflowError, IndexError, AttributeError, RuntimeError, BufferError,
+           MemoryError)
+# Also ordinary, and noted in the summary: LookupError (a .NET string holding a lone surrogate read back
+# into Python: the UTF-16 decoder is given an empty error-handler name on purpose) and its KeyError.
+ALLOWED = EXPECTED + (LookupError,)
+MAX_REPR = 160
+
+
+def short(value):
+    try:
+        text = repr(value)
+    except Exception as e:                                 # a repr that fails is still a value
+        text = "<unrepresentable %s: %s>" % (type(value).__name__, type(e).__name__)
+    if len(text) > MAX_REPR:
+        text = text[:MAX_REPR - 20] + "...<%d chars>" % len(text)
+    return text
+
+
+ENTRY_NAME = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*\.[A-Za-z_][A-Za-z0-9_]*$")
+_pending = ctypes.pythonapi.PyErr_Occurred
+_pending.restype = ctypes.c_void_p
+_pending.argtypes = []
+
+
+class Failure(Exception):
+    pass
+
+
+# ---- values that are not from the module -------------------------------------------------------
+
+class PyFlag(enum.Flag):
+    A = 1
+    B = 2
+
+
+class PyIntFlag(enum.IntFlag):
+    X = 1
+    Y = 1 << 40
+
+
+class PyIntEnum(enum.IntEnum):
+    ONE = 1
+    BIG = 2 ** 70
+    NEG = -3
+
+
+class RaisingIndex(object):
+    def __index__(self):
+        raise ValueError("index refused")
+
+    def __int__(self):
+        raise ValueError("int refused")
+
+    def __float__(self):
+        raise ValueError("float refused")
+
+    def __repr__(self):
+        return "RaisingIndex()"
+
+
+class HugeIndex(object):
+    def __index__(self):
+        return 2 ** 100
+
+    def __float__(self):
+        return float("nan")
+
+    def __repr__(self):
+        return "HugeIndex()"
+
+
+class MyInt(int):
+    pass
+
+
+class MyStr(str):
+    pass
+
+
+class RaisingStr(str):
+    def __str__(self):
+        raise ValueError("str refused")
+
+    def __hash__(self):
+        raise TypeError("unhashable")
+
+    def __eq__(self, other):
+        raise ValueError("eq refused")
+
+
+class RaisingEq(object):
+    def __eq__(self, other):
+        raise ValueError("eq refused")
+
+    __hash__ = None
+
+    def __repr__(self):
+        return "RaisingEq()"
+
+
+class BadIter(object):
+    def __iter__(self):
+        yield "a"
+        raise ValueError("iteration refused")
+
+    def __len__(self):
+        return 5
+
+    def __repr__(self):
+        return "BadIter()"
+
+
+class LyingLen(object):
+    def __len__(self):
+        return 2 ** 62
+
+    def __iter__(self):
+        return iter(["x", "y"])
+
+    def __getitem__(self, i):
+        if i < 2:
+            return "xy"[i]
+        raise IndexError(i)
+
+    def __repr__(self):
+        return "LyingLen()"
+
+
+INT_EDGES = [0, 1, -1, 2, 127, 128, 255, 256, -128, -129, 2 ** 15 - 1, 2 ** 15, -2 ** 15 - 1, 2 ** 31 - 1, 2 ** 31,
+             -2 ** 31, -2 ** 31 - 1, 2 ** 32 - 1, 2 ** 32, 2 ** 62, 2 ** 63 - 1, 2 ** 63, -2 ** 63, -2 ** 63 - 1,
+             2 ** 64 - 1, 2 ** 64, -2 ** 64, 2 ** 65, 2 ** 128, -2 ** 200, 10 ** 400, 4611686018427387904, -5,
+             134217728, -2147483647, 621355968000000000, 3155378975999999999]
+FLOAT_EDGES = [0.0, -0.0, 1.5, -1.5, float("nan"), float("-nan"), float("inf"), float("-inf"), 1e308, -1e308,
+               5e-324, 2.0 ** 63, 2.0 ** 64, -2.0 ** 63, 1e20, 0.1]
+STR_PIECES = ["a", "u@example.org", "Name", "utf-8", "\x00", "\ud800", "\udfff", "\udc00\ud800", "\U0001F600",
+              "\U0010FFFF", "\u00e9", "\u20ac", " ", "<>", "\"", "@", "\ufeff", "\uffff", "x" * 300, "utf-16",
+              "us-ascii", "nonsense-encoding", "\r\n"]
+
+
+# the overloads of the bound callables: [(keyword, type), ...] per attempt
+ATTEMPTS = {
+    "MailAddress": [[("address", "str")], [("address", "str"), ("display_name", "str")],
+                    [("address", "str"), ("ignore_smtp_check", "bool")],
+                    [("address", "str"), ("display_name", "str"), ("ignore_smtp_check", "bool")],
+                    [("address", "str"), ("display_name", "str"), ("display_name_encoding", "str")],
+                    [("address", "str"), ("display_name", "str"), ("display_name_encoding", "str"),
+                     ("ignore_smtp_check", "bool")]],
+    "OverloadSample": [[], [("name", "str")], [("count", "int32"), ("is_flag", "bool")]],
+    "describe": [[("text", "str")], [("number", "int64")], [("value", "any")], [("when", "dt"), ("span", "span")]],
+    "combine": [[("first", "sample"), ("second", "sample")], [("value", "any")]],
+    "reset": [[]],
+    "stamp": [[("ratio", "float")]],
+    "pick": [[("flags", "flags")], [("number", "int32")]],
+    "set_default_name": [[("value", "str")]],
+}
+PROPERTY_TYPES = {"display_name": "str", "participation_status": "status", "ews_id": "str", "web_dav_id": "str",
+                  "google_id": "str", "unique_id": "str", "sequence_number": "int32", "name": "str",
+                  "count": "int32", "flag": "bool", "when": "dt", "partner": "sample", "ratio": "float",
+                  "label": "str", "flags": "flags", "wide": "int64", "small": "int32", "address": "str"}
+
+
+# ---- the equipment of the child ----------------------------------------------------------------
+
+class Env(object):
+    def __init__(self):
+        import kavrin.email as email
+        import kavrin._probe as probe
+        import support
+        self.email, self.probe, self.support = email, probe, support
+        entry = support.assembly_entry
+        self.free_instance = entry("Kavrin.WrpGen.Interop.ExchangeHost", "FreeInstance", None, ctypes.c_void_p)
+        self._write_new = entry("Kavrin.WrpGen.Testing.Bindings", "WriteNew", ctypes.py_object, ctypes.c_char_p)
+        self.clear_results = entry("Kavrin.WrpGen.Testing.Bindings", "ClearResults", None)
+        self._box = entry("Kavrin.WrpGen.Testing.EnumBoxes", "Box", ctypes.c_void_p, ctypes.c_char_p,
+                          ctypes.c_longlong)
+        self.fail_next = support._control_fn("FailNext")
+        self.fixture = probe.binding_module()
+        self.generic = email._wrpgen._generic
+        self.interop = email._wrpgen._interop
+        import kavrin.morrow as morrow
+        self.standin_type = getattr(morrow, "ClrHandleStandin", None)
+
+    def live(self):
+        return self.probe.live_handles()
+
+
+class Fuzzer(object):
+    def __init__(self, env, seed):
+        self.env = env
+        self.seed = seed
+        self.rng = random.Random(seed)
+        self.entries = []          # interop entries seen in the call log, for injected .NET failures
+        self.kept = []             # handle stand-ins handed out by the module, freed at the end
+        e, fx, g = env.email, env.fixture, env.generic
+        self.enum_classes = [e.AttachmentPermissionType, e.AttachmentProviderType, e.DeliveryNotificationOptions,
+                             e.MailPriority, e.MailSensitivity, e.ParticipationStatus, fx.SampleFlags,
+                             fx.SampleWide, fx.SampleByte]
+        self.enum_members = [m for cls in self.enum_classes for m in cls.__members__.values()]
+        self.enum_members += [fx.SampleFlags.FIRST | fx.SampleFlags.TOP, fx.SampleByte(256) if self._ok(
+            lambda: fx.SampleByte(256)) else fx.SampleByte.LOW, ~fx.SampleFlags.FIRST,
+            e.DeliveryNotificationOptions.ON_SUCCESS | e.DeliveryNotificationOptions.NEVER,
+            PyFlag.A, PyFlag.A | PyFlag.B, PyIntFlag.X | PyIntFlag.Y, PyIntEnum.ONE, PyIntEnum.BIG, PyIntEnum.NEG]
+        self.list_types = {"str": g._IListWrapper_CBE911FC, "obj": g._IListWrapper_F372CE9B,
+                           "dates": g._IListWrapper_9F8DCB2C, "longs": g._IColWrapper_E7C32114,
+                           "list": g._ListWrapper_CBE911FC, "array": g._ArrayWrapper_CBE911FC}
+        self.pool = {}
+        self.stats = None
+        self.notes = {}            # exception type -> [count, first case, its call, its message]
+        self.make_pool()
+
+    @staticmethod
+    def _ok(fn):
+        try:
+            fn()
+            return True
+        except Exception:
+            return False
+
+    # the objects reused across cases (rebuilt when a case may have spoiled them)
+    def make_pool(self):
+        env, e, fx, probe = self.env, self.env.email, self.env.fixture, self.env.probe
+        p = self.pool
+        p.clear()
+        p["mail"] = e.MailAddress("u@example.org", "Name")
+        p["mail2"] = e.MailAddress("v@example.org")
+        p["oid"] = e.ObjectIdentifier()
+        p["mbox"] = env._write_new(b"Kavrin.Email.MailboxInfo")
+        p["build"] = env._write_new(b"Kavrin.Email.BuildVersionInfo")
+        p["header"] = env._write_new(b"Kavrin.Email.HeaderType")
+        p["sample"] = fx.OverloadSample("n")
+        p["plain"] = fx.PlainSample()
+        p["imail"] = e.IMailAddress._cast_to(p["mail"]).value
+        p["boxed"] = probe.wrap(env._box(b"Kavrin.WrpGen.Testing.SampleFlags", 3), fx.PlainSample)
+        p["stream"] = probe.new_stream(b"0123456789\nabc")
+        closed = probe.new_stream(b"xyz")
+        closed.close()
+        p["closed_stream"] = closed
+        p["bytesio"] = io.BytesIO(b"abc")
+        cb = io.BytesIO(b"abc")
+        cb.close()
+        p["closed_bytesio"] = cb
+        p["iterable"] = probe.adopt(probe.new_enumerable(0), env.interop._IterableWrapper)
+        self.make_lists()
+
+    def make_lists(self):
+        probe, T, p = self.env.probe, self.list_types, self.pool
+        p["l_str"] = probe.wrap_collection(probe.new_generic_collection(0, ["c", "a", "b"]), T["str"])
+        p["l_obj"] = probe.wrap_collection(probe.new_generic_collection(3, [1, "x", 2.5, None]), T["obj"])
+        p["l_dates"] = probe.wrap_collection(probe.new_generic_collection(2, [621355968000000000]), T["dates"])
+        p["l_longs"] = probe.wrap_collection(probe.new_generic_collection(4, [1, 2 ** 40]), T["longs"])
+        p["l_list"] = probe.wrap_collection(probe.new_generic_collection(0, ["p", "q"]), T["list"])
+        p["l_array"] = probe.wrap_collection(probe.new_generic(0, ["s", "t", "u"]), T["array"])
+
+    # ---- values ----
+    def text(self, depth=0):
+        r = self.rng
+        n = r.choice([0, 1, 1, 2, 3, 5])
+        s = "".join(r.choice(STR_PIECES) for _ in range(n))
+        if r.random() < 0.05:
+            s = s * r.choice([100, 1000])
+        return s
+
+    def value(self, depth=0):
+        r = self.rng
+        k = r.randrange(24)
+        if k < 3:
+            v = r.choice(INT_EDGES)
+            if r.random() < 0.3:
+                v = -v
+            if r.random() < 0.2:
+                v = r.getrandbits(r.choice([8, 31, 32, 63, 64, 65, 100, 1000])) * r.choice([1, -1])
+            return v
+        if k == 3:
+            return r.choice([True, False, MyInt(7), MyInt(2 ** 70)])
+        if k == 4:
+            return r.choice(FLOAT_EDGES) if r.random() < 0.7 else r.uniform(-1e10, 1e10)
+        if k < 8:
+            s = self.text()
+            return MyStr(s) if r.random() < 0.05 else s
+        if k == 8:
+            return bytes(r.getrandbits(8) for _ in range(r.choice([0, 1, 4, 16])))
+        if k == 9:
+            return bytearray(r.getrandbits(8) for _ in range(r.choice([0, 1, 4, 16])))
+        if k == 10:
+            return self.memoryview()
+        if k == 11 and depth < 2:
+            return [self.value(depth + 1) for _ in range(r.choice([0, 1, 2, 3]))]
+        if k == 12 and depth < 2:
+            return tuple(self.value(depth + 1) for _ in range(r.choice([0, 1, 2])))
+        if k == 13 and depth < 2:
+            return {self.text(): self.value(depth + 1) for _ in range(r.choice([0, 1, 2]))}
+        if k == 14:
+            return None
+        if k in (15, 16):
+            return r.choice(self.enum_members)
+        if k in (17, 18, 19):
+            return self.pool[r.choice(sorted(self.pool))]
+        if k == 20:
+            return r.choice([datetime.datetime(2020, 5, 17, 8, 30), datetime.datetime(1, 1, 1),
+                             datetime.datetime(9999, 12, 31, 23, 59, 59, 999999),
+                             datetime.datetime(2020, 1, 1, tzinfo=datetime.timezone.utc),
+                             datetime.datetime(2020, 1, 1, tzinfo=datetime.timezone(datetime.timedelta(hours=-13))),
+                             datetime.date(2020, 1, 1), datetime.timedelta(seconds=90),
+                             datetime.timedelta(days=-999999999), datetime.timedelta.max, datetime.time(1, 2)])
+        if k == 21:
+            return r.choice([RaisingIndex(), HugeIndex(), RaisingEq(), BadIter(), LyingLen(),
+                             RaisingStr("rs"), object(), type, int, self.env.email.MailAddress,
+                             self.env.fixture.OverloadSample, self.env.email.MailPriority, 1j, Ellipsis,
+                             NotImplemented, frozenset([1]), {1, 2}, range(3), iter([1, 2]), len])
+        if k == 22:
+            return r.choice(self.enum_classes)
+        return r.choice([None, 0, "", b"", "a", 1.0])
+
+    def memoryview(self):
+        r = self.rng
+        data = bytes(r.getrandbits(8) for _ in range(r.choice([0, 1, 8, 24])))
+        k = r.randrange(7)
+        if k == 0:
+            return memoryview(data)
+        if k == 1:
+            return memoryview(bytearray(data))[::2]                      # non-contiguous
+        if k == 2:
+            return memoryview(bytearray(data))[::-1]
+        if k == 3:
+            m = memoryview(bytearray(data))
+            m.release()                                                  # released
+            return m
+        if k == 4:
+            return memoryview(array.array("i", [1, -2, 3]))              # items of 4 bytes
+        if k == 5 and len(data) == 24:
+            return memoryview(data).cast("B", [4, 6])                    # two dimensions
+        if k == 6 and len(data) == 24:
+            return memoryview(data).cast("d")[::2]
+        return memoryview(data)[1:]
+
+    # ---- the calls ----
+    def args(self, keywords):
+        """Random positional and keyword arguments; keywords mixes the real
+        keyword names with bogus ones."""
+        r = self.rng
+        pos = [self.value() for _ in range(r.choice([0, 0, 1, 1, 2, 2, 3, 4, 5]))]
+        kw = {}
+        if r.random() < 0.35:
+            names = list(keywords) + ["bogus", "self", "name", "value"]
+            for _ in range(r.choice([1, 1, 2, 3])):
+                kw[r.choice(names)] = self.value()
+        return pos, kw
+
+    def typed(self, t):
+        """A value of roughly the declared type t, often at an edge."""
+        r, e, fx = self.rng, self.env.email, self.env.fixture
+        if r.random() < 0.2:
+            return self.value()
+        if t == "str":
+            return self.text() if r.random() < 0.9 else None
+        if t in ("int32", "int64"):
+            return r.choice(INT_EDGES) * r.choice([1, -1])
+        if t == "bool":
+            return r.choice([True, False])
+        if t == "float":
+            return r.choice(FLOAT_EDGES + [1, 2 ** 70, -7])
+        if t == "dt":
+            return r.choice([datetime.datetime(2020, 5, 17, 8, 30), datetime.datetime(1, 1, 1),
+                             datetime.datetime(9999, 12, 31, 23, 59, 59, 999999),
+                             datetime.datetime(2020, 1, 1, tzinfo=datetime.timezone.utc)])
+        if t == "span":
+            return r.choice([datetime.timedelta(0), datetime.timedelta.max, datetime.timedelta.min,
+                             datetime.timedelta(microseconds=-1), datetime.timedelta(days=10675199, seconds=10000)])
+        if t == "sample":
+            return r.choice([self.pool["sample"], None, self.pool["plain"], self.pool["mail"]])
+        if t == "flags":
+            return r.choice(list(fx.SampleFlags.__members__.values()) + [fx.SampleFlags.FIRST | fx.SampleFlags.TOP,
+                                                                        e.MailPriority.HIGH, PyFlag.A])
+        if t == "status":
+            return r.choice(list(e.ParticipationStatus.__members__.values()) + [e.MailPriority.LOW, 1, PyIntEnum.ONE])
+        return self.value()
+
+    def typed_args(self, attempts):
+        """Arguments shaped like one of the attempts [(keyword, type), ...]: the types roughly
+        right, some trailing ones as keywords, sometimes one too many or too few."""
+        r = self.rng
+        params = r.choice(attempts)
+        vals = [(k, self.typed(t)) for k, t in params]
+        x = r.random()
+        if x < 0.1 and vals:
+            vals.pop(r.randrange(len(vals)))
+        elif x < 0.2:
+            vals.append(("extra", self.value()))
+        split = r.randrange(len(vals) + 1) if r.random() < 0.4 else len(vals)
+        pos = [v for _, v in vals[:split]]
+        kw = dict(vals[split:])
+        return pos, kw
+
+    def pick_case(self):
+        """(description, thunk) of one random call."""
+        r = self.rng
+        e, fx, p = self.env.email, self.env.fixture, self.pool
+        kind = r.randrange(12)
+        if kind == 0:   # constructors
+            cls, keys = r.choice([
+                (e.MailAddress, ["address", "display_name", "display_name_encoding", "ignore_smtp_check"]),
+                (e.MailAddress, ["address", "display_name", "display_name_encoding", "ignore_smtp_check"]),
+                (e.ObjectIdentifier, []), (e.MailboxInfo, []), (e.HeaderType, []), (e.BuildVersionInfo, []),
+                (fx.OverloadSample, ["name", "count", "is_flag"]), (fx.OverloadSample, ["name", "count", "is_flag"]),
+                (fx.PlainSample, []), (e.IMailAddress, [])])
+            attempts = ATTEMPTS.get(cls.__name__)
+            if attempts and r.random() < 0.6:
+                pos, kw = self.typed_args(attempts)
+            else:
+                pos, kw = self.args(keys)
+            return self.call_desc(cls.__name__, pos, kw), lambda: cls(*pos, **kw)
+        if kind == 1:   # property setters of instances
+            obj_key, names = r.choice([
+                ("mail", ["display_name", "participation_status", "user", "host", "address",
+                          "original_address_string", "count", "id"]),
+                ("mail2", ["display_name", "participation_status"]),
+                ("imail", ["display_name", "address"]),
+                ("oid", ["ews_id", "web_dav_id", "google_id"]),
+                ("mbox", ["sequence_number", "unique_id"]),
+                ("sample", ["name", "count", "flag", "when", "partner", "ratio", "label", "flags", "wide", "small",
+                            "peer", "default_name", "INSTANCES"]),
+                ("plain", ["label"]),
+                ("header", ["subject", "to", "bogus"]),
+                ("build", ["PRODUCT", "PRODUCT_MAJOR", "RELEASE_DATE"])])
+            obj, name = p[obj_key], r.choice(names)
+            v = self.typed(PROPERTY_TYPES.get(name, "any")) if r.random() < 0.5 else self.value()
+            if r.random() < 0.1:
+                return "del %s.%s" % (obj_key, name), lambda: delattr(obj, name)
+            return "%s.%s = %s" % (obj_key, name, short(v)), lambda: setattr(obj, name, v)
+        if kind == 2:   # static attributes set on the class
+            cls, names = r.choice([
+                (fx.OverloadSample, ["default_name", "INSTANCES"]),
+                (e.BuildVersionInfo, ["PRODUCT", "ASSEMBLY_VERSION", "PRODUCT_MAJOR", "RELEASE_DATE"]),
+                (e.HeaderType, ["subject", "to", "sensitivity", "x_mailer"])])
+            name, v = r.choice(names), self.value()
+            return "%s.%s = %s" % (cls.__name__, name, short(v)), lambda: setattr(cls, name, v)
+        if kind in (3, 4):   # methods of the fixture
+            o = p["sample"]
+            target, keys = r.choice([
+                (o.describe, ["text", "number", "value", "when", "span"]),
+                (fx.OverloadSample.combine, ["first", "second", "value"]),
+                (o.reset, []), (fx.OverloadSample.stamp, ["ratio"]), (o.pick, ["flags", "number"]),
+                (fx.OverloadSample.set_default_name, ["value", "name"]),
+                (fx.OverloadSample.describe, ["text", "number", "self"])])
+            attempts = ATTEMPTS.get(target.__name__)
+            if attempts and r.random() < 0.6:
+                pos, kw = self.typed_args(attempts)
+            else:
+                pos, kw = self.args(keys)
+            if target is fx.OverloadSample.describe and r.random() < 0.5:
+                pos = [o] + pos
+            return self.call_desc("OverloadSample." + target.__name__, pos, kw), lambda: target(*pos, **kw)
+        if kind == 5:   # the built-ins of the wrapper classes
+            cls = r.choice([e.MailAddress, e.ObjectIdentifier, e.MailboxInfo, e.HeaderType, e.BuildVersionInfo,
+                            e.IMailAddress, fx.OverloadSample, fx.PlainSample, fx.ISampleMarked,
+                            self.env.interop._IterableWrapper, self.env.interop._StreamWrapper,
+                            self.list_types["str"], self.list_types["array"]])
+            name = r.choice(["_cast_as", "_cast_to", "_is_assignable", "_reinterpret_obj", "_type_of",
+                             "_cast_from", "get_type"])
+            pos, kw = self.args(["obj", "value", "type"])
+            if name in ("_cast_from", "get_type") and r.random() < 0.7:
+                inst = self.value() if r.random() < 0.3 else self.instance_of(cls)
+                fn = getattr(cls, name)
+                return (self.call_desc("%s.%s" % (cls.__name__, name), [inst] + pos, kw),
+                        lambda: fn(inst, *pos, **kw))
+            fn = getattr(cls, name, None)
+            if fn is None:
+                return "%s.%s" % (cls.__name__, name), lambda: getattr(cls, name)
+            return self.call_desc("%s.%s" % (cls.__name__, name), pos, kw), lambda: fn(*pos, **kw)
+        if kind == 6:   # the built-ins of the enumerations
+            holder = r.choice(self.enum_classes + self.enum_members[:len(self.enum_members) - 6])
+            name = r.choice(["get_type", "_as_uni_enum", "_type_of", "_cast_to", "_cast_as", "_is_assignable",
+                             "_reinterpret_obj", "_cast_from"])
+            fn = getattr(holder, name)
+            pos, kw = self.args(["obj", "value"])
+            return self.call_desc("%r.%s" % (holder, name), pos, kw), lambda: fn(*pos, **kw)
+        if kind in (7, 8, 9):   # the generic list wrappers
+            return self.list_case()
+        if kind == 10:  # item reads through the indexer, object slots
+            a, v = p[r.choice(["mail", "mail2"])], self.value()
+            op = r.randrange(3)
+            if op == 0:
+                return "mail[%s]" % short(v), lambda: a[v]
+            if op == 1:
+                return "mail == %s" % short(v), lambda: (a == v, a != v)
+            return "hash/str/repr(mail)", lambda: (hash(a), str(a), repr(a))
+        # streams
+        s = p[r.choice(["stream", "closed_stream"])]
+        name = r.choice(["read", "readinto", "write", "seek", "tell", "readline", "readlines", "truncate",
+                         "flush", "writelines", "readable", "seekable", "writable"])
+        fn = getattr(s, name, None)
+        pos, kw = self.args(["size", "b", "offset", "whence"])
+        if fn is None:
+            return "stream.%s" % name, lambda: getattr(s, name)
+        return self.call_desc("stream." + name, pos, kw), lambda: fn(*pos, **kw)
+
+    def instance_of(self, cls):
+        for key, obj in sorted(self.pool.items()):
+            if type(obj) is cls:
+                return obj
+        return self.pool["mail"]
+
+    def list_case(self):
+        r, p = self.rng, self.pool
+        key = r.choice(["l_str", "l_obj", "l_dates", "l_longs", "l_list", "l_array"])
+        s = p[key]
+        v = self.value()
+        if r.random() < 0.3:
+            v = [self.value() for _ in range(r.choice([0, 1, 2, 3]))]
+        i = self.index()
+        j = self.index()
+        st = r.choice([None, 1, -1, 2, -2, 0, 3, 2 ** 40, -2 ** 63, 2 ** 64, self.value()])
+        op = r.randrange(18)
+        if op == 0:
+            return "%s[%s] = %s" % (key, short(i), short(v)), lambda: s.__setitem__(i, v)
+        if op == 1:
+            return ("%s[%s:%s:%s] = %s" % (key, short(i), short(j), short(st), short(v)),
+                    lambda: s.__setitem__(slice(i, j, st), v))
+        if op == 2:
+            return "%s[%s:%s] = %s" % (key, short(i), short(j), short(v)), lambda: s.__setitem__(slice(i, j), v)
+        if op == 3:
+            return "%s.extend(%s)" % (key, short(v)), lambda: s.extend(v)
+        if op == 4:
+            return "%s.index(%s)" % (key, short(v)), lambda: s.index(v)
+        if op == 5:
+            return "%s.index(%s, %s, %s)" % (key, short(v), short(i), short(j)), lambda: s.index(v, i, j)
+        if op == 6:
+            return "%s[%s]" % (key, short(i)), lambda: s[i]
+        if op == 7:
+            return "%s[%s:%s:%s]" % (key, short(i), short(j), short(st)), lambda: s[i:j:st]
+        if op == 8:
+            return "del %s[%s]" % (key, short(i)), lambda: s.__delitem__(i)
+        if op == 9:
+            return "del %s[%s:%s:%s]" % (key, short(i), short(j), short(st)), lambda: s.__delitem__(slice(i, j, st))
+        if op == 10:
+            return "%s.append(%s)" % (key, short(v)), lambda: s.append(v)
+        if op == 11:
+            return "%s.insert(%s, %s)" % (key, short(i), short(v)), lambda: s.insert(i, v)
+        if op == 12:
+            return "%s.count(%s) / in" % (key, short(v)), lambda: (s.count(v), v in s)
+        if op == 13:
+            return "%s.remove(%s)" % (key, short(v)), lambda: s.remove(v)
+        if op == 14:
+            return "%s.pop(%s)" % (key, short(i)), lambda: s.pop(i)
+        if op == 15:
+            def iadd():
+                t = s
+                t += v
+            return "%s += %s" % (key, short(v)), iadd
+        if op == 16:
+            n = r.choice([0, 1, 2, -1, -2 ** 63, 2 ** 64, self.value()])
+            if isinstance(n, int) and not isinstance(n, bool) and n > 2:
+                n = 2
+            return "%s * %s" % (key, short(n)), lambda: s * n
+        return "%s + %s" % (key, short(v)), lambda: s + v
+
+    def index(self):
+        r = self.rng
+        return r.choice([0, 1, -1, 2, 3, -4, 100, 2 ** 31, -2 ** 31 - 1, 2 ** 32, 2 ** 63, -2 ** 63 - 1, 2 ** 64,
+                         10 ** 30, None, True, self.value()])
+
+    @staticmethod
+    def call_desc(name, pos, kw):
+        parts = [short(a) for a in pos] + ["%s=%s" % (k, short(v)) for k, v in kw.items()]
+        return "%s(%s)" % (name, ", ".join(parts))
+
+    # ---- running ----
+    def release(self, result, depth=0):
+        """Keeps handle stand-ins handed out (directly or as .value) to free them at the end."""
+        st = self.env.standin_type
+        if st is not None and type(result) is st:
+            self.kept.append(result)
+        elif depth == 0 and hasattr(type(result), "status") and hasattr(result, "value"):
+            try:
+                self.release(result.value, 1)
+            except Exception:
+                pass
+        elif depth == 0 and isinstance(result, (list, tuple)):
+            for item in result:
+                self.release(item, 1)
+
+    def next_case(self, n):
+        """Draws case n: returns (description, thunk, inject) without running it."""
+        desc, thunk = self.pick_case()
+        inject = self.rng.random() < 0.04
+        inject_pick = self.rng.random()
+        return desc, thunk, (inject, inject_pick)
+
+    def run_case(self, n, desc, thunk, inject):
+        env = self.env
+        want, pick = inject
+        if want and self.entries:
+            entry = self.entries[int(pick * len(self.entries))]
+            env.fail_next(entry.encode(), 0)
+            desc = "[.NET fails next in %s] %s" % (entry, desc)
+        label = desc.split("(", 1)[0].split("[", 1)[0].split(" =", 1)[0]
+        try:
+            result = thunk()
+        except SystemError as ex:
+            raise Failure("SystemError (%s) at seed %d, case %d: %s" % (ex, self.seed, n, desc))
+        except ALLOWED as ex:
+            result = None
+            if not isinstance(ex, EXPECTED):
+                name = type(ex).__name__
+                if name not in self.notes:
+                    self.notes[name] = [0, n, desc, short(str(ex))]
+                self.notes[name][0] += 1
+            if self.stats is not None:
+                k = (label, type(ex).__name__)
+                self.stats[k] = self.stats.get(k, 0) + 1
+        except Exception as ex:
+            raise Failure("unexpected %s (%s) at seed %d, case %d: %s"
+                          % (type(ex).__name__, short(str(ex)), self.seed, n, desc))
+        else:
+            if self.stats is not None:
+                k = (label, "ok")
+                self.stats[k] = self.stats.get(k, 0) + 1
+        finally:
+            if want:
+                env.support.clear_faults()
+        try:
+            _pending()                 # ctypes raises an exception left set behind a result
+        except BaseException as ex:
+            raise Failure("%s left set after a successful call (%s) at seed %d, case %d: %s"
+                          % (type(ex).__name__, short(str(ex)), self.seed, n, desc))
+        self.release(result)
+        return desc
+
+    def housekeeping(self, n):
+        if n % 50 == 49:
+            try:
+                lines = self.env.support.call_log()
+            except LookupError:                        # the log holds a lone surrogate
+                lines = []
+            seen = set(self.entries)
+            for line in lines:
+                name = line.split("(", 1)[0]
+                if ENTRY_NAME.match(name) and not name.startswith(("ExchangeHost.", "ObjectHost.")):
+                    seen.add(name)
+            self.entries = sorted(seen)
+            self.env.support.clear_call_log()
+            self.env.clear_results()
+        if n % 200 == 199:             # fresh lists: no growth, no lone surrogates read back forever
+            self.make_lists()
+        if n % 1000 == 999:
+            self.make_pool()
+
+    def free_kept(self):
+        for t in self.kept:
+            self.env.free_instance(t.handle)
+        del self.kept[:]
+
+
+def child(seed, seconds, replay, progress_path, crash_at=None):
+    faulthandler.enable()
+    try:
+        env = Env()
+    except Exception as ex:
+        print("FAIL: import: %s: %s" % (type(ex).__name__, ex))
+        return 1
+    gc.collect()
+    live0, bad0 = env.live(), env.support.bad_frees()
+    fz = Fuzzer(env, seed)
+    progress = os.open(progress_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC) if progress_path else None
+    deadline = time.monotonic() + seconds
+    n = 0
+    status = 0
+    try:
+        while True:
+            if replay is not None:
+                if n > replay:
+                    break
+            elif time.monotonic() >= deadline:
+                break
+            desc, thunk, inject = fz.next_case(n)
+            if n == crash_at:                          # checks the harness itself
+                thunk = lambda: os.kill(os.getpid(), signal.SIGSEGV)
+            if progress is not None:
+                line = ("%d\t%s\n" % (n, desc.replace("\n", "\\n"))).encode("utf-8", "backslashreplace")
+                os.pwrite(progress, line, 0)
+                os.ftruncate(progress, len(line))
+            if replay is not None and n == replay:
+                sys.stderr.write("replaying case %d: %s\n" % (n, desc))
+                sys.stderr.flush()
+            desc = fz.run_case(n, desc, thunk, inject)
+            del thunk
+            fz.housekeeping(n)
+            n += 1
+    except Failure as f:
+        print("FAIL: %s" % f)
+        status = 1
+    env.support.clear_faults()
+    for name, (count, first, desc, msg) in sorted(fz.notes.items()):
+        print("note: %d call(s) raised %s, first at case %d (%s): %s" % (count, name, first, msg, desc))
+    fz.free_kept()
+    fz.pool.clear()
+    del fz
+    sys.exc_info()
+    gc.collect()
+    live1, bad1 = env.live(), env.support.bad_frees()
+    if status == 0:
+        if live1 != live0:
+            print("FAIL: live .NET handles %d -> %d (%+d) after %d cases at seed %d" % (live0, live1, live1 - live0,
+                                                                                      n, seed))
+            status = 1
+        if bad1 != bad0:
+            print("FAIL: %d bad handle frees after %d cases at seed %d" % (bad1 - bad0, n, seed))
+            status = 1
+    if progress_path:
+        print("CASES %d" % n)
+    else:
+        print("fuzz: %s, seed %d, %d cases" % ("FAILED" if status else "passed", seed, n))
+    return status
+
+
+def parent(seed, seconds, script, crash_at=None):
+    fd, progress_path = tempfile.mkstemp(prefix="kavrin-fuzz-")
+    os.close(fd)
+    cmd = [sys.executable, "-u", script, "--child", "--seed", str(seed), "--seconds", str(seconds),
+           "--progress", progress_path] + (["--crash-at", str(crash_at)] if crash_at is not None else [])
+    start = time.perf_counter()
+    launcher = os.path.join(os.environ.get("KAVRIN_BUILD_DIR", ""), "bin", "python%d.%d" % sys.version_info[:2])
+    if not os.path.exists(launcher):
+        launcher = sys.executable
+    repro = "%s %s --seed %d --replay %%d" % (launcher, os.path.relpath(script), seed)
+    try:
+        try:
+            proc = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=seconds + 120)
+        except subprocess.TimeoutExpired:
+            n, desc = read_progress(progress_path)
+            print("FAIL: no answer within %d s (hang) at seed %d, case %s: %s" % (seconds + 120, seed, n, desc))
+            if n is not None:
+                print("reproduce: " + repro % n)
+            return 1
+        out = proc.stdout.decode("utf-8", "replace")
+        err = proc.stderr.decode("utf-8", "replace")
+        elapsed = time.perf_counter() - start
+        lines = out.splitlines()
+        cases = [l for l in lines if l.startswith("CASES ")]
+        count = cases[-1].split()[1] if cases else "?"
+        for l in lines:
+            if not l.startswith("CASES "):
+                print(l)
+        if proc.returncode < 0:
+            try:
+                sig = signal.Signals(-proc.returncode).name
+            except ValueError:
+                sig = str(-proc.returncode)
+            n, desc = read_progress(progress_path)
+            print("FAIL: crashed (%s) at seed %d, case %s: %s" % (sig, seed, n, desc))
+            for l in err.strip().splitlines()[-20:]:
+                print("    " + l)
+            if n is not None:
+                print("reproduce: " + repro % n)
+            return 1
+        if proc.returncode != 0:
+            fails = [l for l in lines if l.startswith("FAIL")]
+            if not fails:
+                print("FAIL: exit status %d at seed %d" % (proc.returncode, seed))
+                for l in err.strip().splitlines()[-20:]:
+                    print("    " + l)
+            for l in fails:
+                marker = ", case "
+                if marker in l:
+                    n = l.split(marker, 1)[1].split(":", 1)[0]
+                    print("reproduce: " + repro % int(n))
+            return 1
+        print("fuzz: passed, seed %d, %s cases in %.1f s" % (seed, count, elapsed))
+        return 0
+    finally:
+        os.unlink(progress_path)
+
+
+def read_progress(path):
+    try:
+        with open(path, "rb") as f:
+            data = f.read().decode("utf-8", "replace").rstrip(" \n")
+    except OSError:
+        return None, "?"
+    if "\t" not in data:
+        return None, "(before the first case)"
+    n, desc = data.split("\t", 1)
+    return int(n), desc
+
+
+def main(argv):
+    ap = argparse.ArgumentParser(description="bounded fuzz run of the converters and the dispatcher")
+    ap.add_argument("--seed", type=int, default=None, help="seed of the case stream (default: from the clock)")
+    ap.add_argument("--seconds", type=float, default=DEFAULT_SECONDS, help="run time (default %(default)s)")
+    ap.add_argument("--replay", type=int, default=None, metavar="N",
+                    help="run cases 0..N of the seed in this process (reproduction)")
+    ap.add_argument("--child", action="store_true", help=argparse.SUPPRESS)
+    ap.add_argument("--progress", default=None, help=argparse.SUPPRESS)
+    ap.add_argument("--crash-at", type=int, default=None, help=argparse.SUPPRESS)
+    args = ap.parse_args(argv)
+    seed = args.seed if args.seed is not None else int(time.time() * 1000) % (2 ** 31)
+    if args.child or args.replay is not None:
+        return child(seed, args.seconds, args.replay, args.progress, args.crash_at)
+    print("fuzz: seed %d, %.0f s" % (seed, args.seconds))
+    sys.stdout.flush()
+    return parent(seed, args.seconds, os.path.abspath(__file__), args.crash_at)
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
