@@ -638,7 +638,7 @@ struct PyShBndType {
 // ============================================================================
 
 // A type that a module readies: the type object and, for a type filled at
-// run time, the spec that fills it before its first readying (null: the
+// run time, the ClrWrapperTypeSpec record that fills it before its first readying (null: the
 // type is filled by its owner already).
 // The protocol slots of a type beyond the shared ones (sequence, mapping,
 // iteration), set when the type is filled; any may be null.
@@ -689,7 +689,7 @@ struct PyShBndModuleDesc {
     size_t class_count;
 };
 
-// The spec of a class wrapper type (reference kind, .NET ToString as repr);
+// The ClrWrapperTypeSpec record of a class wrapper type (reference kind, .NET ToString as repr);
 // `tp_init` null: a type without a constructor.
 ClrWrapperTypeSpec PyShBnd_ClassSpec(const char* tp_name, PyTypeObject* base, PyMethodDef* methods,
                                      PyGetSetDef* getset, newfunc tp_new, initproc tp_init);

@@ -3,13 +3,7 @@
 #include "interop/object_values.h"
 #include "interop/siblings.h"
 
-namespace {
-
-const char kCannotConvert[] = "cannot convert from  '%.100s' to '%.100s'";
-
-// The cast result (status, obj); obj may be null. The factory keeps its own
-// reference; the caller keeps (and releases) its own.
-PyObject* cast_result(int status, PyObject* obj) {
+PyObject* PyShCast_Result(int status, PyObject* obj) {
     if (!PyShCastOpResult_New) {
         PyErr_SetString(PyExc_RuntimeError, "the cast result factory of kavrin.tessel is not available");
         return nullptr;
@@ -19,13 +13,15 @@ PyObject* cast_result(int status, PyObject* obj) {
     return result;
 }
 
-// After a call into .NET that may have handed out `handle`: a pending Python
-// error fails the call, and the handle is freed.
-bool failed_after_call(ClrHandle handle) {
+bool PyShCast_FailedAfterCall(ClrHandle handle) {
     if (!PyErr_Occurred()) return false;
     fn_release_clr_handle(handle, false, nullptr);
     return true;
 }
+
+namespace {
+
+const char kCannotConvert[] = "cannot convert from  '%.100s' to '%.100s'";
 
 // The object a cast made: None for a null handle, else an instance of the
 // target type owning the handle (freed when no instance can be made).
@@ -35,17 +31,17 @@ PyObject* wrap_result(const PyShCastTarget& target, ClrHandle handle) {
 
 // Shared tail of _cast_to and _cast_as after the entry returned.
 PyObject* finish_cast(const PyShCastTarget& target, int32_t status, ClrHandle out) {
-    if (failed_after_call(out)) return nullptr;
+    if (PyShCast_FailedAfterCall(out)) return nullptr;
     if (status == 0) {
         fn_release_clr_handle(out, false, nullptr);
-        return cast_result(0, nullptr);
+        return PyShCast_Result(0, nullptr);
     }
     PyObject* obj = wrap_result(target, out);
     if (!obj) {
         if (PyErr_Occurred()) return nullptr;
-        return cast_result(status, nullptr);
+        return PyShCast_Result(status, nullptr);
     }
-    PyObject* result = cast_result(status, obj);
+    PyObject* result = PyShCast_Result(status, obj);
     Py_DECREF(obj);
     return result;
 }
@@ -58,7 +54,7 @@ bool has_type_converter() {
 
 }  // namespace
 
-PyObject* PyShCast_NotCastable() { return cast_result(0, nullptr); }
+PyObject* PyShCast_NotCastable() { return PyShCast_Result(0, nullptr); }
 
 PyObject* PyShCast_False() { Py_RETURN_FALSE; }
 
@@ -72,7 +68,7 @@ PyObject* PyShCast_TypeOf(const PyShCastTarget& target) {
     if (!target.type_of || !has_type_converter()) return nullptr;
     ClrHandle out = nullptr;
     target.type_of(&out);
-    if (failed_after_call(out)) return nullptr;
+    if (PyShCast_FailedAfterCall(out)) return nullptr;
     PyObject* result = wrpPyl_convcaps_clr_to_py_C08ECFAB_Type(out);
     if (!result) {
         fn_release_clr_handle(out, false, nullptr);
@@ -150,7 +146,7 @@ PyObject* PyShCast_ReinterpretObj(const PyShCastTarget& target, PyObject* obj) {
     }
     ClrHandle out = nullptr;
     target.reinterpret(static_cast<ClrHandle>(src), &out);
-    if (failed_after_call(out)) return nullptr;
+    if (PyShCast_FailedAfterCall(out)) return nullptr;
     return wrap_result(target, out);
 }
 
@@ -165,10 +161,10 @@ PyObject* PyShCast_CastFromType(const PyShCastTarget& target, PyObject* self, Py
     }
     ClrHandle out = nullptr;
     int32_t status = target.cast_from(fn_clr_object_handle(self), static_cast<ClrHandle>(type_handle), &out);
-    if (failed_after_call(out)) return nullptr;
+    if (PyShCast_FailedAfterCall(out)) return nullptr;
     if (status == 0) {
         fn_release_clr_handle(out, false, nullptr);
-        return cast_result(0, nullptr);
+        return PyShCast_Result(0, nullptr);
     }
     if (!wrpPyl_convcaps_clr_to_py_359C4ED8_Object) {
         fn_release_clr_handle(out, false, nullptr);
@@ -179,9 +175,9 @@ PyObject* PyShCast_CastFromType(const PyShCastTarget& target, PyObject* self, Py
     if (!value) {
         fn_release_clr_handle(out, false, nullptr);
         if (PyErr_Occurred()) return nullptr;
-        return cast_result(status, nullptr);
+        return PyShCast_Result(status, nullptr);
     }
-    PyObject* result = cast_result(status, value);
+    PyObject* result = PyShCast_Result(status, value);
     Py_DECREF(value);
     return result;
 }

@@ -90,6 +90,13 @@ PyObject* PyShCast_CastFromType(const PyShCastTarget& target, PyObject* self, Py
 // The fixed results: the cast result (0, none); False; and the TypeError
 // "cannot convert from  '%.100s' to '%.100s'" of a type without
 // "btp_ReInterpretObj".
+// The cast result (status, obj) made by the kavrin.tessel factory; obj may be
+// null. The factory keeps its own reference; the caller keeps its own.
+PyObject* PyShCast_Result(int status, PyObject* obj);
+// After a call into .NET that may have handed out `handle`: true when a
+// Python error is pending, the handle then freed.
+bool PyShCast_FailedAfterCall(ClrHandle handle);
+
 PyObject* PyShCast_NotCastable();
 PyObject* PyShCast_False();
 PyObject* PyShCast_CannotReinterpret(PyTypeObject* type, PyObject* obj);

@@ -82,7 +82,7 @@ struct ClrWrapperTypeSpec {
 };
 
 // Fills `type` (a zero-initialised static PyTypeObject) with the shared slots
-// and the spec's fields. Not subclassable from Python, no instance dictionary.
+// and the fields of the ClrWrapperTypeSpec record. Not subclassable from Python, no instance dictionary.
 void fn_init_clr_wrapper_type(PyTypeObject* type, const ClrWrapperTypeSpec& spec);
 
 // Disposes the .NET object `handle` through the object protocol host: false

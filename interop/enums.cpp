@@ -60,25 +60,6 @@ PyObject* enum_class(const PyShEnumTarget& t) {
     return nullptr;
 }
 
-// The cast result (status, obj) of kavrin.tessel; obj may be null.
-PyObject* cast_result(int32_t status, PyObject* obj) {
-    if (!PyShCastOpResult_New) {
-        PyErr_SetString(PyExc_RuntimeError, "the cast result factory of kavrin.tessel is not available");
-        return nullptr;
-    }
-    PyObject* result = PyShCastOpResult_New(status, obj);
-    if (!result && !PyErr_Occurred()) PyErr_SetString(PyExc_RuntimeError, "the cast result factory failed");
-    return result;
-}
-
-// A pending error after a call into .NET fails the built-in; the handle
-// that the entry may have written is freed.
-bool failed_after_call(ClrHandle handle) {
-    if (!PyErr_Occurred()) return false;
-    fn_release_clr_handle(handle, false, nullptr);
-    return true;
-}
-
 // A handle made into a Python object by one of the kavrin.morrow converters;
 // the handle is freed when no object is made.
 PyObject* through_converter(PyShConvCapsClrToPy_t conv, const char* what, ClrHandle handle) {
@@ -98,13 +79,13 @@ PyObject* through_converter(PyShConvCapsClrToPy_t conv, const char* what, ClrHan
 // Tail of _cast_to and _cast_as after the entry.
 PyObject* finish_cast(const PyShEnumTarget& t, int32_t status, int64_t value) {
     if (PyErr_Occurred()) return nullptr;
-    if (status == 0) return cast_result(0, nullptr);
+    if (status == 0) return PyShCast_Result(0, nullptr);
     PyObject* member = PyShEnum_FromValue(t, value);
     if (!member) {
         if (PyErr_Occurred()) return nullptr;
-        return cast_result(status, nullptr);
+        return PyShCast_Result(status, nullptr);
     }
-    PyObject* result = cast_result(status, member);
+    PyObject* result = PyShCast_Result(status, member);
     Py_DECREF(member);
     return result;
 }
@@ -252,7 +233,7 @@ PyObject* PyShEnum_TypeOf(const PyShEnumTarget& t) {
     if (t.invalid()) return nullptr;
     ClrHandle out = nullptr;
     t.type_of(&out);
-    if (failed_after_call(out)) return nullptr;
+    if (PyShCast_FailedAfterCall(out)) return nullptr;
     return through_converter(wrpPyl_convcaps_clr_to_py_C08ECFAB_Type, "Type", out);
 }
 
@@ -261,14 +242,14 @@ PyObject* PyShEnum_CastTo(const PyShEnumTarget& t, PyObject* obj) {
     VariantArg arg = {kHandleRefObject, nullptr};
     if (!fn_conv_py_obj_to_clr_gen_handle(obj, &arg)) {
         if (PyErr_Occurred()) return nullptr;
-        return cast_result(0, nullptr);
+        return PyShCast_Result(0, nullptr);
     }
     int64_t value = 0;
     const int32_t status = t.cast_to(&arg, &value);
     return finish_cast(t, status, value);
 }
 
-PyObject* PyShEnum_CastFrom() { return cast_result(0, nullptr); }
+PyObject* PyShEnum_CastFrom() { return PyShCast_Result(0, nullptr); }
 
 PyObject* PyShEnum_ReinterpretObj(const PyShEnumTarget& t, PyObject* obj) {
     if (t.invalid()) return nullptr;
@@ -291,7 +272,7 @@ PyObject* PyShEnum_AsUniEnum(const PyShEnumTarget& t, PyObject* self) {
     if (!int_to_value(t.width, self, &value)) return nullptr;
     ClrHandle out = nullptr;
     t.as_uni_enum(value, &out);
-    if (failed_after_call(out)) return nullptr;
+    if (PyShCast_FailedAfterCall(out)) return nullptr;
     return through_converter(wrpPyl_convcaps_clr_to_py_738AFABA_Enum, "Enum", out);
 }
 
@@ -300,7 +281,7 @@ PyObject* PyShEnum_CastAs(const PyShEnumTarget& t, PyObject* obj) {
     ClrHandle src = nullptr;
     if (!fn_conv_py_obj_to_clr_refobj_not_null_handle(obj, &src)) {
         if (PyErr_Occurred()) return nullptr;
-        return cast_result(0, nullptr);
+        return PyShCast_Result(0, nullptr);
     }
     int64_t value = 0;
     const int32_t status = t.cast_as(src, &value);
@@ -325,6 +306,6 @@ PyObject* PyShEnum_GetType(const PyShEnumTarget& t, PyObject* self) {
     if (!int_to_value(t.width, self, &value)) return nullptr;
     ClrHandle out = nullptr;
     t.get_type(value, &out);
-    if (failed_after_call(out)) return nullptr;
+    if (PyShCast_FailedAfterCall(out)) return nullptr;
     return through_converter(wrpPyl_convcaps_clr_to_py_C08ECFAB_Type, "Type", out);
 }

@@ -99,21 +99,7 @@ class Case(object):
 SHARED = [None, True, False, 0, 1, 2, -1, 5, TypeError, RuntimeError, IndexError, ValueError, OverflowError]
 
 MAIL = "WrpCs_MailAddr_2DA0B2FA"
-BUILD = "WrpCs_BuildVer_60E9EC68"
-HEADER = "WrpCs_HeaderTy_E582A07E"
-HEADER_STATICS = [
-    ("apparently_to", "getsa_ApparentlyTo"), ("approved_by", "getsa_ApprovedBy"), ("bcc", "getsa_Bcc"),
-    ("cc", "getsa_CC"), ("disposition_notification_to", "getsa_DispositionNotificationTo"),
-    ("return_receipt_to", "getsa_ReturnReceiptTo"), ("comments", "getsa_Comments"),
-    ("content_type", "getsa_ContentType"), ("content_transfer_encoding", "getsa_ContentTransferEncoding"),
-    ("date", "getsa_Date"), ("from_address", "getsa_From"), ("followup_to", "getsa_FollowupTo"),
-    ("in_reply_to", "getsa_InReplyTo"), ("message_id", "getsa_MessageID"), ("mime_version", "getsa_MIMEVersion"),
-    ("newsgroups", "getsa_Newsgroups"), ("received", "getsa_Received"), ("return_path", "getsa_ReturnPath"),
-    ("sender", "getsa_Sender"), ("reply_to", "getsa_ReplyTo"), ("subject", "getsa_Subject"), ("to", "getsa_To"),
-    ("references", "getsa_References"), ("x_mailer", "getsa_XMailer"),
-    ("x_confirm_reading_to", "getsa_XConfirmReadingTo"), ("importance", "getsa_Importance"),
-    ("sensitivity", "getsa_Sensitivity"),
-]
+from root_types import BUILD, HEADER, HEADER_STATICS  # noqa: E402
 ADDR, NAME, ENC = "u@example.org", "Name", "utf-8"
 
 
@@ -565,6 +551,10 @@ def run_kind(env, name, count):
 
 
 def _refcounts(objs):
+    # The interpreter's type attribute cache holds references to the names it
+    # has looked up (on 3.11), and which names stay cached depends on the hash
+    # seed; emptied before each count, it takes no part in the comparison.
+    sys._clear_type_cache()
     return [sys.getrefcount(o) for o in objs]
 
 

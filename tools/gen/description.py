@@ -106,7 +106,19 @@ class Member(object):
             raise DescriptionError("%s: entries of %r do not follow its .NET name" % (where, self.name))
 
 
-class ClassType(object):
+class InteropNamed(object):
+    """The C# namespace and class of a type's interop class name."""
+
+    @property
+    def cs_namespace(self):
+        return self.interop_class.rsplit(".", 1)[0]
+
+    @property
+    def cs_class(self):
+        return self.interop_class.rsplit(".", 1)[1]
+
+
+class ClassType(InteropNamed):
     def __init__(self, module, data):
         self.module = module
         self.name = data["name"]
@@ -162,14 +174,6 @@ class ClassType(object):
     def tp_name(self):
         return "%s.%s" % (self.module.name, self.name)
 
-    @property
-    def cs_namespace(self):
-        return self.interop_class.rsplit(".", 1)[0]
-
-    @property
-    def cs_class(self):
-        return self.interop_class.rsplit(".", 1)[1]
-
     def value_types(self):
         for c in self.ctors:
             for p in c.params:
@@ -209,7 +213,7 @@ ENUM_WIDTHS = {"Int32": "int32_t", "Int64": "int64_t", "Byte": "uint8_t"}
 ENUM_RANGES = {"Int32": (-2 ** 31, 2 ** 31 - 1), "Int64": (-2 ** 63, 2 ** 63 - 1), "Byte": (0, 255)}
 
 
-class Enumeration(object):
+class Enumeration(InteropNamed):
     """An enumeration: an IntEnum or IntFlag class built from its members."""
 
     def __init__(self, module, data):
@@ -257,14 +261,6 @@ class Enumeration(object):
     @property
     def qualified(self):
         return "%s.%s" % (self.module.name, self.name)
-
-    @property
-    def cs_namespace(self):
-        return self.interop_class.rsplit(".", 1)[0]
-
-    @property
-    def cs_class(self):
-        return self.interop_class.rsplit(".", 1)[1]
 
 
 class Module(object):
