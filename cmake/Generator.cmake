@@ -28,18 +28,37 @@ endif()
 message(STATUS "Generator runs on ${KAVRIN_GEN_PYTHON}")
 
 file(GLOB _gen_scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/gen/*.py)
-# The API descriptions, one per Python module (keep in step with DESCRIPTIONS
-# in tools/gen/generate.py): each gives the C++ of its bindings, included by
-# the module's own source, and the C# of its stand-in interop classes, which
-# joins the interop assembly through the generator's response file.
-set(KAVRIN_GEN_DESCRIPTIONS
-  ${CMAKE_SOURCE_DIR}/email/email.toml
-  ${CMAKE_SOURCE_DIR}/tests/probe/probe_binding.toml)
+# The API descriptions, one per Python module, listed in
+# tools/gen/descriptions.txt (file, stem, extension): each gives the C++ of its
+# bindings and the C# of its stand-in interop classes, which joins the interop
+# assembly through the generator's response file. The bindings of the
+# library's modules are compiled into kavrin.email (KAVRIN_GEN_EMAIL_CPP);
+# the probe's fixture is included by the probe's own source.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/gen/descriptions.txt)
+file(STRINGS ${CMAKE_SOURCE_DIR}/tools/gen/descriptions.txt _gen_lines REGEX "^[^#]")
+set(KAVRIN_GEN_DESCRIPTIONS "")
 set(KAVRIN_GEN_BINDING_OUTPUTS "")
-foreach(stem email probe_binding)
+set(KAVRIN_GEN_EMAIL_CPP "")
+foreach(line IN LISTS _gen_lines)
+  string(REGEX REPLACE "#.*" "" line "${line}")
+  separate_arguments(_fields UNIX_COMMAND "${line}")
+  list(LENGTH _fields _n)
+  if(_n LESS 3)
+    continue()
+  endif()
+  list(GET _fields 0 _file)
+  list(GET _fields 1 stem)
+  list(GET _fields 2 _target)
+  get_filename_component(_dir ${CMAKE_SOURCE_DIR}/${_file} DIRECTORY)
+  file(GLOB _parts ${_dir}/*.toml)
+  list(APPEND KAVRIN_GEN_DESCRIPTIONS ${CMAKE_SOURCE_DIR}/${_file} ${_parts})
   list(APPEND KAVRIN_GEN_BINDING_OUTPUTS ${KAVRIN_GEN_DIR}/bindings/${stem}.gen.h ${KAVRIN_GEN_DIR}/bindings/${stem}.gen.cpp
        ${KAVRIN_GEN_DIR}/standin/${stem}.gen.cs)
+  if(_target STREQUAL "email")
+    list(APPEND KAVRIN_GEN_EMAIL_CPP ${KAVRIN_GEN_DIR}/bindings/${stem}.gen.cpp)
+  endif()
 endforeach()
+list(REMOVE_DUPLICATES KAVRIN_GEN_DESCRIPTIONS)
 set(_gen_inputs ${CMAKE_SOURCE_DIR}/generic/catalogue.toml ${KAVRIN_GEN_DESCRIPTIONS})
 set(KAVRIN_GEN_HOSTS_CPP ${KAVRIN_GEN_DIR}/generic_hosts.gen.cpp)
 set(KAVRIN_GEN_OUTPUTS ${KAVRIN_GEN_DIR}/generic_hosts.gen.h ${KAVRIN_GEN_HOSTS_CPP}

@@ -3,6 +3,7 @@ objects and checked: value types known, Python names under the naming rule,
 and the host entries that the members yield equal to the transcribed list.
 The format is documented at the head of email/email.toml."""
 import keyword
+import os
 import re
 import tomllib
 
@@ -19,6 +20,17 @@ CAST_ENTRIES = {
 
 # Built-in value types (anything else must name a bound class).
 VALUE_TYPES = ("void", "String", "Boolean", "Int32", "Int64", "Double", "DateTime", "TimeSpan", "Object")
+
+# The wrapper types of kavrin.email._wrpgen that an interface set may name:
+# the protocol types of _interop by name, and the generic types of _generic
+# as "_<Kind>Wrapper_<tag>" (C++: wrpPygn_tyds_<tag>_<Kind>Wrapper).
+PROTOCOL_TYPES = {
+    "_IDisposableWrapper": "PyShIDisposableWrapper_Type",
+    "_IterableWrapper": "PyShIterableWrapper_Type",
+    "_IListWrapper": "PyShIListWrapper_Type",
+    "_IColWrapper": "PyShIColWrapper_Type",
+}
+GENERIC_TYPE = r"_(Iterable|Iter|IList|ICol|Array|List|ReadOnlyCol)Wrapper_[0-9A-F]{8}"
 
 # .NET names whose snake-case form is a Python keyword, and their replacements.
 KEYWORD_NAMES = {"from": "from_address", "import": "import_from_stream", "or": "either"}
@@ -133,6 +145,8 @@ class ClassType(InteropNamed):
         self.dotnet_interfaces = list(data.get("dotnet_interfaces", []))
         self.references = list(data.get("references", []))
         self.converters = list(data.get("converters", []))
+        # a nested type: the Python name of its enclosing class of this module
+        self.enclosing = data.get("enclosing", "")
         where = "%s.%s" % (module.name, self.name)
         self.where = where
         if self.kind not in KINDS:
@@ -172,7 +186,13 @@ class ClassType(InteropNamed):
 
     @property
     def tp_name(self):
+        if self.enclosing:
+            return "%s.%s.%s" % (self.module.name, self.enclosing, self.name)
         return "%s.%s" % (self.module.name, self.name)
+
+    @property
+    def qualified(self):
+        return self.tp_name
 
     def value_types(self):
         for c in self.ctors:
@@ -264,34 +284,78 @@ class Enumeration(InteropNamed):
 
 
 class Module(object):
-    def __init__(self, path, data):
+    def __init__(self, path, data, parts=()):
         self.path = path
         m = data["module"]
         self.name = m["name"]
         self.key = m["key"]
+        self.stem = None  # set by load_all: the stem of the generated files
         self.root = bool(m.get("root", False))
+        # a library module gets its initialisation function wrpPy_mlit_<key>_<short>
+        self.init = bool(m.get("init", True))
         self.children = list(m.get("children", []))
         if "enumerations" in m:
             raise DescriptionError("[module] enumerations: the enumerations are [[enum]] tables")
         self.wrapper_types = list(m.get("wrapper_types", []))
+        # the module's types may be described over several files: [module]
+        # parts names the others (beside this one); their [[enum]] and
+        # [[class]] tables join this module's
+        enum_data = list(data.get("enum", []))
+        class_data = list(data.get("class", []))
+        for part in parts:
+            enum_data += part.get("enum", [])
+            class_data += part.get("class", [])
         # [[enum]] tables, in the module's building order
-        self.enums = [Enumeration(self, e) for e in data.get("enum", [])]
+        self.enums = [Enumeration(self, e) for e in enum_data]
+        self.classes = [ClassType(self, c) for c in class_data]
+        # a fixed order (registration order of the classes, building order of
+        # the enumerations) that may name types not described yet
+        self.enums = self._ordered(self.enums, m.get("enum_order"), "enumeration")
+        self.classes = self._ordered(self.classes, m.get("class_order"), "class")
         self.enum_by_name = {e.name: e for e in self.enums}
-        self.classes = [ClassType(self, c) for c in data.get("class", [])]
         self.by_name = {c.name: c for c in self.classes}
+        if len(self.by_name) != len(self.classes) or len(self.enum_by_name) != len(self.enums):
+            raise DescriptionError("%s: a type is described twice" % self.name)
         for name in self.enum_by_name:
             if name in self.by_name:
                 raise DescriptionError("%s: %r is both an enumeration and a class" % (self.name, name))
+
+    def _ordered(self, items, order, what):
+        if order is None:
+            return items
+        rank = {n: i for i, n in enumerate(order)}
+        for it in items:
+            if it.name not in rank:
+                raise DescriptionError("%s: the %s %r has no place in the module's order" % (self.name, what, it.name))
+        return sorted(items, key=lambda it: rank[it.name])
+
+    def resolve(self, modules):
+        """Makes the types of the other modules known under their qualified
+        Python names ("kavrin.email.mime.HeaderCollection") and checks every
+        reference."""
+        self.own_classes = dict(self.by_name)
+        self.own_enums = dict(self.enum_by_name)
+        for other in modules:
+            if other is self:
+                continue
+            for c in other.classes:
+                self.by_name[c.qualified] = c
+            for e in other.enums:
+                self.enum_by_name[e.qualified] = e
         for c in self.classes:
             if c.kind == "interface":
                 if c.base or c.interfaces or c.ctors or c.statics:
                     raise DescriptionError("%s: an interface has no base, no interface markers, no constructor "
                                            "and no statics" % c.where)
             if c.base and c.base not in self.by_name:
-                raise DescriptionError("%s: base %r is not a class of this module" % (c.where, c.base))
+                raise DescriptionError("%s: base %r is not a bound class" % (c.where, c.base))
+            if c.enclosing and c.enclosing not in self.own_classes:
+                raise DescriptionError("%s: enclosing type %r is not a class of this module" % (c.where, c.enclosing))
             for i in c.interfaces:
+                if i in PROTOCOL_TYPES or re.fullmatch(GENERIC_TYPE, i):
+                    continue  # a wrapper type of kavrin.email._wrpgen
                 if i not in self.by_name:
-                    raise DescriptionError("%s: interface %r is not an interface type of this module" % (c.where, i))
+                    raise DescriptionError("%s: interface %r is not an interface type" % (c.where, i))
                 if self.by_name[i].kind != "interface":
                     raise DescriptionError("%s: interface %r is not an interface type" % (c.where, i))
             for t in c.value_types():
@@ -312,15 +376,45 @@ class Module(object):
                     raise DescriptionError("%s: %s takes %s, which has no argument converter"
                                            % (c.where, p.set, p.type))
 
+    def home(self, value_type):
+        """The module that describes a bound class or enumeration."""
+        t = self.by_name.get(value_type) or self.enum_by_name.get(value_type)
+        return t.module
+
     @property
     def short(self):
         return self.name.rsplit(".", 1)[1]
 
 
-def load(path):
+def _read(path):
     with open(path, "rb") as f:
-        data = tomllib.load(f)
+        return tomllib.load(f)
+
+
+def load(path):
+    """One module (its [module] parts read beside it)."""
+    data = _read(path)
     try:
-        return Module(path, data)
+        base = os.path.dirname(path)
+        parts = [_read(os.path.join(base, p)) for p in data["module"].get("parts", [])]
+        return Module(path, data, parts)
     except KeyError as e:
         raise DescriptionError("%s: missing key %s" % (path, e))
+
+
+def load_all(items):
+    """[(path, stem)] -> the modules, each resolved against all the others."""
+    modules = []
+    for path, stem in items:
+        try:
+            m = load(path)
+        except DescriptionError as e:
+            raise DescriptionError("%s: %s" % (path, e))
+        m.stem = stem
+        modules.append(m)
+    for m in modules:
+        try:
+            m.resolve(modules)
+        except DescriptionError as e:
+            raise DescriptionError("%s: %s" % (m.path, e))
+    return modules

@@ -3,6 +3,10 @@ traits, member functions (one line each into interop/binding.h), method and
 property tables, type spec and converters, then the module's definition and
 class table. All behaviour is in the runtime; this writes data."""
 
+import re
+
+from description import PROTOCOL_TYPES
+
 CAST_KIND = {
     "class": "PyShCastKind::GeneratedClass",
     "class_cast_from": "PyShCastKind::GeneratedClass",
@@ -103,7 +107,10 @@ class Emitter(object):
         out = ["// Generated from %s; do not edit.\n" % self.source_name,
                "// The class types of %s: type objects, validity tests and converters.\n" % self.m.name,
                "#pragma once\n\n#include <Python.h>\n\n#include <cstdint>\n#include <string>\n\n#include \"host/interop_abi.h\"\n\n",
-               "struct PyObjectOutArg;\n\n"]
+               "struct PyObjectOutArg;\nstruct PyShBndTypeRef;\n\n"]
+        for stem in self.other_stems():
+            out.append("#include \"bindings/%s.gen.h\"\n" % stem)
+        out.append("\n")
         for e in self.m.enums:
             en = EnumNames(e)
             out.append("// %s (%s)\n" % (e.qualified, e.base))
@@ -116,6 +123,7 @@ class Emitter(object):
             n = Names(c)
             out.append("// %s\n" % c.tp_name)
             out.append("extern PyTypeObject %s;\n" % n.type_object)
+            out.append("extern const PyShBndTypeRef %s;\n" % n.spec)
             out.append("bool %s(std::string& message);\n" % n.is_not_valid)
             if "argument" in c.converters:
                 out.append("int %s(PyObject* obj, void* out);\n" % n.conv_arg)
@@ -130,13 +138,30 @@ class Emitter(object):
         out.append("extern PyModuleDef wrpPy_mlds_%s_%s;\n" % (self.m.key, self.m.short))
         out.append("struct PyShBndModuleDesc;\n")
         out.append("extern const PyShBndModuleDesc wrpPy_mldc_%s_%s;\n" % (self.m.key, self.m.short))
+        if self.m.init:
+            out.append("// A new reference to the module with its children and types, or NULL with an exception set.\n")
+            out.append("PyObject* wrpPy_mlit_%s_%s();\n" % (self.m.key, self.m.short))
         return "".join(out)
+
+    def other_stems(self):
+        """The stems of the other modules whose types this one names."""
+        seen = []
+        for c in self.m.classes:
+            names = list(c.value_types()) + ([c.base] if c.base else []) + list(c.interfaces)
+            for t in names:
+                if t in self.m.by_name or t in self.m.enum_by_name:
+                    home = self.m.home(t)
+                    if home is not self.m and home.stem not in seen:
+                        seen.append(home.stem)
+        return seen
 
     # ---- the source ----------------------------------------------------------------
     def source(self, header_name):
         out = ["// Generated from %s; do not edit.\n" % self.source_name,
                "#include \"%s\"\n\n#include \"interop/binding.h\"\n#include \"interop/descriptors.h\"\n"
-               "#include \"interop/enums.h\"\n\n" % header_name,
+               "#include \"interop/enums.h\"\n#include \"interop/protocols.h\"\n"
+               "#include \"interop/collections.h\"\n#include \"generic_iteration.gen.h\"\n"
+               "#include \"generic_lists.gen.h\"\n#include \"generic_arrays.gen.h\"\n\n" % header_name,
                ]
         for e in self.m.enums:
             out.append(self.enum_source(e))
@@ -281,7 +306,7 @@ class Emitter(object):
         a("static const ClrWrapperTypeSpec %s_spec = PyShBnd_ClassSpec(%s, %s, %s, %s, %s, %s);\n"
           % (n.spec, q(c.tp_name), "&" + Names(self.m.by_name[c.base]).type_object if c.base else "nullptr",
              n.methods, n.getset if getset_rows else "nullptr", n.tp_new, n.tp_init if c.ctors else "nullptr"))
-        a("const PyShBndTypeRef %s = {&%s, &%s_spec, %s, %s};\n\n" % (n.spec, n.type_object, n.spec, base, slots))
+        a("extern const PyShBndTypeRef %s = {&%s, &%s_spec, %s, %s};\n\n" % (n.spec, n.type_object, n.spec, base, slots))
         return "".join(w)
 
     def attempt_table(self, c, name, attempts, instance, ctor=False):
@@ -340,19 +365,32 @@ class Emitter(object):
             if c.interfaces:
                 table = "k_ifc_%s" % c.key
                 a("const PyShBndTypeRef %s[] = {%s};\n" % (table, ", ".join(
-                    Names(self.m.by_name[i]).spec for i in c.interfaces)))
+                    self.interface_ref(i) for i in c.interfaces)))
                 ifcs = "%s, %d" % (table, len(c.interfaces))
-            rows.append("    {%s, u%s, %s, nullptr, %s, %s},\n" % (
-                n.spec, q(c.dotnet), q(c.name), ifcs, "&" + n.installer if c.statics else "nullptr"))
-        a("const PyShBndClassEntry k_classes[] = {\n%s};\n" % "".join(rows))
+            enclosing = "&" + Names(self.m.by_name[c.enclosing]).type_object if c.enclosing else "nullptr"
+            rows.append("    {%s, u%s, %s, %s, %s, %s},\n" % (
+                n.spec, q(c.dotnet), q(c.name), enclosing, ifcs, "&" + n.installer if c.statics else "nullptr"))
+        if rows:
+            a("const PyShBndClassEntry k_classes[] = {\n%s};\n" % "".join(rows))
         a("}  // namespace\n\n")
         a("const PyShBndModuleDesc wrpPy_mldc_%s_%s = {\n" % (m.key, m.short))
         a("    &wrpPy_mlds_%s_%s, %s,\n" % (m.key, m.short, "true" if m.root else "false"))
         a("    %s, %d,\n" % ("k_children" if m.children else "nullptr", len(m.children)))
         a("    %s, %d,\n" % ("k_wrapper_types" if m.wrapper_types else "nullptr", len(m.wrapper_types)))
         a("    %s, %d,\n" % ("k_enums" if m.enums else "nullptr", len(m.enums)))
-        a("    k_classes, %d,\n};\n" % len(m.classes))
+        a("    %s, %d,\n};\n" % ("k_classes" if m.classes else "nullptr", len(m.classes)))
+        if m.init:
+            a("\nPyObject* wrpPy_mlit_%s_%s() { return PyShBnd_InitModule(wrpPy_mldc_%s_%s); }\n"
+              % (m.key, m.short, m.key, m.short))
         return "".join(w)
+
+    def interface_ref(self, name):
+        if name in PROTOCOL_TYPES:
+            return "{&%s, nullptr, nullptr}" % PROTOCOL_TYPES[name]
+        g = re.fullmatch(r"_(\w+)Wrapper_([0-9A-F]{8})", name)
+        if g and name not in self.m.by_name:
+            return "{&wrpPygn_tyds_%s_%sWrapper, nullptr, nullptr}" % (g.group(2), g.group(1))
+        return Names(self.m.by_name[name]).spec
 
 
 def emit(module, source_name, stem):

@@ -25,13 +25,19 @@ import emit_generic_iteration  # noqa: E402
 import emit_generic_lists  # noqa: E402
 import emit_standin  # noqa: E402
 
-# The API descriptions, one per Python module: (file under the source tree,
-# stem of the generated files). The test probe's fixture module goes through
-# the same generator.
-DESCRIPTIONS = [
-    ("email/email.toml", "email"),
-    ("tests/probe/probe_binding.toml", "probe_binding"),
-]
+
+
+def descriptions(source):
+    """The API descriptions, one per Python module, from
+    tools/gen/descriptions.txt (also read by the build): (file under the
+    source tree, stem of the generated files)."""
+    items = []
+    with open(os.path.join(source, "tools", "gen", "descriptions.txt"), encoding="utf-8") as f:
+        for line in f:
+            line = line.split("#", 1)[0].split()
+            if line:
+                items.append((os.path.join(source, line[0]), line[1]))
+    return items
 
 
 def write_if_changed(path, text):
@@ -61,13 +67,14 @@ def main(argv):
     outputs.update(emit_generic_iteration.emit(cat))
     outputs.update(emit_generic_arrays.emit(cat))
     outputs.update(emit_generic_lists.emit(cat))
-    for rel, stem in DESCRIPTIONS:
-        try:
-            module = description.load(os.path.join(source, rel))
-        except description.DescriptionError as e:
-            sys.exit("%s: %s" % (rel, e))
-        outputs.update(emit_bindings.emit(module, rel, stem))
-        outputs.update(emit_standin.emit(module, rel, stem))
+    try:
+        modules = description.load_all(descriptions(source))
+    except description.DescriptionError as e:
+        sys.exit(str(e))
+    for module in modules:
+        rel = os.path.relpath(module.path, source)
+        outputs.update(emit_bindings.emit(module, rel, module.stem))
+        outputs.update(emit_standin.emit(module, rel, module.stem))
     for name, text in outputs.items():
         write_if_changed(os.path.join(out, name), text)
     # The C# files (cs/...) are compiled into the interop assembly through
