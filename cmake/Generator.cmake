@@ -32,8 +32,9 @@ file(GLOB _gen_scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/gen/*.py)
 # tools/gen/descriptions.txt (file, stem, extension): each gives the C++ of its
 # bindings and the C# of its stand-in interop classes, which joins the interop
 # assembly through the generator's response file. The bindings of the
-# library's modules are compiled into kavrin.email (KAVRIN_GEN_EMAIL_CPP);
-# the probe's fixture is included by the probe's own source.
+# library's modules (KAVRIN_GEN_EMAIL_CPP) belong to the runtime core, since the
+# generic wrappers of library element types use their converters; the probe's
+# fixture is included by the probe's own source.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/gen/descriptions.txt)
 file(STRINGS ${CMAKE_SOURCE_DIR}/tools/gen/descriptions.txt _gen_lines REGEX "^[^#]")
 set(KAVRIN_GEN_DESCRIPTIONS "")
@@ -61,7 +62,7 @@ endforeach()
 list(REMOVE_DUPLICATES KAVRIN_GEN_DESCRIPTIONS)
 set(_gen_inputs ${CMAKE_SOURCE_DIR}/generic/catalogue.toml ${KAVRIN_GEN_DESCRIPTIONS})
 set(KAVRIN_GEN_HOSTS_CPP ${KAVRIN_GEN_DIR}/generic_hosts.gen.cpp)
-set(KAVRIN_GEN_OUTPUTS ${KAVRIN_GEN_DIR}/generic_hosts.gen.h ${KAVRIN_GEN_HOSTS_CPP}
+set(KAVRIN_GEN_OUTPUTS ${KAVRIN_GEN_DIR}/generic_hosts.gen.h ${KAVRIN_GEN_HOSTS_CPP} ${KAVRIN_GEN_DIR}/generic_elements.gen.h
     ${KAVRIN_GEN_DIR}/generic_lists.gen.h ${KAVRIN_GEN_DIR}/generic_lists.gen.inc ${KAVRIN_GEN_DIR}/cs/generic_lists.gen.cs
     ${KAVRIN_GEN_DIR}/generic_arrays.gen.h ${KAVRIN_GEN_DIR}/generic_arrays.gen.inc ${KAVRIN_GEN_DIR}/cs/GenericArrays.gen.cs
     ${KAVRIN_GEN_DIR}/generic_iteration.gen.h ${KAVRIN_GEN_DIR}/generic_iteration.gen.inc ${KAVRIN_GEN_DIR}/generic_module.gen.inc

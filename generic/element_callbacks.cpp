@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "generic/generic_module.h"
+#include "generic_elements.gen.h"
 #include "interop/clr_object.h"
 #include "interop/collection_callbacks.h"
 #include "interop/decimal_guid.h"

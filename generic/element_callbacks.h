@@ -55,6 +55,17 @@ struct GnObjectValue {
     using Value = VariantArg;
     static int from_py(PyObject* obj, Value* out);
 };
+// A library class element: the handle of the wrapper, through the class's
+// own argument converter (None gives a null handle; the wrapper keeps its
+// handle, .NET only reads it).
+template <int (*Convert)(PyObject*, void*)>
+struct GnClassValue {
+    using Value = ClrHandle;
+    static int from_py(PyObject* obj, Value* out) {
+        *out = nullptr;
+        return Convert(obj, out);
+    }
+};
 // System.Byte[]: the out arguments are a buffer descriptor that .NET
 // supplies (and releases afterwards through the buffer callbacks) and its
 // PyBytesArg.

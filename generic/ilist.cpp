@@ -7,6 +7,7 @@
 
 
 #include "generic_hosts.gen.h"
+#include "generic_elements.gen.h"
 #include "generic_lists.gen.h"
 #include "interop/clr_object.h"
 #include "interop/collections.h"

@@ -1,6 +1,7 @@
 // The IEnumerable<T> and IEnumerator<T> instantiations of the bound element
 // types: generic_iteration.gen.inc names each one with the macros below.
 #include "generic/iteration.h"
+#include "generic_elements.gen.h"
 
 #include "interop/siblings.h"
 

@@ -13,7 +13,9 @@
 
 #include <cstdint>
 
+#include "host/interop_abi.h"
 #include "interop/datetime.h"
+#include "interop/clr_object.h"
 
 // System.String, System.Object, System.Byte[]: a Python object that .NET
 // built (a new reference). A null object is None.
@@ -27,6 +29,25 @@ struct GnReadyObjectElement {
         return obj;
     }
     static void discard(Slot& slot) { Py_CLEAR(slot); }
+};
+
+// A library class element: a handle that .NET allocated for the item (null
+// for a null item), wrapped by the class's own result converter, which owns
+// it from then on.
+template <PyObject* (*ToPy)(ClrHandle)>
+struct GnClassElement {
+    using Slot = ClrHandle;
+    static void preset(Slot& slot) { slot = nullptr; }
+    static PyObject* to_py(Slot& slot) {
+        ClrHandle h = slot;
+        slot = nullptr;
+        if (!h) Py_RETURN_NONE;
+        return ToPy(h);
+    }
+    static void discard(Slot& slot) {
+        fn_release_clr_handle(slot, false, nullptr);
+        slot = nullptr;
+    }
 };
 
 // System.Int32: the signed value.

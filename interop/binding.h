@@ -48,6 +48,8 @@
 #include "interop/host_state.h"
 #include "interop/numbers.h"
 #include "interop/object_values.h"
+#include "interop/bytes.h"
+#include "interop/stream.h"
 #include "interop/strings.h"
 
 // ============================================================================
@@ -291,6 +293,53 @@ struct PyShBndInterface {
     static void preset_out(out_t& r) { r = PyObjectOutArg{nullptr, 0}; }
     static void release_out(out_t& r) { fn_release_clr_handle(r.handle, false, nullptr); }
     static PyObject* out_to_py(const out_t& r) { return fn_conv_clr_ifcimpl_to_py_ifcimpl(r, Type); }
+};
+
+// Stream: the stream argument converter (a VariantArg of the handle
+// numbering: a .NET stream's handle, or a Python io object .NET drives).
+struct PyShBndStream {
+    using storage = VariantArg;
+    using arg_t = const VariantArg*;
+    static void preset(storage& s) { s = VariantArg{kHandleRefObject, nullptr}; }
+    static int convert(PyObject* obj, void* out) { return wrpPye_conv_py_to_clr_stream(obj, out); }
+    static arg_t arg(storage& s) { return &s; }
+};
+
+// Byte[]: a borrowed buffer of a bytes-like object, released when the
+// member returns (the builder's scope).
+struct PyShBndBytes {
+    using storage = PyBytesArgBuilder;
+    using arg_t = PyBytesArg*;
+    static void preset(storage&) {}
+    static int convert(PyObject* obj, void* out) {
+        return fn_conv_py_bytes_to_clr_bytes(obj, static_cast<PyBytesArgBuilder*>(out));
+    }
+    static arg_t arg(storage& s) { return s.get_info(); }
+};
+
+// A generic collection parameter: the converter of that instantiation
+// (a VariantArg of the handle numbering).
+template <PyShBndConverter Conv>
+struct PyShBndGenericArg {
+    using storage = VariantArg;
+    using arg_t = const VariantArg*;
+    static void preset(storage& s) { s = VariantArg{kHandleRefObject, nullptr}; }
+    static int convert(PyObject* obj, void* out) { return Conv(obj, out); }
+    static arg_t arg(storage& s) { return &s; }
+};
+
+// A generic interface-collection result (IEnumerable, ICollection, IList of
+// an element type): the PyCollectionArg the entry fills, wrapped by the
+// registered run-time type when that lists the generic type, else as it.
+template <PyTypeObject* Type>
+struct PyShBndGenericResult {
+    static constexpr bool out_result = true;
+    using out_t = PyCollectionArg;
+    static void preset_out(out_t& r) { r = PyCollectionArg{kHandleRefObject, {nullptr, 0}}; }
+    static void release_out(out_t& r) {
+        if (r.kind != kHandlePyDriven) fn_release_clr_handle(r.value.handle, false, nullptr);
+    }
+    static PyObject* out_to_py(const out_t& r) { return fn_conv_clr_ifcimpl_to_py_ifcimpl_wps(r, Type); }
 };
 
 // The result of a constructor: the new object's handle.

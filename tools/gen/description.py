@@ -19,7 +19,10 @@ CAST_ENTRIES = {
 }
 
 # Built-in value types (anything else must name a bound class).
-VALUE_TYPES = ("void", "String", "Boolean", "Int32", "Int64", "Double", "DateTime", "TimeSpan", "Object")
+VALUE_TYPES = ("void", "String", "Boolean", "Int32", "Int64", "Double", "DateTime", "TimeSpan", "Object", "Stream",
+               "Bytes")
+# a generic collection value: "<Kind>[<element tag>]"
+GENERIC_VALUE = r"(Iterable|ICol|IList|Array|List)\[[0-9A-F]{8}\]"
 
 # The wrapper types of kavrin.email._wrpgen that an interface set may name:
 # the protocol types of _interop by name, and the generic types of _generic
@@ -83,6 +86,8 @@ class Param(object):
 class Attempt(object):
     def __init__(self, data, where, result_default):
         self.entry = data["entry"]
+        # of a mixed member: the attempt that an object (not the class) calls
+        self.instance = bool(data.get("instance", False))
         self.params = [Param(p, "%s %s" % (where, self.entry)) for p in data.get("params", [])]
         self.result = data.get("result", result_default)
 
@@ -91,8 +96,13 @@ class Method(object):
     def __init__(self, data, where):
         self.name = data["name"]
         self.dotnet = data["dotnet"]
-        self.static = bool(data.get("static", False))
+        # static: true, false, or "mixed" (a static group read from the class,
+        # an instance method read from an object: the attempts marked instance)
+        self.mixed = data.get("static") == "mixed"
+        self.static = bool(data.get("static", False)) and not self.mixed
         self.attempts = [Attempt(a, where, "void") for a in data["attempt"]]
+        if self.mixed and not (any(a.instance for a in self.attempts) and not all(a.instance for a in self.attempts)):
+            raise DescriptionError("%s: mixed member %r needs class and instance attempts" % (where, data["name"]))
         if snake_case(self.dotnet) != self.name:
             raise DescriptionError("%s: method %r is not %r" % (where, self.name, snake_case(self.dotnet)))
         if not self.attempts:
@@ -159,6 +169,13 @@ class ClassType(InteropNamed):
         self.properties = [Member(p, where, False) for p in data.get("property", [])]
         self.statics = [Member(s, where, True) for s in data.get("static", [])]
         self.indexer = Indexer(data["indexer"], where) if "indexer" in data else None
+        self.collection = Collection(data["collection"], where) if "collection" in data else None
+        # the iterator slot of the generic enumerable of this element tag
+        self.iterable = data.get("iterable", "")
+        if self.collection and self.iterable:
+            raise DescriptionError("%s: a collection iterates through its element's enumerable" % where)
+        # __enter__ and __exit__ (the .NET class implements IDisposable)
+        self.disposable = bool(data.get("disposable", False))
         self.transcribed_entries = list(data["entries"])
         self.entries = self._entries()
         if self.entries != self.transcribed_entries:
@@ -185,6 +202,10 @@ class ClassType(InteropNamed):
         return entries + CAST_ENTRIES[self.kind]
 
     @property
+    def has_installer(self):
+        return bool(self.statics) or any(m.mixed for m in self.methods)
+
+    @property
     def tp_name(self):
         if self.enclosing:
             return "%s.%s.%s" % (self.module.name, self.enclosing, self.name)
@@ -207,6 +228,22 @@ class ClassType(InteropNamed):
             yield p.type
         if self.indexer:
             yield self.indexer.type
+        if self.collection:
+            yield self.collection.element
+
+
+class Collection(object):
+    """A namespace collection: its list behaviour comes from the generic
+    IList, ICollection and IEnumerable wrappers of its element type."""
+
+    def __init__(self, data, where):
+        self.element = data["element"]
+        self.tag = data["tag"]
+        self.variant = data.get("variant", "ilist")
+        if self.variant not in ("ilist",):
+            raise DescriptionError("%s: unknown collection variant %r" % (where, self.variant))
+        if not re.fullmatch(r"[0-9A-F]{8}", self.tag):
+            raise DescriptionError("%s: collection tag %r is not eight upper-case hex digits" % (where, self.tag))
 
 
 # The indexer entries, in their fixed order; the ones the runtime serves.
@@ -351,6 +388,12 @@ class Module(object):
                 raise DescriptionError("%s: base %r is not a bound class" % (c.where, c.base))
             if c.enclosing and c.enclosing not in self.own_classes:
                 raise DescriptionError("%s: enclosing type %r is not a class of this module" % (c.where, c.enclosing))
+            if c.collection:
+                el = self.by_name.get(c.collection.element)
+                if not el or el.kind == "interface" or el.tag != c.collection.tag or \
+                        "argument" not in el.converters or "result" not in el.converters:
+                    raise DescriptionError("%s: the collection's element %r is not a class of tag %s with both "
+                                           "converters" % (c.where, c.collection.element, c.collection.tag))
             for i in c.interfaces:
                 if i in PROTOCOL_TYPES or re.fullmatch(GENERIC_TYPE, i):
                     continue  # a wrapper type of kavrin.email._wrpgen
@@ -359,7 +402,8 @@ class Module(object):
                 if self.by_name[i].kind != "interface":
                     raise DescriptionError("%s: interface %r is not an interface type" % (c.where, i))
             for t in c.value_types():
-                if t not in VALUE_TYPES and t not in self.by_name and t not in self.enum_by_name and t != "ctor":
+                if t not in VALUE_TYPES and t not in self.by_name and t not in self.enum_by_name and t != "ctor" \
+                        and not re.fullmatch(GENERIC_VALUE, t):
                     raise DescriptionError("%s: unknown value type %r" % (c.where, t))
             for m in c.methods:
                 for a in m.attempts:

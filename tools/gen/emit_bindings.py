@@ -24,7 +24,20 @@ SIMPLE_KINDS = {
     "DateTime": "PyShBndDateTime",
     "TimeSpan": "PyShBndTimeSpan",
     "Object": "PyShBndObject",
+    "Stream": "PyShBndStream",
+    "Bytes": "PyShBndBytes",
     "ctor": "PyShBndCtor",
+}
+
+# Generic collection values "<Kind>[<tag>]": the parameter converter and the
+# result's Python type of each kind (arrays and lists are results of exactly
+# their generic type).
+GENERIC_VALUE = {
+    "Iterable": ("wrpPygn_conv_py_to_clr_iterable_%s", "wrpPygn_tyds_%s_IterableWrapper", True),
+    "ICol": ("wrpPygn_conv_py_to_clr_icol_%s", "wrpPygn_tyds_%s_IColWrapper", True),
+    "IList": ("wrpPygn_conv_py_to_clr_ilist_%s", "wrpPygn_tyds_%s_IListWrapper", True),
+    "Array": ("wrpPygn_conv_py_to_clr_array_%s", "wrpPygn_tyds_%s_ArrayWrapper", False),
+    "List": ("wrpPygn_conv_py_to_clr_list_%s", "wrpPygn_tyds_%s_ListWrapper", False),
 }
 
 
@@ -55,6 +68,7 @@ class Names(object):
         self.ctor_attempts = "wrpPy_tyca_%s_%s_%s" % (k, t, k)
         self.sq_item = "wrpPy_blts_%s_%s_sq_item" % (k, t)
         self.sequence = "wrpPy_tysd_%s_%s_%s" % (k, t, k)
+        self.mapping = "wrpPy_tygd_%s_%s_%s" % (k, t, k)
         self.slots = "wrpPy_tysl_%s_%s_%s" % (k, t, k)
         self.key, self.type = k, t
 
@@ -79,6 +93,15 @@ class EnumNames(object):
         self.invalidate = "wrpPy_uafn_%s_%s_invalidate_%s" % (k, t, k)
 
 
+# The list methods of a namespace collection, first in its method table:
+# (name, generic family of the element tag, calling convention).
+COLLECTION_METHODS = [
+    ("extend", "ilist", "METH_O"), ("insert", "ilist", "METH_VARARGS"), ("pop", "ilist", "METH_VARARGS"),
+    ("index", "ilist", "METH_VARARGS"), ("count", "ilist", "METH_O"), ("sort", "ilist", "METH_VARARGS | METH_KEYWORDS"),
+    ("reverse", "ilist", "METH_NOARGS"), ("copy", "ilist", "METH_NOARGS"), ("append", "icol", "METH_O"),
+    ("remove", "icol", "METH_O"), ("clear", "icol", "METH_NOARGS"), ("contains", "icol", "METH_O"),
+]
+
 ENUM_ENTRIES = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_AsUniEnum", "btp_CastAs",
                 "btp_IsAssignable", "btp_GetType"]
 
@@ -88,9 +111,17 @@ class Emitter(object):
         self.m = module
         self.source_name = source_name
 
-    def kind(self, value_type):
+    def kind(self, value_type, result=False):
         if value_type in SIMPLE_KINDS:
             return SIMPLE_KINDS[value_type]
+        g = re.fullmatch(r"(\w+)\[([0-9A-F]{8})\]", value_type)
+        if g:
+            conv, ty, interface = GENERIC_VALUE[g.group(1)]
+            if not result:
+                return "PyShBndGenericArg<&%s>" % (conv % g.group(2))
+            if interface:
+                return "PyShBndGenericResult<&%s>" % (ty % g.group(2))
+            return "PyShBndClass<&%s>" % (ty % g.group(2))
         if value_type in self.m.enum_by_name:
             e = self.m.enum_by_name[value_type]
             en = EnumNames(e)
@@ -99,7 +130,7 @@ class Emitter(object):
         n = Names(c)
         if c.kind == "interface":
             return "PyShBndInterface<&%s, &%s>" % (n.type_object, n.conv_arg)
-        conv = ", &%s::conv_py_to_clr" % n.binding if "argument" in c.converters else ""
+        conv = ", &%s" % n.conv_arg if "argument" in c.converters else ""
         return "PyShBndClass<&%s%s>" % (n.type_object, conv)
 
     # ---- the header: what other modules may use ---------------------------------
@@ -130,7 +161,7 @@ class Emitter(object):
             if "result" in c.converters:
                 out.append("PyObject* %s(%s);\n" % (n.conv_result, "const PyObjectOutArg& arg" if c.kind == "interface"
                                                       else "ClrHandle handle"))
-            if c.statics:
+            if c.has_installer:
                 out.append("int %s();\n" % n.installer)
             if c.indexer:
                 out.append("PyObject* %s(PyObject* self, Py_ssize_t index);\n" % n.sq_item)
@@ -211,6 +242,14 @@ class Emitter(object):
         refs = []
         if c.base:
             refs.append("&" + Names(self.m.by_name[c.base]).is_not_valid)
+        if c.collection:
+            t = c.collection.tag
+            refs += ["&wrpPygn_bltp_%s_ilist_is_not_valid" % t, "&wrpPygn_bltp_%s_icol_is_not_valid" % t,
+                     "&wrpPygn_bltp_%s_iterable_is_not_valid" % t]
+        elif c.iterable:
+            refs.append("&wrpPygn_bltp_%s_iterable_is_not_valid" % c.iterable)
+        if c.disposable:
+            refs.append("&wrpPye_bltp_idisposable_is_not_valid")
         refs += ["&" + r for r in c.references]
         a("namespace {\n\n")
         if refs:
@@ -230,17 +269,30 @@ class Emitter(object):
         # constructors
         if c.ctors:
             a(self.attempt_table(c, n.ctor_attempts, c.ctors, instance=False, ctor=True))
-        # methods
+        # methods: a collection's list methods first, then __enter__/__exit__
         method_rows = []
+        if c.collection:
+            t = c.collection.tag
+            for name, fam, flags in COLLECTION_METHODS:
+                method_rows.append("{%s, (PyCFunction)(void (*)(void))wrpPygn_bltp_%s_%s_%s, %s, nullptr}"
+                                   % (q(name), t, fam, name, flags))
+        if c.disposable:
+            method_rows.append("KAVRIN_IDISPOSABLE_METHODS")
+        installs = []
         for m in c.methods:
-            method_rows.append(self.method(c, n, m, a))
-        # properties
+            if m.mixed:
+                installs.append(self.mixed(c, n, m, a))
+            else:
+                method_rows.append(self.method(c, n, m, a))
+        # properties: a collection's length first
         getset_rows = []
+        if c.collection:
+            getset_rows.append("KAVRIN_BND_GETSET(\"length\", wrpPygn_bltp_%s_icol_length, nullptr)" % c.collection.tag)
         for p in c.properties:
-            kind = self.kind(p.type)
             getter = n.member("pafn", "get_" + p.name)
             a("PyObject* %s(PyObject* s, void*) { return PyShBnd_Get<%s>(T_%s, s, %d); }\n"
-              % (getter, kind, c.key, c.slot[p.get]))
+              % (getter, self.kind(p.type, result=True), c.key, c.slot[p.get]))
+            kind = self.kind(p.type)
             if p.set:
                 setter = n.member("pafn", "set_" + p.name)
                 a("int %s(PyObject* s, PyObject* v, void*) { return PyShBnd_Set<%s>(T_%s, s, v, %d, %s); }\n"
@@ -294,13 +346,31 @@ class Emitter(object):
         elif "result" in c.converters:
             a("PyObject* %s(ClrHandle handle) { return %s::conv_clr_to_py(handle); }\n" % (n.conv_result, n.binding))
         if c.statics:
-            a("int %s() { return PyShDescr_InstallStaticFields(&%s, %s); }\n" % (n.installer, n.type_object, n.statics))
+            installs.insert(0, "PyShDescr_InstallStaticFields(&%s, %s)" % (n.type_object, n.statics))
+        if installs:
+            a("int %s() {\n%s    return 0;\n}\n" % (n.installer, "".join(
+                "    if (%s < 0) return -1;\n" % i for i in installs)))
         slots = "nullptr"
         if c.indexer:
             a("PyObject* %s(PyObject* s, Py_ssize_t i) { return PyShBnd_SqGetItem<%s>(T_%s, s, i, %d); }\n"
               % (n.sq_item, self.kind(c.indexer.type), c.key, c.slot["btp_SqGetItem"]))
             a("static PySequenceMethods %s = {nullptr, nullptr, nullptr, &%s};\n" % (n.sequence, n.sq_item))
             a("static const PyShBndSlots %s = {&%s, nullptr, nullptr};\n" % (n.slots, n.sequence))
+            slots = "&" + n.slots
+        if c.collection:
+            t = c.collection.tag
+            a("static PySequenceMethods %s = {\n"
+              "    wrpPygn_bltp_%s_icol_sq_length, wrpPygn_bltp_%s_ilist_sq_concat, wrpPygn_bltp_%s_ilist_sq_repeat,\n"
+              "    wrpPygn_bltp_%s_ilist_sq_item, nullptr, wrpPygn_bltp_%s_ilist_sq_ssitem, nullptr,\n"
+              "    wrpPygn_bltp_%s_icol_sq_contains, wrpPygn_bltp_%s_ilist_sq_inplace_concat,\n"
+              "    wrpPygn_bltp_%s_ilist_sq_inplace_repeat};\n" % ((n.sequence,) + (t,) * 8))
+            a("static PyMappingMethods %s = {wrpPygn_bltp_%s_icol_sq_length, wrpPygn_bltp_%s_ilist_mp_subscript,\n"
+              "    wrpPygn_bltp_%s_ilist_mp_ssubscript};\n" % (n.mapping, t, t, t))
+            a("static const PyShBndSlots %s = {&%s, &%s, wrpPygn_bltp_%s_iterable_iter};\n"
+              % (n.slots, n.sequence, n.mapping, t))
+            slots = "&" + n.slots
+        elif c.iterable:
+            a("static const PyShBndSlots %s = {nullptr, nullptr, wrpPygn_bltp_%s_iterable_iter};\n" % (n.slots, c.iterable))
             slots = "&" + n.slots
         base = "&" + Names(self.m.by_name[c.base]).spec if c.base else "nullptr"
         a("static const ClrWrapperTypeSpec %s_spec = PyShBnd_ClassSpec(%s, %s, %s, %s, %s, %s);\n"
@@ -315,25 +385,39 @@ class Emitter(object):
         for i, att in enumerate(attempts):
             kw = "k_kw_%s_%s" % (c.key, att.entry)
             w.append("const char* const %s[] = {%s};\n" % (kw, "".join(q(p.keyword) + ", " for p in att.params) + "nullptr"))
-            kinds = [self.kind("ctor" if ctor else att.result)] + [self.kind(p.type) for p in att.params]
+            kinds = [self.kind("ctor" if ctor else att.result, result=True)] + [self.kind(p.type) for p in att.params]
             rows.append("    {%d, %s, %s, &PyShBnd_Run<%s, %s>},\n" % (
                 c.slot[att.entry], q("O&" * len(att.params)), kw, "true" if instance else "false", ", ".join(kinds)))
         w.append("const PyShBndAttempt %s[] = {\n%s};\n" % (name, "".join(rows)))
         return "".join(w)
 
-    def method(self, c, n, m, a):
+    def mixed(self, c, n, m, a):
+        """A mixed member: two method records outside the method table, put
+        into the type's dictionary by its installer."""
+        class_part = Method_(m, [x for x in m.attempts if not x.instance], True)
+        inst_part = Method_(m, [x for x in m.attempts if x.instance], False)
+        rows = []
+        for part, suffix in ((class_part, "class"), (inst_part, "instance")):
+            row = self.method(c, n, part, a, tail="_" + suffix)
+            rows.append(row)
+        a("PyMethodDef %s_mix_class = %s;\n" % (n.member("mtfn", m.name), rows[0]))
+        a("PyMethodDef %s_mix_instance = %s;\n" % (n.member("mtfn", m.name), rows[1]))
+        return "PyShDescr_InstallMixedMethod(&%s, &%s_mix_class, &%s_mix_instance)" % (
+            n.type_object, n.member("mtfn", m.name), n.member("mtfn", m.name))
+
+    def method(self, c, n, m, a, tail=""):
         instance = not m.static
         flags_static = " | METH_STATIC" if m.static else ""
         if len(m.attempts) == 1 and not m.attempts[0].params:
             att = m.attempts[0]
-            fn = n.member("mtfn", m.name)
+            fn = n.member("mtfn", m.name) + tail
             a("PyObject* %s(PyObject* s, PyObject*) { return PyShBnd_CallNoArgs<%s, %s>(T_%s, %s, s, %d); }\n"
-              % (fn, "true" if instance else "false", self.kind(att.result), c.key,
+              % (fn, "true" if instance else "false", self.kind(att.result, result=True), c.key,
                  "true" if m.static else "false", c.slot[att.entry]))
             return "{%s, (PyCFunction)%s, METH_NOARGS%s, nullptr}" % (q(m.name), fn, flags_static)
-        table = "k_att_%s_%s" % (c.key, m.name)
+        table = "k_att_%s_%s%s" % (c.key, m.name, tail)
         a(self.attempt_table(c, table, m.attempts, instance))
-        fn = n.member("mgfn" if len(m.attempts) > 1 else "mtfn", m.name)
+        fn = n.member("mgfn" if len(m.attempts) > 1 else "mtfn", m.name) + tail
         a("PyObject* %s(PyObject* s, PyObject* a, PyObject* k) { return PyShBnd_Dispatch(T_%s, %s, s, a, k, %s, %d); }\n"
           % (fn, c.key, "true" if m.static else "false", table, len(m.attempts)))
         return "{%s, (PyCFunction)(void (*)(void))%s, METH_VARARGS | METH_KEYWORDS%s, nullptr}" % (q(m.name), fn, flags_static)
@@ -357,7 +441,7 @@ class Emitter(object):
                 "    {%s, &%s, %s},\n" % (q(e.name), EnumNames(e).builder, q(e.qualified)) for e in m.enums))
         if m.wrapper_types:
             a("const PyShBndTypeRef k_wrapper_types[] = {\n%s};\n" % "".join(
-                "    {%s, nullptr, nullptr},\n" % t for t in m.wrapper_types))
+                "    %s,\n" % self.interface_ref(t) for t in m.wrapper_types))
         rows = []
         for c in m.classes:
             n = Names(c)
@@ -369,7 +453,7 @@ class Emitter(object):
                 ifcs = "%s, %d" % (table, len(c.interfaces))
             enclosing = "&" + Names(self.m.by_name[c.enclosing]).type_object if c.enclosing else "nullptr"
             rows.append("    {%s, u%s, %s, %s, %s, %s},\n" % (
-                n.spec, q(c.dotnet), q(c.name), enclosing, ifcs, "&" + n.installer if c.statics else "nullptr"))
+                n.spec, q(c.dotnet), q(c.name), enclosing, ifcs, "&" + n.installer if c.has_installer else "nullptr"))
         if rows:
             a("const PyShBndClassEntry k_classes[] = {\n%s};\n" % "".join(rows))
         a("}  // namespace\n\n")
@@ -391,6 +475,13 @@ class Emitter(object):
         if g and name not in self.m.by_name:
             return "{&wrpPygn_tyds_%s_%sWrapper, nullptr, nullptr}" % (g.group(2), g.group(1))
         return Names(self.m.by_name[name]).spec
+
+
+class Method_(object):
+    """One side of a mixed member, as a plain method."""
+
+    def __init__(self, m, attempts, static):
+        self.name, self.dotnet, self.attempts, self.static, self.mixed = m.name, m.dotnet, attempts, static, False
 
 
 def emit(module, source_name, stem):

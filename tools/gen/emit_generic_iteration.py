@@ -63,6 +63,17 @@ INTERFACES = {
 GENERATED = "// Generated from generic/catalogue.toml by tools/gen/emit_generic_iteration.py; do not edit.\n"
 
 
+def _form(inst_element, library):
+    """The element forms of an element type (by .NET name)."""
+    if inst_element in ELEMENT_FORMS:
+        return ELEMENT_FORMS[inst_element]
+    for e in library.values():
+        if e.dotnet == inst_element:
+            return {"slot": "GnClassElement<&%s>" % e.conv_result, "value": "GnClassValue<&%s>" % e.conv_arg,
+                    "cs": e.cs, "cs_slot": "IntPtr", "cs_move": "MoveNextHandle"}
+    raise KeyError(inst_element)
+
+
 def _element(cat, tag):
     for e in cat.elements:
         if e["tag"] == tag:
@@ -111,10 +122,10 @@ def emit_decls(cat, bound):
     return "".join(out)
 
 
-def emit_instantiations(cat, bound):
+def emit_instantiations(cat, bound, library):
     out = [GENERATED, "// Included by generic/iteration.cpp.\n\n"]
     for inst in _bound(cat.of_kind("Iter"), bound):
-        form = ELEMENT_FORMS[inst.element]["slot"]
+        form = _form(inst.element, library)["slot"]
         out.append("KAVRIN_GN_ITER(%s, %s)\n" % (inst.tag, form))
     out.append("\n")
     for inst in _bound(cat.of_kind("Iterable"), bound):
@@ -152,7 +163,7 @@ def emit_module(cat, bound):
     return "".join(out)
 
 
-def emit_callbacks(cat, bound):
+def emit_callbacks(cat, bound, library):
     cb = cat.data["callbacks"]
     full = set(cb["full_tags"])
     out = [GENERATED, "// Included by generic/element_callbacks.cpp: the 53 per-element tables.\n\n"]
@@ -165,7 +176,7 @@ def emit_callbacks(cat, bound):
         if kind != "iterator" and tag in full:
             macro += "_FULL"
         if tag in bound:
-            value = ELEMENT_FORMS[_element(cat, tag)["dotnet"]]["value"]
+            value = _form(_element(cat, tag)["dotnet"], library)["value"]
             out.append("KAVRIN_GN_CB_%s(%s, %s)\n" % (macro, table, value))
         else:
             out.append('KAVRIN_GN_CB_UNBOUND_%s(%s, "%s")\n' % (macro, table, s["element"]))
@@ -201,10 +212,10 @@ def _cs_casts(cls, target, entries):
     return "".join(out)
 
 
-def emit_cs(cat, bound):
+def emit_cs(cat, bound, library):
     out = [CS_HEADER]
     for inst in _bound(cat.of_kind("Iterable"), bound):
-        form = ELEMENT_FORMS[inst.element]
+        form = _form(inst.element, library)
         cls = inst.interop_class.rsplit(".", 1)[1]
         target = "IEnumerable<%s>" % form["cs"]
         out.append("    public static unsafe class %s\n    {\n        const string N = \"%s.\";\n" % (cls, cls))
@@ -213,7 +224,7 @@ def emit_cs(cat, bound):
         out.append(_cs_casts(cls, target, inst.entries))
         out.append("    }\n\n")
     for inst in _bound(cat.of_kind("Iter"), bound):
-        form = ELEMENT_FORMS[inst.element]
+        form = _form(inst.element, library)
         cls = inst.interop_class.rsplit(".", 1)[1]
         target = "IEnumerator<%s>" % form["cs"]
         out.append("    public static unsafe class %s\n    {\n        const string N = \"%s.\";\n" % (cls, cls))
@@ -225,11 +236,13 @@ def emit_cs(cat, bound):
     return "".join(out)
 
 
-def emit(cat, bound=BOUND_ELEMENT_TAGS):
+def emit(cat, bound=BOUND_ELEMENT_TAGS, library=None):
+    library = library or {}
+    bound = frozenset(bound) | frozenset(library)
     return {
         "generic_iteration.gen.h": emit_decls(cat, bound),
-        "generic_iteration.gen.inc": emit_instantiations(cat, bound),
+        "generic_iteration.gen.inc": emit_instantiations(cat, bound, library),
         "generic_module.gen.inc": emit_module(cat, bound),
-        "generic_callbacks.gen.inc": emit_callbacks(cat, bound),
-        "cs/generic_iteration.gen.cs": emit_cs(cat, bound),
+        "generic_callbacks.gen.inc": emit_callbacks(cat, bound, library),
+        "cs/generic_iteration.gen.cs": emit_cs(cat, bound, library),
     }

@@ -48,7 +48,23 @@ def ilist_indices(inst):
     return NPOS, NPOS
 
 
-def emit_cpp(cat, tags):
+def element_of(tag, library):
+    """(C++ element traits, C# element kind, C# .NET type) of a bound tag."""
+    if tag in BOUND_ELEMENTS:
+        traits, kind = BOUND_ELEMENTS[tag]
+        return traits, kind, CS_KINDS.get(kind, (None, None, None))[2]
+    return "PyGnElem_%s" % tag, "Class", library[tag].cs
+
+
+def cs_forms(kind, net):
+    """(entry argument type, entry result type, codec) of a C# element kind."""
+    if kind == "Class":
+        return "IntPtr", "IntPtr", "CodecHandle<%s>" % net
+    arg, res, _ = CS_KINDS[kind]
+    return arg, res, "Codec%s" % kind
+
+
+def emit_cpp(cat, tags, library):
     h = ["// Generated from generic/catalogue.toml; do not edit.\n"
          "// The IList<T> and ICollection<T> instantiations of the bound element types.\n"
          "#pragma once\n\n#include <Python.h>\n\n#include <string>\n\n#include \"host/interop_abi.h\"\n\n"]
@@ -70,7 +86,7 @@ def emit_cpp(cat, tags):
     c.append("\n")
 
     for inst in bound(cat, "ICol", tags):
-        t, elem = inst.tag, BOUND_ELEMENTS[inst.tag][0]
+        t, elem = inst.tag, element_of(inst.tag, library)[0]
         C = "PyGnIColOf_%s" % t
         p = "wrpPygn_bltp_%s_icol_" % t
         c.append("// ICollection<%s>\nusing %s = PyGnICol<%s, %s>;\n" % (inst.element, C, inst.host_class, elem))
@@ -125,7 +141,7 @@ def emit_cpp(cat, tags):
         c.append("\n")
 
     for inst in bound(cat, "IList", tags):
-        t, elem = inst.tag, BOUND_ELEMENTS[inst.tag][0]
+        t, elem = inst.tag, element_of(inst.tag, library)[0]
         L = "PyGnIListOf_%s" % t
         type_of_at, assignable_at = ilist_indices(inst)
         typed = inst.python_type is not None
@@ -225,39 +241,38 @@ def emit_cpp(cat, tags):
 
 # ---- C# ---------------------------------------------------------------------------------------
 
-def emit_cs(cat, tags):
+def emit_cs(cat, tags, library):
     out = ["// Generated from generic/catalogue.toml; do not edit.\n"
            "// The interop classes of the IList<T> and ICollection<T> instantiations of\n"
            "// the bound element types, over the generic cores of SiApiGenericLists.cs.\n"
            "using System;\nusing Kavrin.WrpGen.Interop;\nusing Kavrin.WrpGen.Runtime;\n\n"
            "namespace Kavrin.WrpGen.Generic\n{\n"]
     for inst in bound(cat, "ICol", tags):
-        kind = BOUND_ELEMENTS[inst.tag][1]
-        if kind not in CS_KINDS:
+        _, kind, net = element_of(inst.tag, library)
+        if kind not in CS_KINDS and kind != "Class":
             continue
-        arg, res, net = CS_KINDS[kind]
+        arg, res, codec = cs_forms(kind, net)
         cls = inst.interop_class.rsplit(".", 1)[1]
-        core = "GenCol<%s, Codec%s>" % (net, kind)
+        core = "GenCol<%s, %s>" % (net, codec)
         out.append("    public static unsafe class %s\n    {\n        const string N = \"%s.\";\n" % (cls, cls))
         out.append("        public static int SqLength(IntPtr h) { return %s.Length(N, h); }\n" % core)
-        out.append("        public static void Add(IntPtr h, %s v) { %s.Add(N, h, () => Codec%s.In(v)); }\n" % (arg, core, kind))
-        out.append("        public static int Remove(IntPtr h, %s v) { return %s.Remove(N, h, () => Codec%s.In(v)); }\n" % (arg, core, kind))
+        out.append("        public static void Add(IntPtr h, %s v) { %s.Add(N, h, () => %s.In(v)); }\n" % (arg, core, codec))
+        out.append("        public static int Remove(IntPtr h, %s v) { return %s.Remove(N, h, () => %s.In(v)); }\n" % (arg, core, codec))
         out.append("        public static void Clear(IntPtr h) { %s.Clear(N, h); }\n" % core)
         out.append("        public static int SqInplaceConcat(IntPtr h, VariantArg* o) { return %s.InplaceConcat(N, h, o); }\n" % core)
         out.append("        public static void SqInplaceRepeat(IntPtr h, int n) { %s.InplaceRepeat(N, h, n); }\n" % core)
-        out.append("        public static int SqContains(IntPtr h, %s v) { return %s.Contains(N, h, () => Codec%s.In(v)); }\n" % (arg, core, kind))
-        out.append("        public static int CountOf(IntPtr h, %s v) { return %s.CountOf(N, h, () => Codec%s.In(v)); }\n" % (arg, core, kind))
+        out.append("        public static int SqContains(IntPtr h, %s v) { return %s.Contains(N, h, () => %s.In(v)); }\n" % (arg, core, codec))
+        out.append("        public static int CountOf(IntPtr h, %s v) { return %s.CountOf(N, h, () => %s.In(v)); }\n" % (arg, core, codec))
         if "type" in inst.roles:
             out.append(cast_cs("System.Collections.Generic.ICollection<%s>" % net))
         out.append("    }\n\n")
     for inst in bound(cat, "IList", tags):
-        kind = BOUND_ELEMENTS[inst.tag][1]
-        if kind not in CS_KINDS:
+        _, kind, net = element_of(inst.tag, library)
+        if kind not in CS_KINDS and kind != "Class":
             continue
-        arg, res, net = CS_KINDS[kind]
+        arg, res, k = cs_forms(kind, net)
         cls = inst.interop_class.rsplit(".", 1)[1]
-        core = "GenList<%s, Codec%s>" % (net, kind)
-        k = "Codec%s" % kind
+        core = "GenList<%s, %s>" % (net, k)
         out.append("    public static unsafe class %s\n    {\n        const string N = \"%s.\";\n" % (cls, cls))
         out.append("        public static int SqGetItem(IntPtr h, int i, %s* r) { return %s.GetItem(N, h, i, (IntPtr)r); }\n" % (res, core))
         if kind == "DateTime":
@@ -295,7 +310,8 @@ def cast_cs(net_type):
             % (t, t, t, t))
 
 
-def emit(cat, tags=None):
-    tags = set(BOUND_ELEMENTS) if tags is None else set(tags)
-    h, c = emit_cpp(cat, tags)
-    return {"generic_lists.gen.h": h, "generic_lists.gen.inc": c, "cs/generic_lists.gen.cs": emit_cs(cat, tags)}
+def emit(cat, tags=None, library=None):
+    library = library or {}
+    tags = (set(BOUND_ELEMENTS) if tags is None else set(tags)) | set(library)
+    h, c = emit_cpp(cat, tags, library)
+    return {"generic_lists.gen.h": h, "generic_lists.gen.inc": c, "cs/generic_lists.gen.cs": emit_cs(cat, tags, library)}

@@ -14,7 +14,22 @@ ARG = {
     "DateTime": ("long", "DateTimes.DecodeDateTime({0})", "System.DateTime"),
     "TimeSpan": ("long", "new System.TimeSpan({0})", "System.TimeSpan"),
     "Object": ("VariantArg*", "Bindings.ReadObject({0})", "object"),
+    "Stream": ("VariantArg*", "Bindings.ReadStream({0})", "System.IO.Stream"),
+    "Bytes": ("PyBytesArg*", "Bindings.ReadBytes({0})", "byte[]"),
 }
+
+import re
+
+# A generic collection value "<Kind>[<tag>]": a handle-numbering VariantArg
+# in (the stand-in sees the .NET object, or the Python object's kind); out,
+# interface kinds as a collection record, arrays and lists as a handle.
+GENERIC = re.compile(r"(Iterable|ICol|IList|Array|List)\[([0-9A-F]{8})\]")
+GENERIC_ARG = ("VariantArg*", "Bindings.ReadHandleArg({0})", "object")
+
+
+def generic_interface(t):
+    g = GENERIC.fullmatch(t)
+    return bool(g) and g.group(1) in ("Iterable", "ICol", "IList")
 
 # value type -> (entry result type, failure value)
 RESULT = {
@@ -48,8 +63,26 @@ namespace Kavrin.WrpGen.Testing
         public IntPtr typeKey;
     }
 
+    // A collection result: the kind (1: wrap by the run-time type) and the
+    // handle with its run-time type key.
+    public struct CollectionOutArg
+    {
+        public int kind;
+        public IntPtr handle;
+        public IntPtr typeKey;
+    }
+
     public static unsafe class InterfaceResults
     {
+        public static void WriteCollection(object value, CollectionOutArg* result)
+        {
+            if (result == null)
+                throw new ArgumentNullException("result");
+            result->kind = value == null ? 0 : 1;
+            result->handle = value == null ? IntPtr.Zero : Handles.Alloc(value);
+            result->typeKey = value == null ? IntPtr.Zero : value.GetType().TypeHandle.Value;
+        }
+
         // An interface argument (the handle numbering: 0 a reference object
         // or null, 1 a value-type object).
         public static object Read(VariantArg* arg)
@@ -202,6 +235,8 @@ class StandinEmitter(object):
     def net_type(self, t):
         if t in ARG:
             return ARG[t][2]
+        if GENERIC.fullmatch(t):
+            return "object"
         if t in self.m.enum_by_name:
             return "global::" + self.m.enum_by_name[t].dotnet
         return "global::" + self.m.by_name[t].dotnet
@@ -210,7 +245,7 @@ class StandinEmitter(object):
         return t in self.m.by_name and self.m.by_name[t].kind == "interface"
 
     def show(self, t, expr):
-        if t == "Object":
+        if t in ("Object", "Stream"):
             return "Bindings.ShowObject(%s)" % expr
         if t in ARG:
             return "Bindings.Show(%s)" % expr
@@ -219,8 +254,8 @@ class StandinEmitter(object):
     def arg(self, p, i):
         """(parameter declaration, local declaration, log expression)"""
         name = "a%d" % i
-        if p.type in ARG:
-            ctype, decode, net = ARG[p.type]
+        if p.type in ARG or GENERIC.fullmatch(p.type):
+            ctype, decode, net = ARG.get(p.type, GENERIC_ARG)
             return ("%s p%d" % (ctype, i), "%s %s = %s;" % (net, name, decode.format("p%d" % i)),
                     self.show(p.type, name))
         net = self.net_type(p.type)
@@ -235,7 +270,7 @@ class StandinEmitter(object):
     def result_decl(self, t):
         if t in RESULT:
             return RESULT[t]
-        if t == "DateTime" or self.is_interface(t):
+        if t == "DateTime" or self.is_interface(t) or generic_interface(t):
             return ("void", None)  # written into the trailing record
         if t in self.m.enum_by_name:
             return (ENUM_CS[self.m.enum_by_name[t].width], "0")
@@ -260,13 +295,15 @@ class StandinEmitter(object):
             return "return (%s)Bindings.Result(E, (long)(%s));" % (ENUM_CS[self.m.enum_by_name[t].width], expr)
         if self.is_interface(t):
             return "InterfaceResults.Write(%s, result);" % expr
+        if generic_interface(t):
+            return "InterfaceResults.WriteCollection(%s, result);" % expr
         return "return Handles.Alloc(%s);" % expr
 
     def scripted(self, t, entry_const, fallback):
         """The scripted result of the entry, else `fallback`."""
         if t == "void":
             return None
-        if t in self.m.enum_by_name or self.is_interface(t):
+        if t in self.m.enum_by_name or self.is_interface(t) or GENERIC.fullmatch(t) or t in ("Stream", "Bytes"):
             return fallback  # enumerations take their scripted value in returning()
         if t in self.m.by_name:
             return "Bindings.ResultObject<%s>(%s, %s)" % (self.net_type(t), entry_const, fallback)
@@ -295,6 +332,8 @@ class StandinEmitter(object):
             decls.append("long* result")
         elif self.is_interface(result):
             decls.append("ObjectOutArg* result")
+        elif generic_interface(result):
+            decls.append("CollectionOutArg* result")
         w.append("        public static %s %s(%s)\n        {\n" % (rtype, name, ", ".join(decls)))
         w.append("            const string E = C + %s;\n" % ('"%s"' % name))
         w.append("            try\n            {\n")
@@ -369,8 +408,24 @@ class StandinEmitter(object):
                                                      " : " + ", ".join(bases) if bases else ""))
         for p in c.properties:
             net = self.net_type(p.type)
-            w.append('        public %s %s\n        {\n            get { return Store.Get<%s>(this, "%s"); }\n'
-                     '            set { Store.Set(this, "%s", value); }\n        }\n\n' % (net, p.dotnet, net, p.dotnet, p.dotnet))
+            get = "Get"
+            if p.type in self.m.by_name and self.m.by_name[p.type].collection:
+                get = "GetOrNew"  # a fresh object answers an empty collection
+            w.append('        public %s %s\n        {\n            get { return Store.%s<%s>(this, "%s"); }\n'
+                     '            set { Store.Set(this, "%s", value); }\n        }\n\n' % (net, p.dotnet, get, net, p.dotnet, p.dotnet))
+        w.append(self.explicit_interface_members(c))
+        if c.disposable:
+            # IDisposable: the call is logged and the object remembers it
+            w.append('        public void Dispose()\n        {\n            Control.LogCall("%s.Dispose()");\n'
+                     '            Store.Set(this, "$disposed", true);\n        }\n\n' % c.dotnet)
+        if c.iterable:
+            # IEnumerable<T>: the items of a List<T> kept with the object
+            item = next(x for x in self.all_classes() if x.tag == c.iterable and x.kind != "interface")
+            inet = "global::" + item.dotnet
+            w.append("        public System.Collections.Generic.IEnumerator<%s> GetEnumerator()\n        {\n"
+                     "            return Store.GetOrNew<System.Collections.Generic.List<%s>>(this, \"$items\").GetEnumerator();\n"
+                     "        }\n\n        System.Collections.IEnumerator System.Collections.IEnumerable.GetEnumerator()\n"
+                     "        {\n            return GetEnumerator();\n        }\n\n" % (inet, inet))
         for s in c.statics:
             net = self.net_type(s.type)
             w.append('        public static %s %s\n        {\n            get { return Store.Get<%s>(typeof(%s), "%s"); }\n'
@@ -381,9 +436,45 @@ class StandinEmitter(object):
                 net = "void" if a.result == "void" else self.net_type(a.result)
                 params = ", ".join("%s %s" % (self.net_type(p.type), p.dotnet) for p in a.params)
                 body = "" if a.result == "void" else " return %s; " % self.default(a.result)
-                w.append("        public %s%s %s(%s) {%s}\n" % ("static " if m.static else "", net, m.dotnet, params, body))
+                static = m.static or (m.mixed and not a.instance)
+                w.append("        public %s%s %s(%s) {%s}\n" % ("static " if static else "", net, m.dotnet, params, body))
         w.append("    }\n}\n\n")
         return "".join(w)
+
+    def explicit_interface_members(self, c):
+        """Members of the class's .NET interfaces whose .NET types differ from
+        the class's own members of the same name: explicit implementations
+        that forward to them."""
+        w = []
+        own_props = {p.dotnet: p for p in c.properties}
+        for iname in c.dotnet_interfaces:
+            ifc = next((x for x in self.all_classes() if x.dotnet == iname and x.kind == "interface"), None)
+            if ifc is None:
+                continue
+            inet = "global::" + ifc.dotnet
+            for p in ifc.properties:
+                mine = own_props.get(p.dotnet)
+                if mine and mine.type == p.type:
+                    continue
+                net = self.net_type(p.type)
+                if mine:
+                    get = "return this.%s;" % p.dotnet
+                    put = "this.%s = (%s)value;" % (p.dotnet, self.net_type(mine.type))
+                else:
+                    get = "return default(%s);" % net
+                    put = ""
+                w.append("        %s %s.%s\n        {\n            get { %s }\n" % (net, inet, p.dotnet, get))
+                if p.set:
+                    w.append("            set { %s }\n" % put)
+                w.append("        }\n\n")
+        return "".join(w)
+
+    def all_classes(self):
+        seen = []
+        for c in self.m.by_name.values():
+            if c not in seen:
+                seen.append(c)
+        return seen
 
     def interop_class(self, c):
         net = "global::" + c.dotnet
@@ -396,11 +487,12 @@ class StandinEmitter(object):
         for m in c.methods:
             for a in m.attempts:
                 def body(args, m=m, a=a):
-                    call = "%s.%s(%s)" % (net if m.static else "Bindings.Self<%s>(self)" % net, m.dotnet, ", ".join(args))
+                    static = m.static or (m.mixed and not a.instance)
+                    call = "%s.%s(%s)" % (net if static else "Bindings.Self<%s>(self)" % net, m.dotnet, ", ".join(args))
                     if a.result == "void":
                         return [call + ";"]
                     return ["var r = %s;" % call, self.returning(a.result, self.scripted(a.result, "E", "r"))]
-                w.append(self.entry(c, a.entry, not m.static, a.params, a.result, body))
+                w.append(self.entry(c, a.entry, not (m.static or (m.mixed and not a.instance)), a.params, a.result, body))
         for p in c.properties:
             w.append(self.entry(c, p.get, True, [], p.type, lambda args, p=p: [
                 self.returning(p.type, self.scripted(p.type, "E", "Bindings.Self<%s>(self).%s" % (net, p.dotnet)))]))

@@ -24,6 +24,7 @@ import emit_generic_hosts  # noqa: E402
 import emit_generic_iteration  # noqa: E402
 import emit_generic_lists  # noqa: E402
 import emit_standin  # noqa: E402
+import library_elements  # noqa: E402
 
 
 
@@ -62,15 +63,17 @@ def main(argv):
         sys.exit(__doc__)
     source, out = argv[1], argv[2]
     cat = catalogue.load(os.path.join(source, "generic", "catalogue.toml"))
-    outputs = {}
-    outputs.update(emit_generic_hosts.emit(cat))
-    outputs.update(emit_generic_iteration.emit(cat))
-    outputs.update(emit_generic_arrays.emit(cat))
-    outputs.update(emit_generic_lists.emit(cat))
     try:
         modules = description.load_all(descriptions(source))
     except description.DescriptionError as e:
         sys.exit(str(e))
+    # the library element types whose classes the descriptions bind
+    library = library_elements.find(cat, modules)
+    outputs = {"generic_elements.gen.h": library_elements.header(library, modules)}
+    outputs.update(emit_generic_hosts.emit(cat))
+    outputs.update(emit_generic_iteration.emit(cat, library=library))
+    outputs.update(emit_generic_arrays.emit(cat))
+    outputs.update(emit_generic_lists.emit(cat, library=library))
     for module in modules:
         rel = os.path.relpath(module.path, source)
         outputs.update(emit_bindings.emit(module, rel, module.stem))

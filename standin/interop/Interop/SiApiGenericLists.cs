@@ -59,6 +59,15 @@ namespace Kavrin.WrpGen.Interop
         public void Release(IntPtr slot) { }
     }
 
+    // A library class element: a handle both ways. The argument handle is
+    // the wrapper's own (only read); a result is a new handle the caller owns.
+    public unsafe struct CodecHandle<T> : IItemCodec<T> where T : class
+    {
+        public static T In(IntPtr v) { return v == IntPtr.Zero ? null : (T)Handles.Get(v); }
+        public void Write(T item, IntPtr slot) { *(IntPtr*)slot = item == null ? IntPtr.Zero : Handles.Alloc(item); }
+        public void Release(IntPtr slot) { if (*(IntPtr*)slot != IntPtr.Zero) Handles.Free(*(IntPtr*)slot); *(IntPtr*)slot = IntPtr.Zero; }
+    }
+
     static class GenItems
     {
         public static string Args(params object[] values) { return "(" + string.Join(",", values) + ")"; }

@@ -38,6 +38,19 @@ namespace Kavrin.WrpGen.Testing
             }
         }
 
+        // The stored value; a new T stored first when there is none.
+        public static T GetOrNew<T>(object owner, string name) where T : new()
+        {
+            lock (s_lock)
+            {
+                object v;
+                var d = Of(owner);
+                if (!d.TryGetValue(name, out v))
+                    d[name] = v = new T();
+                return (T)v;
+            }
+        }
+
         public static void Set(object owner, string name, object value)
         {
             lock (s_lock)
@@ -271,6 +284,48 @@ namespace Kavrin.WrpGen.Testing
             if (arg->kind == 0)
                 return null;
             return new PyValue(arg->kind);
+        }
+
+        // A Stream argument: a .NET stream's handle, or a Python io object
+        // driven through the raw-io callbacks.
+        public static System.IO.Stream ReadStream(VariantArg* arg)
+        {
+            if (arg == null)
+                throw new ArgumentNullException("arg");
+            if (arg->kind == 0)
+                return (System.IO.Stream)Handles.Get(arg->value);
+            if (arg->kind == 2)
+                return new PyRawIoStream(arg->value);
+            throw new ArgumentException("a Stream argument of kind " + arg->kind);
+        }
+
+        // A Byte[] argument: a copy of the lent buffer (null for length -1).
+        public static byte[] ReadBytes(PyBytesArg* arg)
+        {
+            if (arg == null)
+                throw new ArgumentNullException("arg");
+            if (arg->length < 0)
+                return null;
+            var bytes = new byte[arg->length];
+            if (arg->length > 0)
+                System.Runtime.InteropServices.Marshal.Copy(arg->data, bytes, 0, arg->length);
+            return bytes;
+        }
+
+        // A collection argument of the handle numbering: the .NET object of
+        // a handle, or the kind of a Python object that .NET would drive.
+        public static object ReadHandleArg(VariantArg* arg)
+        {
+            if (arg == null)
+                throw new ArgumentNullException("arg");
+            if (arg->kind == 0 || arg->kind == 1)
+                return Handles.Get(arg->value);
+            return new PyValue(arg->kind);
+        }
+
+        public static string Show(byte[] b)
+        {
+            return b == null ? "null" : "bytes(" + BitConverter.ToString(b) + ")";
         }
 
         public static T Self<T>(IntPtr handle) where T : class

@@ -99,6 +99,25 @@ namespace Kavrin.WrpGen.Generic
             return PyItems.ToPy(item);
         }
 
+        // A library class element: a new handle of the item (zero for null),
+        // which the caller owns.
+        public static int MoveNextHandle<T>(string entry, IntPtr handle, IntPtr* item)
+        {
+            try
+            {
+                T current;
+                int status = Step(entry, handle, out current);
+                if (status == 0)
+                    *item = current == null ? IntPtr.Zero : Handles.Alloc(current);
+                return status;
+            }
+            catch (Exception e)
+            {
+                PyCallbacks.RaiseClrException(e);
+                return 2;
+            }
+        }
+
         public static int MoveNextReady<T>(string entry, IntPtr handle, IntPtr* item)
         {
             try
