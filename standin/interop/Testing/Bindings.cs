@@ -239,6 +239,13 @@ namespace Kavrin.WrpGen.Testing
             string text;
             if (!Take(entry, out text))
                 return fallback;
+            if (text.StartsWith("new:", StringComparison.Ordinal))
+            {
+                // an object of a named type derived from T (a run-time type
+                // other than the declared one)
+                Type t = typeof(Bindings).Assembly.GetType(text.Substring(4), true);
+                return (T)Activator.CreateInstance(t);
+            }
             return text == "new" ? new T() : null;
         }
 
