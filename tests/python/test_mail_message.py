@@ -173,6 +173,13 @@ class PropertyTests(BindingTestCase):
         self.m.subject = None
         self.assertIsNone(self.m.subject)
 
+    def test_body_type_is_a_member_of_the_mapi_enumeration(self):
+        script(MSG + ".get_BodyType", "2")
+        self.assertIs(self.m.body_type, email.mapi.BodyContentType.RTF)
+        self.assertIs(self.m.body_type, email.mapi.BodyContentType.PLAIN_TEXT)
+        with self.assertRaises(AttributeError):
+            self.m.body_type = email.mapi.BodyContentType.HTML
+
     def test_address_and_collection_properties(self):
         self.assertIsNone(self.m.from_address)
         self.m.from_address = email.MailAddress("a@x")

@@ -215,6 +215,22 @@ class ClassType(InteropNamed):
     def qualified(self):
         return self.tp_name
 
+    def enum_uses(self):
+        """(entry, value type, converter the entry needs): arguments need the
+        argument converter, results the result converter."""
+        for a in self.ctors:
+            for p in a.params:
+                yield a.entry, p.type, "argument"
+        for m in self.methods:
+            for a in m.attempts:
+                yield a.entry, a.result, "result"
+                for p in a.params:
+                    yield a.entry, p.type, "argument"
+        for p in self.properties + self.statics:
+            yield p.get, p.type, "result"
+            if p.set:
+                yield p.set, p.type, "argument"
+
     def value_types(self):
         for c in self.ctors:
             for p in c.params:
@@ -283,8 +299,13 @@ class Enumeration(InteropNamed):
         self.base = data["base"]
         self.width = data["width"]
         self.members = [(str(n), int(v)) for n, v in data["members"]]
+        # the converters that exist (other modules' members may use only these)
+        self.converters = list(data.get("converters", ["argument", "result"]))
         where = "%s.%s" % (module.name, self.name)
         self.where = where
+        for conv in self.converters:
+            if conv not in ("argument", "result"):
+                raise DescriptionError("%s: unknown converter %r" % (where, conv))
         if self.base not in ("IntEnum", "IntFlag"):
             raise DescriptionError("%s: base %r is neither IntEnum nor IntFlag" % (where, self.base))
         if self.width not in ENUM_WIDTHS:
@@ -419,6 +440,10 @@ class Module(object):
                 if p.set and p.type in self.by_name and "argument" not in self.by_name[p.type].converters:
                     raise DescriptionError("%s: %s takes %s, which has no argument converter"
                                            % (c.where, p.set, p.type))
+            for entry, t, conv in c.enum_uses():
+                if t in self.enum_by_name and conv not in self.enum_by_name[t].converters:
+                    raise DescriptionError("%s: %s needs the %s converter of %s, which it does not have"
+                                           % (c.where, entry, conv, t))
 
     def home(self, value_type):
         """The module that describes a bound class or enumeration."""

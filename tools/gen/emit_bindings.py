@@ -125,7 +125,11 @@ class Emitter(object):
         if value_type in self.m.enum_by_name:
             e = self.m.enum_by_name[value_type]
             en = EnumNames(e)
-            return "PyShBndEnum<%s, &%s, &%s>" % (e.c_type, en.conv_arg, en.conv_result)
+            # a converter that the enumeration lacks is never called (the
+            # description refuses a member that would need it)
+            return "PyShBndEnum<%s, %s, %s>" % (e.c_type,
+                                                "&" + en.conv_arg if "argument" in e.converters else "nullptr",
+                                                "&" + en.conv_result if "result" in e.converters else "nullptr")
         c = self.m.by_name[value_type]
         n = Names(c)
         if c.kind == "interface":
@@ -147,8 +151,10 @@ class Emitter(object):
             out.append("// %s (%s)\n" % (e.qualified, e.base))
             out.append("extern PyObject* %s;\n" % en.slot)
             out.append("PyObject* %s();\n" % en.builder)
-            out.append("int %s(PyObject* obj, void* out);\n" % en.conv_arg)
-            out.append("PyObject* %s(%s value);\n" % (en.conv_result, e.c_type))
+            if "argument" in e.converters:
+                out.append("int %s(PyObject* obj, void* out);\n" % en.conv_arg)
+            if "result" in e.converters:
+                out.append("PyObject* %s(%s value);\n" % (en.conv_result, e.c_type))
             out.append("bool %s();\n" % en.invalidate)
         for c in self.m.classes:
             n = Names(c)
@@ -224,8 +230,10 @@ class Emitter(object):
         a("};\n")
         a("using %s = PyShEnumType<%s>;\n\n}  // namespace\n\n" % (n.binding, n.traits))
         a("PyObject* %s() { return %s::build(); }\n" % (n.builder, n.binding))
-        a("int %s(PyObject* obj, void* out) { return %s::conv_py_to_clr(obj, out); }\n" % (n.conv_arg, n.binding))
-        a("PyObject* %s(%s value) { return %s::conv_clr_to_py(value); }\n" % (n.conv_result, e.c_type, n.binding))
+        if "argument" in e.converters:
+            a("int %s(PyObject* obj, void* out) { return %s::conv_py_to_clr(obj, out); }\n" % (n.conv_arg, n.binding))
+        if "result" in e.converters:
+            a("PyObject* %s(%s value) { return %s::conv_clr_to_py(value); }\n" % (n.conv_result, e.c_type, n.binding))
         a("bool %s() { return %s::invalid(); }\n\n" % (n.invalidate, n.binding))
         return "".join(w)
 
