@@ -1,20 +1,64 @@
 """Imports kavrin.email, which starts the .NET runtime in this process, and
-uses what is bound so far: the version attributes, an address object held by
-.NET, an enumeration, and an overload error."""
+builds a message as a Python program would: addresses, subject, bodies,
+enumerations, collections, an overload error, and saving to a stream.
+
+The .NET library behind it here is the build's stand-in, which keeps what is
+set and does no e-mail work of its own, so every value printed has made the
+round trip through .NET."""
+import io
+
 import kavrin.email as email
 
 print("kavrin.email", email.VERSION, "(compatible down to %s)" % email._BACKWARD_COMPATIBILITY_THRESHOLD)
-print("runtime core modules:", ", ".join(sorted(n for n in vars(email._wrpgen) if not n.startswith("__"))))
+print("child modules:", ", ".join(sorted(n for n, v in vars(email).items() if type(v) is type(email))))
 
-# The stand-in library keeps what is set, so this round-trips through .NET.
-address = email.MailAddress("ann@example.org", "Ann Example")
-address.display_name = "Ann"
-address.address = "ann@example.org"
-print("address held by .NET: %s <%s>" % (address.display_name, address.address))
+# ---- a message and its addresses ------------------------------------------------
+message = email.MailMessage("ann@example.org", "bob@example.org", "Quarterly figures", "See the figures below.")
+message.from_address = email.MailAddress("ann@example.org", "Ann Example")
+message.from_address.display_name = "Ann"
+message.to.append(email.MailAddress("bob@example.org", "Bob"))
+message.to.extend([email.MailAddress("carol@example.org"), email.MailAddress("dan@example.org")])
+message.cc.add("erin@example.org")
+message.subject = "Quarterly figures"
+message.body = "See the figures below."
+message.html_body = "<p>See the <b>figures</b> below.</p>"
+message.is_body_html = True
 
-print("enumeration:", repr(email.MailPriority.HIGH), "=", int(email.MailPriority.HIGH))
+print("subject:", message.subject)
+print("html body:", message.html_body)
+print("from: %s" % message.from_address.display_name)
+print("to: %d addresses, the first of type %s" % (len(message.to), type(message.to[0]).__name__))
+for i, address in enumerate(message.to):
+    print("  to[%d] is a %s" % (i, type(address).__name__))
+print("slice of the list:", [type(a).__name__ for a in message.to[1:]])
 
+# ---- enumerations -------------------------------------------------------------------
+message.priority = email.MailPriority.HIGH
+message.delivery_notification_options = (email.DeliveryNotificationOptions.ON_FAILURE |
+                                         email.DeliveryNotificationOptions.DELAY)
+print("priority:", repr(message.priority))
+print("notifications:", repr(message.delivery_notification_options))
+print("body type:", repr(message.body_type))
 try:
-    email.MailAddress(1.5)
+    message.priority = 1
 except TypeError as error:
-    print("no constructor attempt takes a float: %d attempts refused" % len(error.args[0]))
+    print("a plain int is no MailPriority:", error)
+
+# ---- overloads -------------------------------------------------------------------------
+try:
+    email.MailMessage("ann@example.org", email.MailAddress("bob@example.org"))
+except TypeError as error:
+    print("no constructor attempt takes a str and a MailAddress; the %d messages:" % len(error.args[0]))
+    for text in error.args[0]:
+        print("  -", text)
+
+# ---- saving, and the message as an interface -------------------------------------------
+out = io.BytesIO()
+message.save(out)
+message.save("quarterly.eml")
+view = email.IMessage._cast_as(message).value
+print("as IMessage: %s, subject %r, to is a %s" % (type(view).__name__, view.subject, type(view.to).__name__))
+
+with email.MailMessage() as scratch:
+    print("a message used in a with statement:", type(scratch).__name__)
+print("done")
