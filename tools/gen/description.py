@@ -40,6 +40,31 @@ class DescriptionError(Exception):
     pass
 
 
+# Generic instantiations as value types: "_<Kind>Wrapper_<tag>" names a kind
+# of the catalogue (generic/catalogue.toml) closed over the element of that
+# tag. An argument crosses through the instantiation's converter, a result
+# is wrapped in its Python type; the catalogue says which roles it has.
+_CATALOGUE = []
+
+
+def generic_value(name):
+    """The catalogue's instantiation that a generic value type names, or
+    None when the name is not of the generic form."""
+    g = re.fullmatch(GENERIC_TYPE, name)
+    if not g:
+        return None
+    if not _CATALOGUE:
+        import catalogue
+        root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+        _CATALOGUE.append(catalogue.load(os.path.join(root, "generic", "catalogue.toml")))
+    kind = {"ReadOnlyCol": "RoCol"}.get(g.group(1), g.group(1))
+    tag = name.rsplit("_", 1)[1]
+    for inst in _CATALOGUE[0].of_kind(kind):
+        if inst.tag == tag:
+            return inst
+    raise DescriptionError("%r names no instantiation of the catalogue" % name)
+
+
 def snake_case(name, upper=False):
     """The naming rule: breaks before an upper-case letter that follows a
     lower-case letter or a digit, before the last upper-case letter of a run
@@ -64,10 +89,12 @@ def snake_case(name, upper=False):
                 out.append("_")
         out.append(ch)
     text = "".join(out).lower()
+    if upper:
+        return text.upper()  # upper-case names are never keywords (FROM stays FROM)
     text = KEYWORD_NAMES.get(text, text)
     if keyword.iskeyword(text):
         raise DescriptionError("the Python name of %r is a keyword without a replacement" % name)
-    return text.upper() if upper else text
+    return text
 
 
 class Param(object):
@@ -359,8 +386,10 @@ class Module(object):
                 if self.by_name[i].kind != "interface":
                     raise DescriptionError("%s: interface %r is not an interface type" % (c.where, i))
             for t in c.value_types():
-                if t not in VALUE_TYPES and t not in self.by_name and t not in self.enum_by_name and t != "ctor":
+                if t not in VALUE_TYPES and t not in self.by_name and t not in self.enum_by_name and t != "ctor" \
+                        and generic_value(t) is None:
                     raise DescriptionError("%s: unknown value type %r" % (c.where, t))
+            self._check_generic_roles(c)
             for m in c.methods:
                 for a in m.attempts:
                     for p in a.params:
@@ -375,6 +404,19 @@ class Module(object):
                 if p.set and p.type in self.by_name and "argument" not in self.by_name[p.type].converters:
                     raise DescriptionError("%s: %s takes %s, which has no argument converter"
                                            % (c.where, p.set, p.type))
+
+    def _check_generic_roles(self, c):
+        """A generic instantiation taken as an argument needs its converter,
+        one returned needs its Python type."""
+        taken = [p.type for a in c.ctors for p in a.params]
+        taken += [p.type for m in c.methods for a in m.attempts for p in a.params]
+        taken += [p.type for p in c.properties + c.statics if p.set]
+        given = [a.result for m in c.methods for a in m.attempts] + [p.type for p in c.properties + c.statics]
+        for types, role in ((taken, "converter"), (given, "type")):
+            for t in types:
+                inst = generic_value(t)
+                if inst is not None and role not in inst.roles:
+                    raise DescriptionError("%s: %s has no %s in the catalogue" % (c.where, t, role))
 
     def home(self, value_type):
         """The module that describes a bound class or enumeration."""

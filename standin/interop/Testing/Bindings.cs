@@ -43,6 +43,19 @@ namespace Kavrin.WrpGen.Testing
             lock (s_lock)
                 Of(owner)[name] = value;
         }
+
+        // The stored value, made on first read (a collection the owner keeps).
+        public static T GetOrNew<T>(object owner, string name) where T : class, new()
+        {
+            lock (s_lock)
+            {
+                object v;
+                var values = Of(owner);
+                if (!values.TryGetValue(name, out v))
+                    values[name] = v = new T();
+                return (T)v;
+            }
+        }
     }
 
     public static unsafe class Bindings
@@ -220,12 +233,16 @@ namespace Kavrin.WrpGen.Testing
             return Take(entry, out text) ? new TimeSpan(long.Parse(text, CultureInfo.InvariantCulture)) : fallback;
         }
 
-        // A class result: "new" makes a fresh object, "(null)" gives null.
+        // A class result: "new" makes a fresh object, "new:<.NET full name>" a
+        // fresh object of that type of this assembly (one the entry's result
+        // type admits: a derived class), "(null)" gives null.
         public static T ResultObject<T>(string entry, T fallback) where T : class, new()
         {
             string text;
             if (!Take(entry, out text))
                 return fallback;
+            if (text != null && text.StartsWith("new:", StringComparison.Ordinal))
+                return (T)Activator.CreateInstance(typeof(Bindings).Assembly.GetType(text.Substring(4), true));
             return text == "new" ? new T() : null;
         }
 
@@ -270,6 +287,19 @@ namespace Kavrin.WrpGen.Testing
                 return Handles.Get(arg->value);
             if (arg->kind == 0)
                 return null;
+            return new PyValue(arg->kind);
+        }
+
+        // A collection argument (the converters of the generic collections):
+        // kind 0 the .NET object or null; a Python list (2) or sized
+        // sequence (3) that .NET would read through the callbacks shows as
+        // its kind.
+        public static object ReadCollection(VariantArg* arg)
+        {
+            if (arg == null)
+                throw new ArgumentNullException("arg");
+            if (arg->kind == 0)
+                return Handles.Get(arg->value);
             return new PyValue(arg->kind);
         }
 
