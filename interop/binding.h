@@ -317,29 +317,27 @@ struct PyShBndBytes {
     static arg_t arg(storage& s) { return s.get_info(); }
 };
 
-// A generic collection parameter: the converter of that instantiation
-// (a VariantArg of the handle numbering).
-template <PyShBndConverter Conv>
-struct PyShBndGenericArg {
+// A generic collection of _wrpgen._generic (`Type` its wrapper type, `Conv`
+// the instantiation's argument converter; either may be null when the
+// instantiation has no such role). In: the VariantArg that the converter
+// fills (a handle, a Python list .NET drives, a sized sequence). Out: the
+// PyCollectionArg that the entry fills, wrapped by its run-time type when
+// the record asks for it and that type is registered, else in `Type`.
+template <PyTypeObject* Type, PyShBndConverter Conv>
+struct PyShBndGeneric {
+    static constexpr bool out_result = true;
     using storage = VariantArg;
     using arg_t = const VariantArg*;
+    using out_t = PyCollectionArg;
     static void preset(storage& s) { s = VariantArg{kHandleRefObject, nullptr}; }
     static int convert(PyObject* obj, void* out) { return Conv(obj, out); }
     static arg_t arg(storage& s) { return &s; }
-};
-
-// A generic interface-collection result (IEnumerable, ICollection, IList of
-// an element type): the PyCollectionArg the entry fills, wrapped by the
-// registered run-time type when that lists the generic type, else as it.
-template <PyTypeObject* Type>
-struct PyShBndGenericResult {
-    static constexpr bool out_result = true;
-    using out_t = PyCollectionArg;
-    static void preset_out(out_t& r) { r = PyCollectionArg{kHandleRefObject, {nullptr, 0}}; }
+    static void preset_out(out_t& r) { r = PyCollectionArg{kHandleRefObject, PyObjectOutArg{nullptr, 0}}; }
+    // A Python object handed back (kind 2) is borrowed: nothing to free.
     static void release_out(out_t& r) {
         if (r.kind != kHandlePyDriven) fn_release_clr_handle(r.value.handle, false, nullptr);
     }
-    static PyObject* out_to_py(const out_t& r) { return fn_conv_clr_ifcimpl_to_py_ifcimpl_wps(r, Type); }
+    static PyObject* out_to_py(const out_t& r) { return fn_conv_clr_btpobj_to_py_btpobj(r, Type); }
 };
 
 // The result of a constructor: the new object's handle.

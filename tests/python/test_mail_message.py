@@ -73,13 +73,13 @@ class DispatchTests(BindingTestCase):
             (("f.eml",), {}, "call_000_Save('f.eml')"),
             ((io.BytesIO(),), {}, "call_003_Save(%s)" % RAW_STREAM),
             ((), {"stream": io.BytesIO()}, "call_003_Save(%s)" % RAW_STREAM),
-            ((1,), {}, 2),
+            ((1,), {}, 4),
         ])
         self.check_table(email.MailMessage.load, [
             (("f.eml",), {}, "call_000_Load('f.eml')"),
             ((io.BytesIO(b"x"),), {}, "call_001_Load(%s)" % RAW_STREAM),
             ((None,), {}, "call_000_Load(null)"),
-            ((1,), {}, 2),
+            ((1,), {}, 4),
         ])
 
     def test_signatures_and_encryption(self):

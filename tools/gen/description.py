@@ -21,8 +21,6 @@ CAST_ENTRIES = {
 # Built-in value types (anything else must name a bound class).
 VALUE_TYPES = ("void", "String", "Boolean", "Int32", "Int64", "Double", "DateTime", "TimeSpan", "Object", "Stream",
                "Bytes")
-# a generic collection value: "<Kind>[<element tag>]"
-GENERIC_VALUE = r"(Iterable|ICol|IList|Array|List)\[[0-9A-F]{8}\]"
 
 # The wrapper types of kavrin.email._wrpgen that an interface set may name:
 # the protocol types of _interop by name, and the generic types of _generic
@@ -41,6 +39,31 @@ KEYWORD_NAMES = {"from": "from_address", "import": "import_from_stream", "or": "
 
 class DescriptionError(Exception):
     pass
+
+
+# Generic instantiations as value types: "_<Kind>Wrapper_<tag>" names a kind
+# of the catalogue (generic/catalogue.toml) closed over the element of that
+# tag. An argument crosses through the instantiation's converter, a result
+# is wrapped in its Python type; the catalogue says which roles it has.
+_CATALOGUE = []
+
+
+def generic_value(name):
+    """The catalogue's instantiation that a generic value type names, or
+    None when the name is not of the generic form."""
+    g = re.fullmatch(GENERIC_TYPE, name)
+    if not g:
+        return None
+    if not _CATALOGUE:
+        import catalogue
+        root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+        _CATALOGUE.append(catalogue.load(os.path.join(root, "generic", "catalogue.toml")))
+    kind = {"ReadOnlyCol": "RoCol"}.get(g.group(1), g.group(1))
+    tag = name.rsplit("_", 1)[1]
+    for inst in _CATALOGUE[0].of_kind(kind):
+        if inst.tag == tag:
+            return inst
+    raise DescriptionError("%r names no instantiation of the catalogue" % name)
 
 
 def snake_case(name, upper=False):
@@ -67,10 +90,12 @@ def snake_case(name, upper=False):
                 out.append("_")
         out.append(ch)
     text = "".join(out).lower()
+    if upper:
+        return text.upper()  # upper-case names are never keywords (FROM stays FROM)
     text = KEYWORD_NAMES.get(text, text)
     if keyword.iskeyword(text):
         raise DescriptionError("the Python name of %r is a keyword without a replacement" % name)
-    return text.upper() if upper else text
+    return text
 
 
 class Param(object):
@@ -424,8 +449,9 @@ class Module(object):
                     raise DescriptionError("%s: interface %r is not an interface type" % (c.where, i))
             for t in c.value_types():
                 if t not in VALUE_TYPES and t not in self.by_name and t not in self.enum_by_name and t != "ctor" \
-                        and not re.fullmatch(GENERIC_VALUE, t):
+                        and generic_value(t) is None:
                     raise DescriptionError("%s: unknown value type %r" % (c.where, t))
+            self._check_generic_roles(c)
             for m in c.methods:
                 for a in m.attempts:
                     for p in a.params:
@@ -444,6 +470,19 @@ class Module(object):
                 if t in self.enum_by_name and conv not in self.enum_by_name[t].converters:
                     raise DescriptionError("%s: %s needs the %s converter of %s, which it does not have"
                                            % (c.where, entry, conv, t))
+
+    def _check_generic_roles(self, c):
+        """A generic instantiation taken as an argument needs its converter,
+        one returned needs its Python type."""
+        taken = [p.type for a in c.ctors for p in a.params]
+        taken += [p.type for m in c.methods for a in m.attempts for p in a.params]
+        taken += [p.type for p in c.properties + c.statics if p.set]
+        given = [a.result for m in c.methods for a in m.attempts] + [p.type for p in c.properties + c.statics]
+        for types, role in ((taken, "converter"), (given, "type")):
+            for t in types:
+                inst = generic_value(t)
+                if inst is not None and role not in inst.roles:
+                    raise DescriptionError("%s: %s has no %s in the catalogue" % (c.where, t, role))
 
     def home(self, value_type):
         """The module that describes a bound class or enumeration."""

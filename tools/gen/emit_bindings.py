@@ -5,7 +5,7 @@ class table. All behaviour is in the runtime; this writes data."""
 
 import re
 
-from description import PROTOCOL_TYPES
+from description import PROTOCOL_TYPES, generic_value
 
 CAST_KIND = {
     "class": "PyShCastKind::GeneratedClass",
@@ -29,16 +29,22 @@ SIMPLE_KINDS = {
     "ctor": "PyShBndCtor",
 }
 
-# Generic collection values "<Kind>[<tag>]": the parameter converter and the
-# result's Python type of each kind (arrays and lists are results of exactly
-# their generic type).
-GENERIC_VALUE = {
-    "Iterable": ("wrpPygn_conv_py_to_clr_iterable_%s", "wrpPygn_tyds_%s_IterableWrapper", True),
-    "ICol": ("wrpPygn_conv_py_to_clr_icol_%s", "wrpPygn_tyds_%s_IColWrapper", True),
-    "IList": ("wrpPygn_conv_py_to_clr_ilist_%s", "wrpPygn_tyds_%s_IListWrapper", True),
-    "Array": ("wrpPygn_conv_py_to_clr_array_%s", "wrpPygn_tyds_%s_ArrayWrapper", False),
-    "List": ("wrpPygn_conv_py_to_clr_list_%s", "wrpPygn_tyds_%s_ListWrapper", False),
+# The C-level words of the generic kinds: the argument converter
+# wrpPygn_conv_py_to_clr_<function word>_<tag> and the type object
+# wrpPygn_tyds_<tag>_<Python word>Wrapper (generic/catalogue.toml [names]).
+GENERIC_WORDS = {
+    "Iterable": ("iterable", "Iterable"), "Iter": ("iter", "Iter"), "IList": ("ilist", "IList"),
+    "ICol": ("icol", "ICol"), "Array": ("array", "Array"), "List": ("list", "List"),
+    "RoCol": ("rocol", "ReadOnlyCol"),
 }
+
+
+def generic_kind(inst):
+    """The value kind of a generic instantiation, over the roles it has."""
+    function, word = GENERIC_WORDS[inst.kind]
+    type_object = "&wrpPygn_tyds_%s_%sWrapper" % (inst.tag, word) if "type" in inst.roles else "nullptr"
+    conv = "&wrpPygn_conv_py_to_clr_%s_%s" % (function, inst.tag) if "converter" in inst.roles else "nullptr"
+    return "PyShBndGeneric<%s, %s>" % (type_object, conv)
 
 
 def q(text):
@@ -114,14 +120,9 @@ class Emitter(object):
     def kind(self, value_type, result=False):
         if value_type in SIMPLE_KINDS:
             return SIMPLE_KINDS[value_type]
-        g = re.fullmatch(r"(\w+)\[([0-9A-F]{8})\]", value_type)
-        if g:
-            conv, ty, interface = GENERIC_VALUE[g.group(1)]
-            if not result:
-                return "PyShBndGenericArg<&%s>" % (conv % g.group(2))
-            if interface:
-                return "PyShBndGenericResult<&%s>" % (ty % g.group(2))
-            return "PyShBndClass<&%s>" % (ty % g.group(2))
+        inst = generic_value(value_type)
+        if inst is not None:
+            return generic_kind(inst)
         if value_type in self.m.enum_by_name:
             e = self.m.enum_by_name[value_type]
             en = EnumNames(e)
@@ -134,6 +135,8 @@ class Emitter(object):
         n = Names(c)
         if c.kind == "interface":
             return "PyShBndInterface<&%s, &%s>" % (n.type_object, n.conv_arg)
+        # the exported converter (declared in the header): a class may take a
+        # type whose section follows its own
         conv = ", &%s" % n.conv_arg if "argument" in c.converters else ""
         return "PyShBndClass<&%s%s>" % (n.type_object, conv)
 
@@ -308,7 +311,8 @@ class Emitter(object):
             else:
                 setter = "nullptr"  # read-only: Python's own AttributeError
             getset_rows.append("KAVRIN_BND_GETSET(%s, %s, %s)" % (q(p.name), getter, setter))
-        # statics
+        # statics (the set_ methods of writable ones follow get_type)
+        setter_rows = []
         static_rows = []
         for s in c.statics:
             kind = self.kind(s.type)
@@ -320,13 +324,23 @@ class Emitter(object):
                 setter = n.member("spvg", "set_" + s.name)
                 a("PyObject* %s(PyObject*, PyObject* v) { return PyShBnd_StaticSet<%s>(T_%s, v, %d); }\n"
                   % (setter, kind, c.key, c.slot[s.set]))
-                method_rows.append("{%s, (PyCFunction)%s, METH_STATIC | METH_O, nullptr}" % (q("set_" + s.name), setter))
+                setter_rows.append("{%s, (PyCFunction)%s, METH_STATIC | METH_O, nullptr}" % (q("set_" + s.name), setter))
         a("\n")
         # tables
         a("PyMethodDef %s[] = {\n" % n.methods)
         for row in method_rows:
             a("    %s,\n" % row)
-        a("    KAVRIN_GENERATED_CAST_METHODS(%s::Casts),\n    {nullptr, nullptr, 0, nullptr}};\n" % n.binding)
+        if setter_rows:
+            # own methods, get_type, the static setters, then the six cast methods
+            a("    KAVRIN_CLR_GET_TYPE_METHOD,\n")
+            for row in setter_rows:
+                a("    %s,\n" % row)
+            casts = "%s::Casts" % n.binding
+            a("    %s,\n    {nullptr, nullptr, 0, nullptr}};\n" % ", ".join(
+                "KAVRIN_CAST_METHOD_%s(%s)" % (m, casts)
+                for m in ("TYPE_OF", "CAST_TO", "CAST_FROM", "REINTERPRET_OBJ", "CAST_AS", "IS_ASSIGNABLE")))
+        else:
+            a("    KAVRIN_GENERATED_CAST_METHODS(%s::Casts),\n    {nullptr, nullptr, 0, nullptr}};\n" % n.binding)
         if getset_rows:
             a("PyGetSetDef %s[] = {\n" % n.getset)
             for row in getset_rows:

@@ -4,6 +4,8 @@ property store, and its interop class with one static blittable entry per
 host entry, each logging its call with decoded arguments, honouring the
 scripted faults and results, and reporting every exception."""
 
+from description import generic_value
+
 # value type -> (entry argument type, decoding expression, .NET type)
 ARG = {
     "String": ("PyStringArg*", "Bindings.ReadString({0})", "string"),
@@ -17,19 +19,6 @@ ARG = {
     "Stream": ("VariantArg*", "Bindings.ReadStream({0})", "System.IO.Stream"),
     "Bytes": ("PyBytesArg*", "Bindings.ReadBytes({0})", "byte[]"),
 }
-
-import re
-
-# A generic collection value "<Kind>[<tag>]": a handle-numbering VariantArg
-# in (the stand-in sees the .NET object, or the Python object's kind); out,
-# interface kinds as a collection record, arrays and lists as a handle.
-GENERIC = re.compile(r"(Iterable|ICol|IList|Array|List)\[([0-9A-F]{8})\]")
-GENERIC_ARG = ("VariantArg*", "Bindings.ReadHandleArg({0})", "object")
-
-
-def generic_interface(t):
-    g = GENERIC.fullmatch(t)
-    return bool(g) and g.group(1) in ("Iterable", "ICol", "IList")
 
 # value type -> (entry result type, failure value)
 RESULT = {
@@ -45,6 +34,22 @@ RESULT = {
 
 # enumeration width -> C# integer type
 ENUM_CS = {"Int32": "int", "Int64": "long", "Byte": "byte"}
+
+# generic kind -> the .NET type over its element (a C# format)
+GENERIC_NET = {
+    "Iterable": "global::System.Collections.Generic.IEnumerable<{0}>",
+    "Iter": "global::System.Collections.Generic.IEnumerator<{0}>",
+    "IList": "global::System.Collections.Generic.IList<{0}>",
+    "ICol": "global::System.Collections.Generic.ICollection<{0}>",
+    "Array": "{0}[]",
+    "List": "global::System.Collections.Generic.List<{0}>",
+    "RoCol": "global::System.Collections.ObjectModel.ReadOnlyCollection<{0}>",
+}
+
+
+def cs_type(dotnet):
+    """A .NET full name as C# names it ("A.B+C": the nested type A.B.C)."""
+    return "global::" + dotnet.replace("+", ".")
 
 # Shared by the generated enumeration and interface classes: the cast
 # entries of enumerations (values of the underlying width), the record of
@@ -63,8 +68,8 @@ namespace Kavrin.WrpGen.Testing
         public IntPtr typeKey;
     }
 
-    // A collection result: the kind (1: wrap by the run-time type) and the
-    // handle with its run-time type key.
+    // A generic collection result (PyCollectionArg): kind 1 asks the module
+    // to wrap the object by its run-time type where one is registered.
     public struct CollectionOutArg
     {
         public int kind;
@@ -72,17 +77,20 @@ namespace Kavrin.WrpGen.Testing
         public IntPtr typeKey;
     }
 
-    public static unsafe class InterfaceResults
+    public static unsafe class CollectionResults
     {
-        public static void WriteCollection(object value, CollectionOutArg* result)
+        public static void Write(object value, CollectionOutArg* result)
         {
             if (result == null)
                 throw new ArgumentNullException("result");
-            result->kind = value == null ? 0 : 1;
+            result->kind = 1;
             result->handle = value == null ? IntPtr.Zero : Handles.Alloc(value);
             result->typeKey = value == null ? IntPtr.Zero : value.GetType().TypeHandle.Value;
         }
+    }
 
+    public static unsafe class InterfaceResults
+    {
         // An interface argument (the handle numbering: 0 a reference object
         // or null, 1 a value-type object).
         public static object Read(VariantArg* arg)
@@ -235,11 +243,16 @@ class StandinEmitter(object):
     def net_type(self, t):
         if t in ARG:
             return ARG[t][2]
-        if GENERIC.fullmatch(t):
-            return "object"
         if t in self.m.enum_by_name:
-            return "global::" + self.m.enum_by_name[t].dotnet
-        return "global::" + self.m.by_name[t].dotnet
+            return cs_type(self.m.enum_by_name[t].dotnet)
+        inst = generic_value(t)
+        if inst is not None:
+            return GENERIC_NET[inst.kind].format(cs_type(inst.element))
+        return cs_type(self.m.by_name[t].dotnet)
+
+    def is_generic(self, t):
+        return t not in ARG and t not in self.m.by_name and t not in self.m.enum_by_name and \
+            generic_value(t) is not None
 
     def is_interface(self, t):
         return t in self.m.by_name and self.m.by_name[t].kind == "interface"
@@ -254,8 +267,8 @@ class StandinEmitter(object):
     def arg(self, p, i):
         """(parameter declaration, local declaration, log expression)"""
         name = "a%d" % i
-        if p.type in ARG or GENERIC.fullmatch(p.type):
-            ctype, decode, net = ARG.get(p.type, GENERIC_ARG)
+        if p.type in ARG:
+            ctype, decode, net = ARG[p.type]
             return ("%s p%d" % (ctype, i), "%s %s = %s;" % (net, name, decode.format("p%d" % i)),
                     self.show(p.type, name))
         net = self.net_type(p.type)
@@ -265,12 +278,17 @@ class StandinEmitter(object):
         if self.is_interface(p.type):
             return ("VariantArg* p%d" % i, "%s %s = (%s)InterfaceResults.Read(p%d);" % (net, name, net, i),
                     self.show(p.type, name))
+        if self.is_generic(p.type):
+            # the log shows what crossed (a Python list shows as its kind);
+            # the .NET call receives the collection, or null for a Python one
+            return ("VariantArg* p%d" % i, "object r%d = Bindings.ReadCollection(p%d); %s %s = r%d as %s;"
+                    % (i, i, net, name, i, net), self.show(p.type, "r%d" % i))
         return ("IntPtr p%d" % i, "%s %s = Bindings.Arg<%s>(p%d);" % (net, name, net, i), self.show(p.type, name))
 
     def result_decl(self, t):
         if t in RESULT:
             return RESULT[t]
-        if t == "DateTime" or self.is_interface(t) or generic_interface(t):
+        if t == "DateTime" or self.is_interface(t) or self.is_generic(t):
             return ("void", None)  # written into the trailing record
         if t in self.m.enum_by_name:
             return (ENUM_CS[self.m.enum_by_name[t].width], "0")
@@ -295,18 +313,20 @@ class StandinEmitter(object):
             return "return (%s)Bindings.Result(E, (long)(%s));" % (ENUM_CS[self.m.enum_by_name[t].width], expr)
         if self.is_interface(t):
             return "InterfaceResults.Write(%s, result);" % expr
-        if generic_interface(t):
-            return "InterfaceResults.WriteCollection(%s, result);" % expr
+        if self.is_generic(t):
+            return "CollectionResults.Write(%s, result);" % expr
         return "return Handles.Alloc(%s);" % expr
 
     def scripted(self, t, entry_const, fallback):
         """The scripted result of the entry, else `fallback`."""
         if t == "void":
             return None
-        if t in self.m.enum_by_name or self.is_interface(t) or GENERIC.fullmatch(t) or t in ("Stream", "Bytes"):
+        if t in self.m.enum_by_name or self.is_interface(t) or t in ("Stream", "Bytes"):
             return fallback  # enumerations take their scripted value in returning()
-        if t in self.m.by_name:
+        if t in self.m.by_name or (self.is_generic(t) and generic_value(t).kind == "List"):
             return "Bindings.ResultObject<%s>(%s, %s)" % (self.net_type(t), entry_const, fallback)
+        if self.is_generic(t):
+            return fallback
         return "Bindings.Result(%s, %s)" % (entry_const, fallback)
 
     def default(self, t):
@@ -332,7 +352,7 @@ class StandinEmitter(object):
             decls.append("long* result")
         elif self.is_interface(result):
             decls.append("ObjectOutArg* result")
-        elif generic_interface(result):
+        elif self.is_generic(result):
             decls.append("CollectionOutArg* result")
         w.append("        public static %s %s(%s)\n        {\n" % (rtype, name, ", ".join(decls)))
         w.append("            const string E = C + %s;\n" % ('"%s"' % name))
@@ -387,11 +407,21 @@ class StandinEmitter(object):
         ns, short = c.dotnet.rsplit(".", 1)
         bases = []
         if c.base:
-            bases.append("global::" + self.m.by_name[c.base].dotnet)
+            bases.append(cs_type(self.m.by_name[c.base].dotnet))
         elif c.dotnet_base:
-            bases.append("global::" + c.dotnet_base)
-        bases += ["global::" + i for i in c.dotnet_interfaces]
+            bases.append(cs_type(c.dotnet_base))
+        bases += [cs_type(i) for i in c.dotnet_interfaces]
         w = ["namespace %s\n{\n" % ns]
+        if c.enclosing:
+            # a nested type: inside a part of its enclosing class
+            outer = self.m.by_name[c.enclosing]
+            short = c.dotnet.rsplit("+", 1)[1]
+            w.append("    public %spartial class %s\n    {\n" % ("static " if outer.kind == "static_class" else "",
+                                                          outer.dotnet.rsplit(".", 1)[1]))
+            inner = self._library_class_body(c, short, bases)
+            w.append("".join("    " + line if line.strip() else line for line in inner.splitlines(True)))
+            w.append("    }\n}\n\n")
+            return "".join(w)
         if c.kind == "interface":
             w.append("    public interface %s%s\n    {\n" % (short, " : " + ", ".join(bases) if bases else ""))
             for p in c.properties:
@@ -403,14 +433,23 @@ class StandinEmitter(object):
                     w.append("        %s %s(%s);\n" % (net, m.dotnet, params))
             w.append("    }\n}\n\n")
             return "".join(w)
+        w.append(self._library_class_body(c, short, bases))
+        w.append("}\n\n")
+        return "".join(w)
+
+    def _library_class_body(self, c, short, bases):
+        w = []
         static = c.kind == "static_class"
-        w.append("    public %sclass %s%s\n    {\n" % ("static " if static else "", short,
-                                                     " : " + ", ".join(bases) if bases else ""))
+        nests = any(o.enclosing == c.name for o in self.m.classes)
+        w.append("    public %s%sclass %s%s\n    {\n" % ("static " if static else "", "partial " if nests else "", short,
+                                                       " : " + ", ".join(bases) if bases else ""))
         for p in c.properties:
             net = self.net_type(p.type)
             get = "Get"
             if p.type in self.m.by_name and self.m.by_name[p.type].collection:
                 get = "GetOrNew"  # a fresh object answers an empty collection
+            elif self.is_generic(p.type) and generic_value(p.type).kind == "List":
+                get = "GetOrNew"  # a list property answers one lasting list, as a library's own does
             w.append('        public %s %s\n        {\n            get { return Store.%s<%s>(this, "%s"); }\n'
                      '            set { Store.Set(this, "%s", value); }\n        }\n\n' % (net, p.dotnet, get, net, p.dotnet, p.dotnet))
         w.append(self.explicit_interface_members(c))
@@ -438,7 +477,7 @@ class StandinEmitter(object):
                 body = "" if a.result == "void" else " return %s; " % self.default(a.result)
                 static = m.static or (m.mixed and not a.instance)
                 w.append("        public %s%s %s(%s) {%s}\n" % ("static " if static else "", net, m.dotnet, params, body))
-        w.append("    }\n}\n\n")
+        w.append("    }\n")
         return "".join(w)
 
     def explicit_interface_members(self, c):
@@ -477,7 +516,7 @@ class StandinEmitter(object):
         return seen
 
     def interop_class(self, c):
-        net = "global::" + c.dotnet
+        net = cs_type(c.dotnet)
         w = ["namespace %s\n{\n" % c.cs_namespace]
         w.append("    public static unsafe class %s\n    {\n" % c.cs_class)
         w.append('        const string C = "%s.";\n\n' % c.cs_class)

@@ -233,7 +233,9 @@ namespace Kavrin.WrpGen.Testing
             return Take(entry, out text) ? new TimeSpan(long.Parse(text, CultureInfo.InvariantCulture)) : fallback;
         }
 
-        // A class result: "new" makes a fresh object, "(null)" gives null.
+        // A class result: "new" makes a fresh object, "new:<.NET full name>" a
+        // fresh object of that type of this assembly (one the entry's result
+        // type admits: a derived class), "(null)" gives null.
         public static T ResultObject<T>(string entry, T fallback) where T : class, new()
         {
             string text;
@@ -328,6 +330,12 @@ namespace Kavrin.WrpGen.Testing
             if (arg->kind == 0 || arg->kind == 1)
                 return Handles.Get(arg->value);
             return new PyValue(arg->kind);
+        }
+
+        // The same, for the collection arguments of the generic wrappers.
+        public static object ReadCollection(VariantArg* arg)
+        {
+            return ReadHandleArg(arg);
         }
 
         public static string Show(byte[] b)
