@@ -22,15 +22,15 @@ ENUMERABLE = "Kavrin.WrpGen.Generic.SiApiEnumerable_%s"
 DISPOSABLE = "Kavrin.WrpGen.Interop.SiApiDisposable"
 
 # The readying order of the module's types over the system element types
-# and the message model's element types (MailMessage B80952C0, Attachment
-# C3139974, LinkedResource 69161880, MailAddress 2DA0B2FA); the types of
-# element types this build does not bind are absent.
+# and the message model's element types (MailMessage B80952C0, AlternateView
+# CF27EED4, Attachment C3139974, LinkedResource 69161880, MailAddress
+# 2DA0B2FA); the types of element types this build does not bind are absent.
 TYPE_ORDER = [
     "_IterableWrapper_B80952C0", "_IColWrapper_C3139974", "_IListWrapper_9F8DCB2C", "_IColWrapper_2DA0B2FA",
     "_IListWrapper_B80952C0", "_IterableWrapper_CBE911FC", "_IListWrapper_CBE911FC", "_ArrayWrapper_CBE911FC",
     "_IListWrapper_F372CE9B", "_ListWrapper_CBE911FC", "_ListWrapper_B80952C0", "_ArrayWrapper_292EBAD0",
-    "_IterWrapper_CBE911FC", "_ReadOnlyColWrapper_CBE911FC", "_IColWrapper_E7C32114", "_IterWrapper_B80952C0",
-    "_IterWrapper_C3139974", "_IterWrapper_A4A29720", "_IterWrapper_9F8DCB2C", "_IterWrapper_69161880",
+    "_IterWrapper_CBE911FC", "_ReadOnlyColWrapper_CBE911FC", "_IColWrapper_E7C32114", "_IterWrapper_CF27EED4",
+    "_IterWrapper_B80952C0", "_IterWrapper_C3139974", "_IterWrapper_A4A29720", "_IterWrapper_9F8DCB2C", "_IterWrapper_69161880",
     "_IterWrapper_2DA0B2FA", "_IterWrapper_F372CE9B", "_IterWrapper_292EBAD0", "_IterWrapper_E7C32114",
 ]
 # The types this module's iteration part defines.

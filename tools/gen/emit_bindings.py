@@ -29,15 +29,17 @@ SIMPLE_KINDS = {
     "ctor": "PyShBndCtor",
 }
 
-# Generic collection values "<Kind>[<tag>]": the parameter converter and the
-# result's Python type of each kind (arrays and lists are results of exactly
-# their generic type).
+# Generic collection values "<Kind>[<tag>]": the parameter converter, the
+# result's Python type and the result's form of each kind: "interface" (a
+# collection record, wrapped by the run-time type that lists the generic
+# type), "record" (a collection record, wrapped by the registered run-time
+# type or the generic type) or "handle" (exactly the generic type).
 GENERIC_VALUE = {
-    "Iterable": ("wrpPygn_conv_py_to_clr_iterable_%s", "wrpPygn_tyds_%s_IterableWrapper", True),
-    "ICol": ("wrpPygn_conv_py_to_clr_icol_%s", "wrpPygn_tyds_%s_IColWrapper", True),
-    "IList": ("wrpPygn_conv_py_to_clr_ilist_%s", "wrpPygn_tyds_%s_IListWrapper", True),
-    "Array": ("wrpPygn_conv_py_to_clr_array_%s", "wrpPygn_tyds_%s_ArrayWrapper", False),
-    "List": ("wrpPygn_conv_py_to_clr_list_%s", "wrpPygn_tyds_%s_ListWrapper", False),
+    "Iterable": ("wrpPygn_conv_py_to_clr_iterable_%s", "wrpPygn_tyds_%s_IterableWrapper", "interface"),
+    "ICol": ("wrpPygn_conv_py_to_clr_icol_%s", "wrpPygn_tyds_%s_IColWrapper", "interface"),
+    "IList": ("wrpPygn_conv_py_to_clr_ilist_%s", "wrpPygn_tyds_%s_IListWrapper", "interface"),
+    "Array": ("wrpPygn_conv_py_to_clr_array_%s", "wrpPygn_tyds_%s_ArrayWrapper", "handle"),
+    "List": ("wrpPygn_conv_py_to_clr_list_%s", "wrpPygn_tyds_%s_ListWrapper", "record"),
 }
 
 
@@ -116,11 +118,13 @@ class Emitter(object):
             return SIMPLE_KINDS[value_type]
         g = re.fullmatch(r"(\w+)\[([0-9A-F]{8})\]", value_type)
         if g:
-            conv, ty, interface = GENERIC_VALUE[g.group(1)]
+            conv, ty, form = GENERIC_VALUE[g.group(1)]
             if not result:
                 return "PyShBndGenericArg<&%s>" % (conv % g.group(2))
-            if interface:
+            if form == "interface":
                 return "PyShBndGenericResult<&%s>" % (ty % g.group(2))
+            if form == "record":
+                return "PyShBndGenericObjResult<&%s>" % (ty % g.group(2))
             return "PyShBndClass<&%s>" % (ty % g.group(2))
         if value_type in self.m.enum_by_name:
             e = self.m.enum_by_name[value_type]
