@@ -297,7 +297,18 @@ struct PyShBndInterface {
 
 // Stream: the stream argument converter (a VariantArg of the handle
 // numbering: a .NET stream's handle, or a Python io object .NET drives).
+// As a result, the PyCollectionArg the entry fills, wrapped as an
+// abstract-class result of declared type _StreamWrapper: a Python stream
+// that was handed in comes back as that same object, a .NET stream as the
+// type registered for its run-time type, else as _StreamWrapper.
 struct PyShBndStream {
+    static constexpr bool out_result = true;
+    using out_t = PyCollectionArg;
+    static void preset_out(out_t& r) { r = PyCollectionArg{kHandleRefObject, {nullptr, 0}}; }
+    static void release_out(out_t& r) {
+        if (r.kind != kHandlePyDriven) fn_release_clr_handle(r.value.handle, false, nullptr);
+    }
+    static PyObject* out_to_py(const out_t& r) { return fn_conv_clr_absobj_to_py_absobj(r, &PyShStreamWrapper_Type); }
     using storage = VariantArg;
     using arg_t = const VariantArg*;
     static void preset(storage& s) { s = VariantArg{kHandleRefObject, nullptr}; }

@@ -196,6 +196,32 @@ class PropertyTests(BindingTestCase):
         self.assertIs(type(self.m.item_id), type(None))
         del to
 
+    def test_attachments_views_and_resources(self):
+        for name, cls in [("attachments", email.AttachmentCollection), ("alternate_views", email.AlternateViewCollection),
+                          ("linked_resources", email.LinkedResourceCollection)]:
+            with self.subTest(name):
+                got = getattr(self.m, name)
+                self.assertIs(type(got), cls)
+                self.assertEqual(len(got), 0)
+                with self.assertRaises(AttributeError):
+                    setattr(self.m, name, got)
+        clear_call_log()
+        attachment = email.Attachment(io.BytesIO(b"data"), "a.txt")
+        view = email.AlternateView(io.BytesIO(b"<p/>"))
+        self.m.add_attachment(attachment)
+        self.m.add_alternate_view(view)
+        self.assertEqual(entries(), ["call_000_AddAttachment(#Kavrin.Email.Attachment)",
+                                     "call_000_AddAlternateView(#Kavrin.Email.AlternateView)"])
+        with self.assertRaises(TypeError) as cm:
+            self.m.add_attachment(view)
+        self.assertEqual(str(cm.exception), "can't build Attachment value from 'kavrin.email.AlternateView'")
+        self.m.attachments.append(attachment)
+        self.assertIs(type(self.m.attachments[0]), email.Attachment)
+        # the message as IMessage: its attachments as the generic ICollection, or the registered type
+        view_ = email.IMessage._cast_as(self.m).value
+        self.assertIs(type(view_.attachments), email.AttachmentCollection)
+        del attachment, view, view_, cm
+
     def test_refusals_leave_the_message_unchanged(self):
         self.m.priority = email.MailPriority.LOW
         self.m.subject = "kept"

@@ -102,6 +102,23 @@ namespace Kavrin.WrpGen.Testing
             throw new ArgumentException("an interface argument of kind " + arg->kind);
         }
 
+        // A stream result: a stream over a Python io object gives that
+        // object back (kind 2), any other stream its handle (kind 1).
+        public static void WriteStream(System.IO.Stream value, CollectionOutArg* result)
+        {
+            if (result == null)
+                throw new ArgumentNullException("result");
+            var py = value as PyRawIoStream;
+            if (py != null)
+            {
+                result->kind = 2;
+                result->handle = py.PythonObject;
+                result->typeKey = IntPtr.Zero;
+                return;
+            }
+            CollectionResults.Write(value, result);
+        }
+
         public static void Write(object value, ObjectOutArg* result)
         {
             if (result == null)
@@ -288,7 +305,7 @@ class StandinEmitter(object):
     def result_decl(self, t):
         if t in RESULT:
             return RESULT[t]
-        if t == "DateTime" or self.is_interface(t) or self.is_generic(t):
+        if t in ("DateTime", "Stream") or self.is_interface(t) or self.is_generic(t):
             return ("void", None)  # written into the trailing record
         if t in self.m.enum_by_name:
             return (ENUM_CS[self.m.enum_by_name[t].width], "0")
@@ -315,6 +332,8 @@ class StandinEmitter(object):
             return "InterfaceResults.Write(%s, result);" % expr
         if self.is_generic(t):
             return "CollectionResults.Write(%s, result);" % expr
+        if t == "Stream":
+            return "InterfaceResults.WriteStream(%s, result);" % expr
         return "return Handles.Alloc(%s);" % expr
 
     def scripted(self, t, entry_const, fallback):
@@ -352,7 +371,7 @@ class StandinEmitter(object):
             decls.append("long* result")
         elif self.is_interface(result):
             decls.append("ObjectOutArg* result")
-        elif self.is_generic(result):
+        elif self.is_generic(result) or result == "Stream":
             decls.append("CollectionOutArg* result")
         w.append("        public static %s %s(%s)\n        {\n" % (rtype, name, ", ".join(decls)))
         w.append("            const string E = C + %s;\n" % ('"%s"' % name))
@@ -454,9 +473,12 @@ class StandinEmitter(object):
                      '            set { Store.Set(this, "%s", value); }\n        }\n\n' % (net, p.dotnet, get, net, p.dotnet, p.dotnet))
         w.append(self.explicit_interface_members(c))
         if c.disposable:
-            # IDisposable: the call is logged and the object remembers it
-            w.append('        public void Dispose()\n        {\n            Control.LogCall("%s.Dispose()");\n'
-                     '            Store.Set(this, "$disposed", true);\n        }\n\n' % c.dotnet)
+            # IDisposable: the call is logged and the object remembers it (a
+            # class whose base is disposable too hides the base's Dispose and
+            # lists IDisposable again, so that its own name is logged)
+            hides = bool(c.base) and self.m.by_name[c.base].disposable
+            w.append('        public %svoid Dispose()\n        {\n            Control.LogCall("%s.Dispose()");\n'
+                     '            Store.Set(this, "$disposed", true);\n        }\n\n' % ("new " if hides else "", c.dotnet))
         if c.iterable:
             # IEnumerable<T>: the items of a List<T> kept with the object
             item = next(x for x in self.all_classes() if x.tag == c.iterable and x.kind != "interface")

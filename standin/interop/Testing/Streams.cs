@@ -152,6 +152,9 @@ namespace Kavrin.WrpGen.Testing
             return (T)(object)Marshal.GetDelegateForFunctionPointer(fn, typeof(T));
         }
 
+        // The Python io object that this stream drives (borrowed).
+        public IntPtr PythonObject { get { return m_py; } }
+
         public PyRawIoStream(IntPtr py)
         {
             m_py = py;
