@@ -32,6 +32,25 @@ PROTOCOL_TYPES = {
 }
 GENERIC_TYPE = r"_(Iterable|Iter|IList|ICol|Array|List|ReadOnlyCol)Wrapper_[0-9A-F]{8}"
 
+# Value types of generic wrappers: "_<Kind>Wrapper_<tag>" is a bare handle
+# wrapped as exactly that generic type; "Collection<_<Kind>Wrapper_<tag>>" a
+# collection result record, wrapped by the registered run-time type that the
+# record names, else as that generic type (results only).
+GENERIC_RECORD = r"Collection<(%s)>" % GENERIC_TYPE
+
+
+def is_generic_value(t):
+    return bool(re.fullmatch(GENERIC_TYPE, t) or re.fullmatch(GENERIC_RECORD, t))
+
+
+def generic_parts(t):
+    """(kind, tag, record) of a generic value type."""
+    record = re.fullmatch(GENERIC_RECORD, t)
+    name = record.group(1) if record else t
+    g = re.fullmatch(r"_(\w+)Wrapper_([0-9A-F]{8})", name)
+    return g.group(1), g.group(2), bool(record)
+
+
 # .NET names whose snake-case form is a Python keyword, and their replacements.
 KEYWORD_NAMES = {"from": "from_address", "import": "import_from_stream", "or": "either"}
 
@@ -211,7 +230,9 @@ class ClassType(InteropNamed):
 
 # The indexer entries, in their fixed order; the ones the runtime serves.
 INDEXER_ENTRIES = ("btp_SqGetItem", "btp_SqGetItemNoCheck", "btp_SqSetItem")
-INDEXER_SERVED = ("btp_SqGetItem",)
+INDEXER_SERVED = ("btp_SqGetItem", "btp_SqGetItemNoCheck")
+# Item types other than bound classes that an indexer may serve.
+INDEXER_VALUE_TYPES = ("String",)
 
 
 class Indexer(object):
@@ -226,6 +247,12 @@ class Indexer(object):
         for e in self.entries:
             if e not in INDEXER_SERVED:
                 raise DescriptionError("%s: the indexer entry %r has no runtime yet" % (where, e))
+        # the subscript (square brackets, slices) of a sized collection: the
+        # C++ length function it takes the count from (Py_ssize_t (PyObject*))
+        self.length = data.get("length", "")
+        if ("btp_SqGetItemNoCheck" in self.entries) != bool(self.length):
+            raise DescriptionError("%s: an indexer with btp_SqGetItemNoCheck (the subscript) names its length "
+                                   "function, and only such an indexer does" % where)
 
 
 # The underlying widths of enumerations: description name -> C++ integer.
@@ -359,6 +386,8 @@ class Module(object):
                 if self.by_name[i].kind != "interface":
                     raise DescriptionError("%s: interface %r is not an interface type" % (c.where, i))
             for t in c.value_types():
+                if is_generic_value(t):
+                    continue
                 if t not in VALUE_TYPES and t not in self.by_name and t not in self.enum_by_name and t != "ctor":
                     raise DescriptionError("%s: unknown value type %r" % (c.where, t))
             for m in c.methods:
@@ -367,8 +396,16 @@ class Module(object):
                         if p.type in self.by_name and "argument" not in self.by_name[p.type].converters:
                             raise DescriptionError("%s: %s takes %s, which has no argument converter"
                                                    % (c.where, a.entry, p.type))
-            if c.indexer and (c.indexer.type not in self.by_name or "result" not in self.by_name[c.indexer.type].converters
-                              or self.by_name[c.indexer.type].kind == "interface"):
+            taken = [p.type for a in c.ctors for p in a.params] + \
+                [p.type for m in c.methods for a in m.attempts for p in a.params] + \
+                [p.type for p in c.properties + c.statics if p.set]
+            for t in taken:
+                if is_generic_value(t):
+                    raise DescriptionError("%s: the generic value type %r is a result type only" % (c.where, t))
+            item = c.indexer.type if c.indexer else None
+            if item and item not in INDEXER_VALUE_TYPES and (
+                    item not in self.by_name or "result" not in self.by_name[item].converters
+                    or self.by_name[item].kind == "interface"):
                 raise DescriptionError("%s: the indexer's item type %r is not a class with a result converter"
                                        % (c.where, c.indexer.type))
             for p in c.properties + c.statics:

@@ -4,6 +4,27 @@ property store, and its interop class with one static blittable entry per
 host entry, each logging its call with decoded arguments, honouring the
 scripted faults and results, and reporting every exception."""
 
+import textwrap
+
+from description import generic_parts, is_generic_value
+
+# The C# namespaces of the generic collection types that the catalogue's
+# kinds name ("ReadOnlyCollection<T>").
+GENERIC_NAMESPACES = {
+    "IEnumerable": "System.Collections.Generic",
+    "IEnumerator": "System.Collections.Generic",
+    "IList": "System.Collections.Generic",
+    "ICollection": "System.Collections.Generic",
+    "List": "System.Collections.Generic",
+    "ReadOnlyCollection": "System.Collections.ObjectModel",
+}
+
+
+def cs_name(dotnet):
+    """The C# spelling of a .NET full name ("A.B+C" of a nested type: A.B.C)."""
+    return "global::" + dotnet.replace("+", ".")
+
+
 # value type -> (entry argument type, decoding expression, .NET type)
 ARG = {
     "String": ("PyStringArg*", "Bindings.ReadString({0})", "string"),
@@ -196,15 +217,35 @@ namespace Kavrin.WrpGen.Testing
 
 
 class StandinEmitter(object):
-    def __init__(self, module):
+    def __init__(self, module, catalogue=None):
         self.m = module
+        self.catalogue = catalogue
 
     def net_type(self, t):
         if t in ARG:
             return ARG[t][2]
+        if is_generic_value(t):
+            return self.generic_net_type(t)
         if t in self.m.enum_by_name:
-            return "global::" + self.m.enum_by_name[t].dotnet
-        return "global::" + self.m.by_name[t].dotnet
+            return cs_name(self.m.enum_by_name[t].dotnet)
+        return cs_name(self.m.by_name[t].dotnet)
+
+    def generic_net_type(self, t):
+        """The .NET type of a generic wrapper type, from the catalogue's kind
+        pattern and element type."""
+        word, tag, _ = generic_parts(t)
+        kinds = [k for k in self.catalogue.data["kinds"].values() if k["python_type"] == "_%sWrapper_<tag>" % word]
+        elements = [e["dotnet"] for e in self.catalogue.elements if e["tag"] == tag]
+        if not kinds or not elements:
+            raise ValueError("%s: %r is not a generic instantiation of the catalogue" % (self.m.name, t))
+        pattern, element = kinds[0]["dotnet"], "global::" + elements[0]
+        if pattern == "T[]":
+            return element + "[]"
+        head = pattern.split("<", 1)[0]
+        return "global::%s.%s<%s>" % (GENERIC_NAMESPACES[head], head, element)
+
+    def is_record(self, t):
+        return is_generic_value(t) and generic_parts(t)[2]
 
     def is_interface(self, t):
         return t in self.m.by_name and self.m.by_name[t].kind == "interface"
@@ -235,7 +276,7 @@ class StandinEmitter(object):
     def result_decl(self, t):
         if t in RESULT:
             return RESULT[t]
-        if t == "DateTime" or self.is_interface(t):
+        if t == "DateTime" or self.is_interface(t) or self.is_record(t):
             return ("void", None)  # written into the trailing record
         if t in self.m.enum_by_name:
             return (ENUM_CS[self.m.enum_by_name[t].width], "0")
@@ -260,6 +301,8 @@ class StandinEmitter(object):
             return "return (%s)Bindings.Result(E, (long)(%s));" % (ENUM_CS[self.m.enum_by_name[t].width], expr)
         if self.is_interface(t):
             return "InterfaceResults.Write(%s, result);" % expr
+        if self.is_record(t):
+            return "Bindings.WriteCollection(%s, result);" % expr
         return "return Handles.Alloc(%s);" % expr
 
     def scripted(self, t, entry_const, fallback):
@@ -268,6 +311,8 @@ class StandinEmitter(object):
             return None
         if t in self.m.enum_by_name or self.is_interface(t):
             return fallback  # enumerations take their scripted value in returning()
+        if is_generic_value(t):
+            return "Bindings.ResultCollection<%s>(%s, %s)" % (self.net_type(t), entry_const, fallback)
         if t in self.m.by_name:
             return "Bindings.ResultObject<%s>(%s, %s)" % (self.net_type(t), entry_const, fallback)
         return "Bindings.Result(%s, %s)" % (entry_const, fallback)
@@ -295,6 +340,8 @@ class StandinEmitter(object):
             decls.append("long* result")
         elif self.is_interface(result):
             decls.append("ObjectOutArg* result")
+        elif self.is_record(result):
+            decls.append("CollectionOut* result")
         w.append("        public static %s %s(%s)\n        {\n" % (rtype, name, ", ".join(decls)))
         w.append("            const string E = C + %s;\n" % ('"%s"' % name))
         w.append("            try\n            {\n")
@@ -345,14 +392,22 @@ class StandinEmitter(object):
         return "".join(w)
 
     def library_class(self, c):
-        ns, short = c.dotnet.rsplit(".", 1)
+        """A top-level stand-in class in its namespace; the classes nested in
+        it are written inside its body."""
+        ns = c.dotnet.split("+", 1)[0].rsplit(".", 1)[0]
+        return "namespace %s\n{\n%s}\n\n" % (ns, self.library_class_body(c))
+
+    def library_class_body(self, c):
+        short = c.dotnet.rsplit("+", 1)[1] if c.enclosing else c.dotnet.rsplit(".", 1)[1]
         bases = []
         if c.base:
-            bases.append("global::" + self.m.by_name[c.base].dotnet)
+            bases.append(cs_name(self.m.by_name[c.base].dotnet))
         elif c.dotnet_base:
             bases.append("global::" + c.dotnet_base)
         bases += ["global::" + i for i in c.dotnet_interfaces]
-        w = ["namespace %s\n{\n" % ns]
+        nested = "".join(textwrap.indent(self.library_class_body(k), "    ")
+                         for k in self.m.classes if k.enclosing == c.name)
+        w = []
         if c.kind == "interface":
             w.append("    public interface %s%s\n    {\n" % (short, " : " + ", ".join(bases) if bases else ""))
             for p in c.properties:
@@ -362,7 +417,7 @@ class StandinEmitter(object):
                     net = "void" if a.result == "void" else self.net_type(a.result)
                     params = ", ".join("%s %s" % (self.net_type(p.type), p.dotnet) for p in a.params)
                     w.append("        %s %s(%s);\n" % (net, m.dotnet, params))
-            w.append("    }\n}\n\n")
+            w.append("    }\n")
             return "".join(w)
         static = c.kind == "static_class"
         w.append("    public %sclass %s%s\n    {\n" % ("static " if static else "", short,
@@ -382,11 +437,12 @@ class StandinEmitter(object):
                 params = ", ".join("%s %s" % (self.net_type(p.type), p.dotnet) for p in a.params)
                 body = "" if a.result == "void" else " return %s; " % self.default(a.result)
                 w.append("        public %s%s %s(%s) {%s}\n" % ("static " if m.static else "", net, m.dotnet, params, body))
-        w.append("    }\n}\n\n")
+        w.append(nested)
+        w.append("    }\n")
         return "".join(w)
 
     def interop_class(self, c):
-        net = "global::" + c.dotnet
+        net = cs_name(c.dotnet)
         w = ["namespace %s\n{\n" % c.cs_namespace]
         w.append("    public static unsafe class %s\n    {\n" % c.cs_class)
         w.append('        const string C = "%s.";\n\n' % c.cs_class)
@@ -413,7 +469,17 @@ class StandinEmitter(object):
             if s.set:
                 w.append(self.entry(c, s.set, False, [FakeParam(s.type)], "void", lambda args, s=s: [
                     "%s.%s = %s;" % (net, s.dotnet, args[0])]))
-        if c.indexer:
+        if c.indexer and c.indexer.type == "String":
+            # the items of a stand-in that is a .NET IList<string>
+            w.append('        public static int btp_SqGetItem(IntPtr self, int index, IntPtr* result) '
+                     '{ return Bindings.SqGetItemString<%s>(C + "btp_SqGetItem", self, index, result); }\n' % net)
+            if "btp_SqGetItemNoCheck" in c.indexer.entries:
+                w.append('        public static IntPtr btp_SqGetItemNoCheck(IntPtr self, int index) '
+                         '{ return Bindings.SqGetItemNoCheckString<%s>(C + "btp_SqGetItemNoCheck", self, index); }\n' % net)
+            w.append("\n")
+        elif c.indexer:
+            if "btp_SqGetItemNoCheck" in c.indexer.entries:
+                raise ValueError("%s: the stand-in serves btp_SqGetItemNoCheck for String items only" % c.where)
             item = self.net_type(c.indexer.type)
             w.append('        public static int btp_SqGetItem(IntPtr self, int index, IntPtr* result) '
                      '{ return Bindings.SqGetItem<%s, %s>(C + "btp_SqGetItem", self, index, result); }\n\n' % (net, item))
@@ -445,7 +511,8 @@ class StandinEmitter(object):
         for e in self.m.enums:
             w.append(self.library_enum(e))
         for c in self.m.classes:
-            w.append(self.library_class(c))
+            if not c.enclosing:
+                w.append(self.library_class(c))
         for e in self.m.enums:
             w.append(self.interop_enum(e))
         for c in self.m.classes:
@@ -458,6 +525,6 @@ class FakeParam(object):
         self.type = type_
 
 
-def emit(module, source_name, stem):
-    return {"standin/%s.gen.cs" % stem: StandinEmitter(module).emit(source_name),
+def emit(module, source_name, stem, catalogue=None):
+    return {"standin/%s.gen.cs" % stem: StandinEmitter(module, catalogue).emit(source_name),
             "standin/shared.gen.cs": SHARED}
