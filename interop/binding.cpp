@@ -200,6 +200,56 @@ int PyShBnd_RefuseDelete(PyObject* self, const char* name) {
     return -1;
 }
 
+// ---- the subscript of a sized collection ------------------------------------------
+
+namespace {
+
+PyObject* subscript_slice(const PyShBndSubscriptOps& ops, PyObject* self, PyObject* key, Py_ssize_t length) {
+    Py_ssize_t start, stop, step;
+    if (PySlice_Unpack(key, &start, &stop, &step) < 0) return nullptr;
+    const Py_ssize_t count = PySlice_AdjustIndices(length, &start, &stop, step);
+    if (count <= 0) return PyList_New(0);
+    PyObject* list = PyList_New(count);
+    if (!list) return nullptr;
+    for (Py_ssize_t k = 0, index = start; k < count; ++k, index += step) {
+        PyObject* item = ops.item_nocheck(self, index);
+        if (!item || PyErr_Occurred()) {
+            Py_XDECREF(item);
+            Py_DECREF(list);
+            if (!PyErr_Occurred()) PyErr_SetString(PyExc_SystemError, "the .NET collection returned no item");
+            return nullptr;
+        }
+        PyList_SET_ITEM(list, k, item);
+    }
+    return list;
+}
+
+}  // namespace
+
+PyObject* PyShBnd_MpSubscriptSizable(const PyShBndSubscriptOps& ops, PyObject* self, PyObject* key) {
+    try {
+        const Py_ssize_t length = ops.length(self);
+        if (length < 0) {
+            if (!PyErr_Occurred())
+                PyErr_SetString(PyExc_RuntimeError, "the .NET collection reported a negative length");
+            return nullptr;
+        }
+        if (PyErr_Occurred()) return nullptr;
+        if (PyIndex_Check(key)) {
+            Py_ssize_t index = PyNumber_AsSsize_t(key, PyExc_IndexError);
+            if (index == -1 && PyErr_Occurred()) return nullptr;
+            if (index < 0) index += length;
+            return ops.item(self, index);
+        }
+        if (PySlice_Check(key)) return subscript_slice(ops, self, key, length);
+        PyErr_Format(PyExc_TypeError, "list indices must be integers or slices, not %.200s", Py_TYPE(key)->tp_name);
+        return nullptr;
+    } catch (...) {
+        fn_set_py_error_from_cpp_exception();
+        return nullptr;
+    }
+}
+
 // ---- types -------------------------------------------------------------------------
 
 PyObject* PyShBnd_TypeNew(bool (*invalid)(), PyTypeObject* type) {

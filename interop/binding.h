@@ -174,9 +174,14 @@ struct PyShBndPyObject {
         if (value) return static_cast<PyObject*>(value);
         Py_RETURN_NONE;
     }
+    // A result that is not converted (an error is pending after the call).
+    static void release(ret_t value) { Py_XDECREF(static_cast<PyObject*>(value)); }
+    // As an indexer's item (the out slot of "btp_SqGetItem").
+    static void preset(ret_t& value) { value = nullptr; }
 };
 
 struct PyShBndString : PyShBndPyObject {
+    using PyShBndPyObject::preset;
     using storage = PyStringArg;
     using arg_t = const PyStringArg*;
     static void preset(storage& s) { s = PyStringArg{-1, 0, nullptr}; }
@@ -275,6 +280,23 @@ struct PyShBndClass {
     static int convert(PyObject* obj, void* out) { return Conv(obj, out); }
     static arg_t arg(storage& s) { return s; }
     static PyObject* to_py(ret_t value) { return fn_conv_clr_clsobj_to_py_clsobj(value, Type); }
+    static void release(ret_t value) { fn_release_clr_handle(value, false, nullptr); }
+};
+
+// A collection result record (a generic wrapper type's results that .NET
+// hands back with the key of their run-time type): wrapped by the registered
+// run-time type when there is one, else as `Type`; kind 2 gives back the
+// Python object that Python handed to .NET. Results only.
+template <PyTypeObject* Type>
+struct PyShBndCollection {
+    static constexpr bool out_result = true;
+    using out_t = PyCollectionArg;
+    static void preset_out(out_t& r) { r = PyCollectionArg{kHandleRefObject, PyObjectOutArg{nullptr, 0}}; }
+    static void release_out(out_t& r) {
+        if (r.kind != kHandlePyDriven) fn_release_clr_handle(r.value.handle, false, nullptr);
+        r.value.handle = nullptr;
+    }
+    static PyObject* out_to_py(const out_t& r) { return fn_conv_clr_btpobj_to_py_btpobj(r, Type); }
 };
 
 // A bound interface: its argument converter (a VariantArg: kind and
@@ -363,6 +385,13 @@ struct PyShBndCtor {
 
 namespace pyshbnd {
 
+// Whether a kind's direct result owns something (a Python object or a .NET
+// handle) that R::release frees when the result is not converted.
+template <class R, class = void>
+struct has_release : std::false_type {};
+template <class R>
+struct has_release<R, std::void_t<decltype(R::release(std::declval<typename R::ret_t>()))>> : std::true_type {};
+
 // The C type of an entry: [handle,] the parameters' arg_t..., [out record*].
 template <bool Instance, class R, class... P>
 struct EntryType {
@@ -423,10 +452,9 @@ PyObject* invoke(void* slot, PyObject* self, typename P::storage&... values) {
         else
             value = fn(P::arg(values)...);
         if (PyErr_Occurred()) {
-            if constexpr (std::is_same<typename R::ret_t, PyObjectPtr>::value)
-                Py_XDECREF(static_cast<PyObject*>(value));
-            else if constexpr (std::is_same<typename R::ret_t, ClrHandle>::value)
-                fn_release_clr_handle(value, false, nullptr);
+            // PyObjectPtr and ClrHandle are both void*: the kind says which
+            // one it holds.
+            if constexpr (has_release<R>::value) R::release(value);
             return nullptr;
         }
         return R::to_py(value);
@@ -598,7 +626,7 @@ PyObject* PyShBnd_SqGetItem(const PyShBndTypeAccess& type, PyObject* self, Py_ss
     using F = int32_t (*)(ClrHandle, int32_t, typename R::ret_t*);
     const int32_t status = reinterpret_cast<F>(fn)(fn_clr_object_handle(self), static_cast<int32_t>(index), &out);
     if (PyErr_Occurred() || status != 0) {
-        fn_release_clr_handle(out, false, nullptr);
+        R::release(out);
         if (PyErr_Occurred()) return nullptr;
         if (status == 2)
             PyErr_SetString(PyExc_IndexError, "list index out of range");
@@ -608,6 +636,39 @@ PyObject* PyShBnd_SqGetItem(const PyShBndTypeAccess& type, PyObject* self, Py_ss
     }
     return R::to_py(out);
 }
+
+// The unchecked item read ("btp_SqGetItemNoCheck": handle, int32 index ->
+// the item itself, null on error) for an index already known to be in range;
+// a pending error after the call fails it. R is the item's kind.
+template <class R>
+PyObject* PyShBnd_SqGetItemNoCheck(const PyShBndTypeAccess& type, PyObject* self, Py_ssize_t index, int slot) {
+    void* fn = pyshbnd::checked_slot(type.slots(), slot, type.host_message);
+    if (!fn) return nullptr;
+    using F = typename R::ret_t (*)(ClrHandle, int32_t);
+    typename R::ret_t item = reinterpret_cast<F>(fn)(fn_clr_object_handle(self), static_cast<int32_t>(index));
+    if (PyErr_Occurred()) {
+        R::release(item);
+        return nullptr;
+    }
+    return R::to_py(item);
+}
+
+// What the subscript of a sized collection uses: its length (the count of
+// the collection, -1 with an error), its item read (the sequence item slot)
+// and the unchecked item read.
+struct PyShBndSubscriptOps {
+    Py_ssize_t (*length)(PyObject* self);
+    PyObject* (*item)(PyObject* self, Py_ssize_t index);
+    PyObject* (*item_nocheck)(PyObject* self, Py_ssize_t index);
+};
+
+// The subscript (obj[key]) of a sized collection: the length first; an
+// index key (anything with __index__, an overflow IndexError) has the length
+// added once when negative and is read through the item read; a slice gives
+// a new Python list of the items read unchecked (no .NET call for an empty
+// slice); any other key TypeError "list indices must be integers or slices,
+// not <type>". No validity check.
+PyObject* PyShBnd_MpSubscriptSizable(const PyShBndSubscriptOps& ops, PyObject* self, PyObject* key);
 
 // ============================================================================
 // Types

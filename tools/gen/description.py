@@ -33,6 +33,7 @@ PROTOCOL_TYPES = {
 }
 GENERIC_TYPE = r"_(Iterable|Iter|IList|ICol|Array|List|ReadOnlyCol)Wrapper_[0-9A-F]{8}"
 
+
 # .NET names whose snake-case form is a Python keyword, and their replacements.
 KEYWORD_NAMES = {"from": "from_address", "import": "import_from_stream", "or": "either"}
 
@@ -289,7 +290,9 @@ class Collection(object):
 
 # The indexer entries, in their fixed order; the ones the runtime serves.
 INDEXER_ENTRIES = ("btp_SqGetItem", "btp_SqGetItemNoCheck", "btp_SqSetItem")
-INDEXER_SERVED = ("btp_SqGetItem",)
+INDEXER_SERVED = ("btp_SqGetItem", "btp_SqGetItemNoCheck")
+# Item types other than bound classes that an indexer may serve.
+INDEXER_VALUE_TYPES = ("String",)
 
 
 class Indexer(object):
@@ -304,6 +307,12 @@ class Indexer(object):
         for e in self.entries:
             if e not in INDEXER_SERVED:
                 raise DescriptionError("%s: the indexer entry %r has no runtime yet" % (where, e))
+        # the subscript (square brackets, slices) of a sized collection: the
+        # C++ length function it takes the count from (Py_ssize_t (PyObject*))
+        self.length = data.get("length", "")
+        if ("btp_SqGetItemNoCheck" in self.entries) != bool(self.length):
+            raise DescriptionError("%s: an indexer with btp_SqGetItemNoCheck (the subscript) names its length "
+                                   "function, and only such an indexer does" % where)
 
 
 # The underlying widths of enumerations: description name -> C++ integer.
@@ -458,8 +467,10 @@ class Module(object):
                         if p.type in self.by_name and "argument" not in self.by_name[p.type].converters:
                             raise DescriptionError("%s: %s takes %s, which has no argument converter"
                                                    % (c.where, a.entry, p.type))
-            if c.indexer and (c.indexer.type not in self.by_name or "result" not in self.by_name[c.indexer.type].converters
-                              or self.by_name[c.indexer.type].kind == "interface"):
+            item = c.indexer.type if c.indexer else None
+            if item and item not in INDEXER_VALUE_TYPES and (
+                    item not in self.by_name or "result" not in self.by_name[item].converters
+                    or self.by_name[item].kind == "interface"):
                 raise DescriptionError("%s: the indexer's item type %r is not a class with a result converter"
                                        % (c.where, c.indexer.type))
             for p in c.properties + c.statics:

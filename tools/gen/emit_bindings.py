@@ -75,6 +75,8 @@ class Names(object):
         self.sq_item = "wrpPy_blts_%s_%s_sq_item" % (k, t)
         self.sequence = "wrpPy_tysd_%s_%s_%s" % (k, t, k)
         self.mapping = "wrpPy_tygd_%s_%s_%s" % (k, t, k)
+        self.sq_item_nocheck = "wrpPy_bltp_%s_%s_sq_item_nocheck_%s" % (k, t, k)
+        self.mp_subscript = "wrpPy_bltp_%s_%s_mp_subscript_sizable_%s" % (k, t, k)
         self.slots = "wrpPy_tysl_%s_%s_%s" % (k, t, k)
         self.key, self.type = k, t
 
@@ -174,6 +176,8 @@ class Emitter(object):
                 out.append("int %s();\n" % n.installer)
             if c.indexer:
                 out.append("PyObject* %s(PyObject* self, Py_ssize_t index);\n" % n.sq_item)
+            if c.indexer and c.indexer.length:
+                out.append("PyObject* %s(PyObject* self, PyObject* key);\n" % n.mp_subscript)
         out.append("\n// The module %s (its initialisation is in the module's own source).\n" % self.m.name)
         out.append("extern PyModuleDef wrpPy_mlds_%s_%s;\n" % (self.m.key, self.m.short))
         out.append("struct PyShBndModuleDesc;\n")
@@ -377,7 +381,11 @@ class Emitter(object):
             a("PyObject* %s(PyObject* s, Py_ssize_t i) { return PyShBnd_SqGetItem<%s>(T_%s, s, i, %d); }\n"
               % (n.sq_item, self.kind(c.indexer.type), c.key, c.slot["btp_SqGetItem"]))
             a("static PySequenceMethods %s = {nullptr, nullptr, nullptr, &%s};\n" % (n.sequence, n.sq_item))
-            a("static const PyShBndSlots %s = {&%s, nullptr, nullptr};\n" % (n.slots, n.sequence))
+            mapping = "nullptr"
+            if c.indexer.length:
+                a(self.subscript(c, n))
+                mapping = "&" + n.mapping
+            a("static const PyShBndSlots %s = {&%s, %s, nullptr};\n" % (n.slots, n.sequence, mapping))
             slots = "&" + n.slots
         if c.collection:
             t = c.collection.tag
@@ -400,6 +408,17 @@ class Emitter(object):
              n.methods, n.getset if getset_rows else "nullptr", n.tp_new, n.tp_init if c.ctors else "nullptr"))
         a("extern const PyShBndTypeRef %s = {&%s, &%s_spec, %s, %s};\n\n" % (n.spec, n.type_object, n.spec, base, slots))
         return "".join(w)
+
+    def subscript(self, c, n):
+        """The subscript of a sized collection: the unchecked item read and
+        the mapping slot over PyShBnd_MpSubscriptSizable."""
+        return ("static PyObject* %s(PyObject* s, Py_ssize_t i) { return PyShBnd_SqGetItemNoCheck<%s>(T_%s, s, i, %d); }\n"
+                "static const PyShBndSubscriptOps k_subscript_%s = {&%s, &%s, &%s};\n"
+                "PyObject* %s(PyObject* s, PyObject* k) { return PyShBnd_MpSubscriptSizable(k_subscript_%s, s, k); }\n"
+                "static PyMappingMethods %s = {nullptr, &%s, nullptr};\n"
+                % (n.sq_item_nocheck, self.kind(c.indexer.type), c.key, c.slot["btp_SqGetItemNoCheck"],
+                   c.key, c.indexer.length, n.sq_item, n.sq_item_nocheck,
+                   n.mp_subscript, c.key, n.mapping, n.mp_subscript))
 
     def attempt_table(self, c, name, attempts, instance, ctor=False):
         w = []

@@ -254,8 +254,9 @@ namespace Kavrin.WrpGen.Testing
 
 
 class StandinEmitter(object):
-    def __init__(self, module):
+    def __init__(self, module, catalogue=None):
         self.m = module
+        self.catalogue = catalogue
 
     def net_type(self, t):
         if t in ARG:
@@ -342,10 +343,10 @@ class StandinEmitter(object):
             return None
         if t in self.m.enum_by_name or self.is_interface(t) or t in ("Stream", "Bytes"):
             return fallback  # enumerations take their scripted value in returning()
-        if t in self.m.by_name or (self.is_generic(t) and generic_value(t).kind == "List"):
-            return "Bindings.ResultObject<%s>(%s, %s)" % (self.net_type(t), entry_const, fallback)
         if self.is_generic(t):
-            return fallback
+            return "Bindings.ResultCollection<%s>(%s, %s)" % (self.net_type(t), entry_const, fallback)
+        if t in self.m.by_name:
+            return "Bindings.ResultObject<%s>(%s, %s)" % (self.net_type(t), entry_const, fallback)
         return "Bindings.Result(%s, %s)" % (entry_const, fallback)
 
     def default(self, t):
@@ -566,7 +567,17 @@ class StandinEmitter(object):
             if s.set:
                 w.append(self.entry(c, s.set, False, [FakeParam(s.type)], "void", lambda args, s=s: [
                     "%s.%s = %s;" % (net, s.dotnet, args[0])]))
-        if c.indexer:
+        if c.indexer and c.indexer.type == "String":
+            # the items of a stand-in that is a .NET IList<string>
+            w.append('        public static int btp_SqGetItem(IntPtr self, int index, IntPtr* result) '
+                     '{ return Bindings.SqGetItemString<%s>(C + "btp_SqGetItem", self, index, result); }\n' % net)
+            if "btp_SqGetItemNoCheck" in c.indexer.entries:
+                w.append('        public static IntPtr btp_SqGetItemNoCheck(IntPtr self, int index) '
+                         '{ return Bindings.SqGetItemNoCheckString<%s>(C + "btp_SqGetItemNoCheck", self, index); }\n' % net)
+            w.append("\n")
+        elif c.indexer:
+            if "btp_SqGetItemNoCheck" in c.indexer.entries:
+                raise ValueError("%s: the stand-in serves btp_SqGetItemNoCheck for String items only" % c.where)
             item = self.net_type(c.indexer.type)
             w.append('        public static int btp_SqGetItem(IntPtr self, int index, IntPtr* result) '
                      '{ return Bindings.SqGetItem<%s, %s>(C + "btp_SqGetItem", self, index, result); }\n\n' % (net, item))
@@ -611,6 +622,6 @@ class FakeParam(object):
         self.type = type_
 
 
-def emit(module, source_name, stem):
-    return {"standin/%s.gen.cs" % stem: StandinEmitter(module).emit(source_name),
+def emit(module, source_name, stem, catalogue=None):
+    return {"standin/%s.gen.cs" % stem: StandinEmitter(module, catalogue).emit(source_name),
             "standin/shared.gen.cs": SHARED}

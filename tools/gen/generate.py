@@ -77,7 +77,7 @@ def main(argv):
     for module in modules:
         rel = os.path.relpath(module.path, source)
         outputs.update(emit_bindings.emit(module, rel, module.stem))
-        outputs.update(emit_standin.emit(module, rel, module.stem))
+        outputs.update(emit_standin.emit(module, rel, module.stem, cat))
     for name, text in outputs.items():
         write_if_changed(os.path.join(out, name), text)
     # The C# files (cs/...) are compiled into the interop assembly through

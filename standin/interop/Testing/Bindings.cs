@@ -158,6 +158,69 @@ namespace Kavrin.WrpGen.Testing
             }
         }
 
+        // "btp_SqGetItem" of a stand-in that is a .NET IList<string>: its items;
+        // an index outside 0 .. Count-1 answers 2; a failure 1.
+        public static int SqGetItemString<TOwner>(string entry, IntPtr self, int index, IntPtr* result)
+            where TOwner : class
+        {
+            try
+            {
+                Control.LogCall(entry + "(" + Show(index) + ")");
+                Control.Enter(entry);
+                var items = (IList<string>)Self<TOwner>(self);
+                if (result == null)
+                    throw new ArgumentNullException("result");
+                if (index < 0 || index >= items.Count)
+                    return 2;
+                *result = Str(items[index]);
+                return 0;
+            }
+            catch (Exception e)
+            {
+                PyCallbacks.RaiseClrException(e);
+                return 1;
+            }
+        }
+
+        // "btp_SqGetItemNoCheck": the item itself (an index out of range
+        // raises .NET's ArgumentOutOfRangeException).
+        public static IntPtr SqGetItemNoCheckString<TOwner>(string entry, IntPtr self, int index) where TOwner : class
+        {
+            try
+            {
+                Control.LogCall(entry + "(" + Show(index) + ")");
+                Control.Enter(entry);
+                var items = (IList<string>)Self<TOwner>(self);
+                return Str(items[index]);
+            }
+            catch (Exception e)
+            {
+                PyCallbacks.RaiseClrException(e);
+                return IntPtr.Zero;
+            }
+        }
+
+        // Test entry: replaces the items of the IList<string> behind a handle
+        // with the lines of the text (a null text leaves it empty).
+        public static void StoreStrings(IntPtr handle, IntPtr utf8Lines)
+        {
+            try
+            {
+                var items = (IList<string>)Handles.Get(handle);
+                if (items == null)
+                    throw new ArgumentNullException("handle");
+                items.Clear();
+                string text = PtrToUtf8(utf8Lines);
+                if (text != null)
+                    foreach (string line in text.Split('\n'))
+                        items.Add(line);
+            }
+            catch (Exception e)
+            {
+                PyCallbacks.RaiseClrException(e);
+            }
+        }
+
         public static void ClearResults()
         {
             lock (s_lock)
@@ -249,6 +312,44 @@ namespace Kavrin.WrpGen.Testing
                 return (T)Activator.CreateInstance(t);
             }
             return text == "new" ? new T() : null;
+        }
+
+        // A generic collection result: "new" makes an empty collection of the
+        // type, "(null)" gives null, any other text (for collections of
+        // strings) a collection of its items separated by '|'.
+        public static T ResultCollection<T>(string entry, T fallback) where T : class
+        {
+            string text;
+            if (!Take(entry, out text))
+                return fallback;
+            if (text == "(null)")
+                return null;
+            string[] items = text == "new" ? new string[0] : text.Split('|');
+            Type type = typeof(T);
+            if (type.IsArray)
+            {
+                Array array = Array.CreateInstance(type.GetElementType(), items.Length);
+                for (int i = 0; i < items.Length; i++)
+                    array.SetValue(items[i], i);
+                return (T)(object)array;
+            }
+            if (type.IsInterface)
+                type = typeof(List<>).MakeGenericType(type.GetGenericArguments());
+            object made = items.Length == 0 && type.GetConstructor(Type.EmptyTypes) != null
+                ? Activator.CreateInstance(type)
+                : Activator.CreateInstance(type, new object[] { new List<string>(items) });
+            return (T)made;
+        }
+
+        // A collection result record: kind 1 (to wrap by the run-time type),
+        // the handle and the key of the value's run-time type.
+        public static void WriteCollection(object value, CollectionOut* result)
+        {
+            if (result == null)
+                throw new ArgumentNullException("result");
+            result->kind = 1;
+            result->handle = value == null ? IntPtr.Zero : Handles.Alloc(value);
+            result->typeKey = value == null ? IntPtr.Zero : value.GetType().TypeHandle.Value;
         }
 
         // ---- decoded arguments ---------------------------------------------------------
@@ -360,6 +461,15 @@ namespace Kavrin.WrpGen.Testing
         {
             return PyCallbacks.MakePyStr(s);
         }
+    }
+
+    // The collection result record (PyCollectionArg): a kind, then the
+    // handle and the run-time type key.
+    public struct CollectionOut
+    {
+        public int kind;
+        public IntPtr handle;
+        public IntPtr typeKey;
     }
 
     // An Object argument that Python keeps (a str, number, list ...): only its

@@ -1,0 +1,56 @@
+"""The module tree below kavrin.email: the twelve child modules the root
+creates before its own types, attached as attributes only."""
+import importlib
+import sys
+import types
+import unittest
+
+import kavrin.email as email
+
+# attribute, full module name, in the order the root attaches them
+CHILDREN = [(name, "kavrin.email." + name) for name in (
+    "amp", "antispam", "bounce", "calendar", "clients", "common", "exceptions", "mapi", "mime",
+    "personalinfo", "storage", "tools")]
+
+# children whose types are not bound yet: nothing but the module's own names
+EMPTY = ["amp", "antispam", "calendar", "clients", "common", "exceptions", "personalinfo", "storage",
+         "tools"]
+
+
+class ModuleTreeTests(unittest.TestCase):
+    def test_children_are_attributes_in_their_fixed_order(self):
+        attached = [(name, value.__name__) for name, value in vars(email).items()
+                    if isinstance(value, types.ModuleType) and name != "_wrpgen"]
+        self.assertEqual(attached, CHILDREN)
+
+    def test_children_are_not_in_sys_modules(self):
+        for name, full in CHILDREN:
+            with self.subTest(module=full):
+                self.assertNotIn(full, sys.modules)
+                self.assertIs(getattr(email, name), getattr(email, name))  # one module object
+                with self.assertRaises(ImportError):
+                    importlib.import_module(full)
+
+    def test_modules_not_built_yet_are_empty(self):
+        for name in EMPTY:
+            with self.subTest(module=name):
+                own = [n for n in vars(getattr(email, name)) if not n.startswith("__")]
+                self.assertEqual(own, [])
+
+    def test_descriptor_types_only_in_the_root(self):
+        for name, _ in CHILDREN:
+            child = getattr(email, name)
+            self.assertFalse(hasattr(child, "_FieldDescrType"), name)
+            self.assertFalse(hasattr(child, "_MixMethodDescrType"), name)
+        self.assertTrue(hasattr(email, "_FieldDescrType"))
+
+    def test_bound_children_carry_their_types(self):
+        self.assertEqual(sorted(n for n in vars(email.mime) if not n.startswith("__")), [
+            "ContentDisposition", "ContentType", "DispositionTypeNames", "HeaderCollection", "MediaTypeNames",
+            "MimeException", "MimeHeader", "TrackingStringDictionary", "TransferEncoding"])
+        self.assertEqual(sorted(n for n in vars(email.bounce) if not n.startswith("__")),
+                         ["BounceResult", "DSNAction"])
+
+
+if __name__ == "__main__":
+    unittest.main()
