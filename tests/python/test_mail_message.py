@@ -193,6 +193,11 @@ class PropertyTests(BindingTestCase):
         self.assertIs(type(self.m.to[0]), email.MailAddress)
         self.m.cc = None
         self.assertIsNone(self.m.cc)
+        self.assertIs(type(self.m.headers), email.mime.HeaderCollection)
+        with self.assertRaises(AttributeError):
+            self.m.headers = email.mime.HeaderCollection()
+        script(MSG + ".call_000_CheckBounced", "new")
+        self.assertIs(type(self.m.check_bounced()), email.bounce.BounceResult)
         self.assertIs(type(self.m.item_id), type(None))
         del to
 

@@ -55,7 +55,8 @@ class ShapeTests(BindingTestCase):
          ["boundary", "char_set", "media_type", "name", "parameters"]),
         (mime.DispositionTypeNames, "kavrin.email.mime", None, ["ATTACHMENT", "INLINE"]),
         (mime.HeaderCollection, "kavrin.email.mime", "Kavrin.Email.Mime.HeaderCollection",
-         ["get", "add", "get_key", "get_decoded_value", "get_values", "add_", "insert", "set", "has_keys",
+         ["append", "remove", "clear", "extend", "contains", "count", "copy", "length",
+          "get", "add", "get_key", "get_decoded_value", "get_values", "add_", "insert", "set", "has_keys",
           "all_keys", "keys"]),
         (mime.MediaTypeNames, "kavrin.email.mime", None, ["parse_name", "Application", "Image", "Text"]),
         (mime.MediaTypeNames.Application, "kavrin.email.mime.MediaTypeNames",
@@ -345,6 +346,32 @@ class MimeExceptionTests(BindingTestCase):
 
 
 class HeaderCollectionTests(BindingTestCase):
+    def test_a_collection_of_strings(self):
+        h = mime.HeaderCollection()
+        own = [n for n in vars(mime.HeaderCollection) if not n.startswith("_")]
+        self.assertEqual(own[:9], ["append", "remove", "clear", "extend", "contains", "count", "copy", "get", "add"])
+        h.append("X-A: 1")
+        h.extend(["b", "c"])
+        self.assertEqual((len(h), h.length), (3, 3))
+        self.assertEqual((h[0], h[-1], h[0:2]), ("X-A: 1", "c", ["X-A: 1", "b"]))
+        self.assertEqual(list(h), ["X-A: 1", "b", "c"])
+        self.assertIs(type(iter(h)), generic._IterWrapper_CBE911FC)
+        self.assertTrue("b" in h and h.contains("c") and "z" not in h)
+        self.assertEqual((h.count("b"), h + ["z"], h * 2, h.copy()),
+                         (1, ["X-A: 1", "b", "c", "z"], ["X-A: 1", "b", "c"] * 2, ["X-A: 1", "b", "c"]))
+        h += ["d"]
+        h.remove("d")
+        self.assertEqual(len(h), 3)
+        with self.assertRaises(TypeError):
+            h[0] = "x"
+        with self.assertRaises(TypeError) as cm:
+            h.append(5)
+        self.assertEqual(str(cm.exception), "can't build String from 'int'")
+        h.clear()
+        self.assertEqual(len(h), 0)
+        del h, cm
+        self.assertHandlesBack()
+
     def test_constructor_attempts(self):
         other = mime.HeaderCollection()
         for args, line in [((), "ctor_001_HeaderCollection()"), ((None,), "ctor_000_HeaderCollection(null)"),

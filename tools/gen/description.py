@@ -200,6 +200,8 @@ class ClassType(InteropNamed):
         self.iterable = data.get("iterable", "")
         if self.collection and self.iterable:
             raise DescriptionError("%s: a collection iterates through its element's enumerable" % where)
+        if self.collection and (self.collection.variant == "icol") != bool(self.indexer):
+            raise DescriptionError("%s: an ICollection-only collection has its own indexer, a list has none" % where)
         # __enter__ and __exit__ (the .NET class implements IDisposable)
         self.disposable = bool(data.get("disposable", False))
         self.transcribed_entries = list(data["entries"])
@@ -270,7 +272,7 @@ class ClassType(InteropNamed):
             yield p.type
         if self.indexer:
             yield self.indexer.type
-        if self.collection:
+        if self.collection and self.collection.element != "String":
             yield self.collection.element
 
 
@@ -282,7 +284,9 @@ class Collection(object):
         self.element = data["element"]
         self.tag = data["tag"]
         self.variant = data.get("variant", "ilist")
-        if self.variant not in ("ilist",):
+        # "icol": only an ICollection of the element (item access through the
+        # type's own indexer)
+        if self.variant not in ("ilist", "icol"):
             raise DescriptionError("%s: unknown collection variant %r" % (where, self.variant))
         if not re.fullmatch(r"[0-9A-F]{8}", self.tag):
             raise DescriptionError("%s: collection tag %r is not eight upper-case hex digits" % (where, self.tag))
@@ -443,7 +447,7 @@ class Module(object):
                 raise DescriptionError("%s: base %r is not a bound class" % (c.where, c.base))
             if c.enclosing and c.enclosing not in self.own_classes:
                 raise DescriptionError("%s: enclosing type %r is not a class of this module" % (c.where, c.enclosing))
-            if c.collection:
+            if c.collection and c.collection.element != "String":
                 el = self.by_name.get(c.collection.element)
                 if not el or el.kind == "interface" or el.tag != c.collection.tag or \
                         "argument" not in el.converters or "result" not in el.converters:

@@ -110,6 +110,13 @@ COLLECTION_METHODS = [
     ("remove", "icol", "METH_O"), ("clear", "icol", "METH_NOARGS"), ("contains", "icol", "METH_O"),
 ]
 
+# The same for a collection that is only an ICollection of its element.
+ICOL_METHODS = [
+    ("append", "icol", "METH_O"), ("remove", "icol", "METH_O"), ("clear", "icol", "METH_NOARGS"),
+    ("extend", "icol", "METH_O"), ("contains", "icol", "METH_O"), ("count", "icol", "METH_O"),
+    ("copy", "icol", "METH_NOARGS"),
+]
+
 ENUM_ENTRIES = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_AsUniEnum", "btp_CastAs",
                 "btp_IsAssignable", "btp_GetType"]
 
@@ -259,8 +266,9 @@ class Emitter(object):
             refs.append("&" + Names(self.m.by_name[c.base]).is_not_valid)
         if c.collection:
             t = c.collection.tag
-            refs += ["&wrpPygn_bltp_%s_ilist_is_not_valid" % t, "&wrpPygn_bltp_%s_icol_is_not_valid" % t,
-                     "&wrpPygn_bltp_%s_iterable_is_not_valid" % t]
+            if c.collection.variant == "ilist":
+                refs.append("&wrpPygn_bltp_%s_ilist_is_not_valid" % t)
+            refs += ["&wrpPygn_bltp_%s_icol_is_not_valid" % t, "&wrpPygn_bltp_%s_iterable_is_not_valid" % t]
         elif c.iterable:
             refs.append("&wrpPygn_bltp_%s_iterable_is_not_valid" % c.iterable)
         if c.disposable:
@@ -288,7 +296,8 @@ class Emitter(object):
         method_rows = []
         if c.collection:
             t = c.collection.tag
-            for name, fam, flags in COLLECTION_METHODS:
+            table = COLLECTION_METHODS if c.collection.variant == "ilist" else ICOL_METHODS
+            for name, fam, flags in table:
                 method_rows.append("{%s, (PyCFunction)(void (*)(void))wrpPygn_bltp_%s_%s_%s, %s, nullptr}"
                                    % (q(name), t, fam, name, flags))
         if c.disposable:
@@ -380,14 +389,25 @@ class Emitter(object):
         if c.indexer:
             a("PyObject* %s(PyObject* s, Py_ssize_t i) { return PyShBnd_SqGetItem<%s>(T_%s, s, i, %d); }\n"
               % (n.sq_item, self.kind(c.indexer.type), c.key, c.slot["btp_SqGetItem"]))
-            a("static PySequenceMethods %s = {nullptr, nullptr, nullptr, &%s};\n" % (n.sequence, n.sq_item))
             mapping = "nullptr"
             if c.indexer.length:
                 a(self.subscript(c, n))
                 mapping = "&" + n.mapping
-            a("static const PyShBndSlots %s = {&%s, %s, nullptr};\n" % (n.slots, n.sequence, mapping))
+            if c.collection:
+                # an ICollection of the element: all but item access from its generic functions
+                t = c.collection.tag
+                a("static PySequenceMethods %s = {\n"
+                  "    wrpPygn_bltp_%s_icol_sq_length, wrpPygn_bltp_%s_icol_sq_concat, wrpPygn_bltp_%s_icol_sq_repeat,\n"
+                  "    &%s, nullptr, nullptr, nullptr, wrpPygn_bltp_%s_icol_sq_contains,\n"
+                  "    wrpPygn_bltp_%s_icol_sq_inplace_concat, wrpPygn_bltp_%s_icol_sq_inplace_repeat};\n"
+                  % (n.sequence, t, t, t, n.sq_item, t, t, t))
+                iter_slot = "wrpPygn_bltp_%s_iterable_iter" % t
+            else:
+                a("static PySequenceMethods %s = {nullptr, nullptr, nullptr, &%s};\n" % (n.sequence, n.sq_item))
+                iter_slot = "nullptr"
+            a("static const PyShBndSlots %s = {&%s, %s, %s};\n" % (n.slots, n.sequence, mapping, iter_slot))
             slots = "&" + n.slots
-        if c.collection:
+        elif c.collection:
             t = c.collection.tag
             a("static PySequenceMethods %s = {\n"
               "    wrpPygn_bltp_%s_icol_sq_length, wrpPygn_bltp_%s_ilist_sq_concat, wrpPygn_bltp_%s_ilist_sq_repeat,\n"
@@ -415,10 +435,11 @@ class Emitter(object):
         return ("static PyObject* %s(PyObject* s, Py_ssize_t i) { return PyShBnd_SqGetItemNoCheck<%s>(T_%s, s, i, %d); }\n"
                 "static const PyShBndSubscriptOps k_subscript_%s = {&%s, &%s, &%s};\n"
                 "PyObject* %s(PyObject* s, PyObject* k) { return PyShBnd_MpSubscriptSizable(k_subscript_%s, s, k); }\n"
-                "static PyMappingMethods %s = {nullptr, &%s, nullptr};\n"
+                "static PyMappingMethods %s = {%s, &%s, nullptr};\n"
                 % (n.sq_item_nocheck, self.kind(c.indexer.type), c.key, c.slot["btp_SqGetItemNoCheck"],
                    c.key, c.indexer.length, n.sq_item, n.sq_item_nocheck,
-                   n.mp_subscript, c.key, n.mapping, n.mp_subscript))
+                   n.mp_subscript, c.key, n.mapping,
+                   "wrpPygn_bltp_%s_icol_sq_length" % c.collection.tag if c.collection else "nullptr", n.mp_subscript))
 
     def attempt_table(self, c, name, attempts, instance, ctor=False):
         w = []

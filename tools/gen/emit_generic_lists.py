@@ -98,6 +98,13 @@ def emit_cpp(cat, tags, library):
             ("PyObject*", "remove", "PyObject* s, PyObject* v", "m_remove(s, v)"),
             ("PyObject*", "clear", "PyObject* s, PyObject* u", "m_clear(s, u)"),
             ("PyObject*", "contains", "PyObject* s, PyObject* v", "m_contains(s, v)"),
+            ("PyObject*", "extend", "PyObject* s, PyObject* o", "m_extend(s, o)"),
+            ("PyObject*", "count", "PyObject* s, PyObject* v", "m_count(s, v)"),
+            ("PyObject*", "copy", "PyObject* s, PyObject* u", "m_copy(s, u)"),
+            ("PyObject*", "sq_concat", "PyObject* s, PyObject* o", "sq_concat(s, o)"),
+            ("PyObject*", "sq_repeat", "PyObject* s, Py_ssize_t n", "sq_repeat(s, n)"),
+            ("PyObject*", "sq_inplace_concat", "PyObject* s, PyObject* o", "sq_inplace_concat(s, o)"),
+            ("PyObject*", "sq_inplace_repeat", "PyObject* s, Py_ssize_t n", "sq_inplace_repeat(s, n)"),
             ("bool", "is_not_valid", "std::string& m", "is_not_valid(m)"),
         ]
         for ret, op, params, call in decl:
