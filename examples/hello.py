@@ -1,6 +1,7 @@
 """Imports kavrin.email, which starts the .NET runtime in this process, and
-builds a message as a Python program would: addresses, subject, bodies,
-enumerations, collections, an overload error, and saving to a stream.
+builds a message as a Python program would: addresses, subject, bodies, an
+attachment read from a BytesIO, an alternate view, headers, enumerations,
+collections, an overload error, and saving to a stream with options.
 
 The .NET library behind it here is the build's stand-in, which keeps what is
 set and does no e-mail work of its own, so every value printed has made the
@@ -32,6 +33,19 @@ for i, address in enumerate(message.to):
     print("  to[%d] is a %s" % (i, type(address).__name__))
 print("slice of the list:", [type(a).__name__ for a in message.to[1:]])
 
+# ---- an attachment, an alternate view, the headers --------------------------------------
+report = io.BytesIO(b"quarter,revenue\nQ1,100\n")
+attachment = email.Attachment(report, "figures.csv", "text/csv")
+attachment.name = "figures.csv"
+message.add_attachment(attachment)
+message.attachments.append(attachment)
+plain = email.AlternateView(io.BytesIO(b"See the figures below."), "text/plain")
+message.alternate_views.append(plain)
+message.headers.append("X-Report: quarterly")
+print("attachments: %d, the first named %r" % (len(message.attachments), message.attachments[0].name))
+print("alternate views:", [type(v).__name__ for v in message.alternate_views])
+print("headers:", list(message.headers))
+
 # ---- enumerations -------------------------------------------------------------------
 message.priority = email.MailPriority.HIGH
 message.delivery_notification_options = (email.DeliveryNotificationOptions.ON_FAILURE |
@@ -56,6 +70,12 @@ except TypeError as error:
 out = io.BytesIO()
 message.save(out)
 message.save("quarterly.eml")
+message.save(out, email.SaveOptions.default_eml)
+print("saved with", type(email.SaveOptions.default_eml).__name__)
+try:
+    message.save(out, "eml")
+except TypeError as error:
+    print("save(stream, str) binds no attempt: %d messages" % len(error.args[0]))
 view = email.IMessage._cast_as(message).value
 print("as IMessage: %s, subject %r, to is a %s" % (type(view).__name__, view.subject, type(view.to).__name__))
 

@@ -347,8 +347,11 @@ class ObjectStaticTests(BindingTestCase):
                 self.assertIs(type(first), declared)
                 self.assertIs(type(second), declared)
                 self.assertIsNot(first, second)
+                # unscripted, the stand-in answers an object of the declared type
+                self.assertIs(type(getattr(cls, attr)), declared)
+                script(entry, "(null)")
                 self.assertIsNone(getattr(cls, attr))  # a null .NET answer is None
-                self.assertEqual(call_log(), [entry + "()"] * 3)
+                self.assertEqual(call_log(), [entry + "()"] * 4)
         del first, second
         self.assertHandlesBack()
 

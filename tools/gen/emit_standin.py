@@ -490,9 +490,12 @@ class StandinEmitter(object):
                      "        {\n            return GetEnumerator();\n        }\n\n" % (inet, inet))
         for s in c.statics:
             net = self.net_type(s.type)
-            w.append('        public static %s %s\n        {\n            get { return Store.Get<%s>(typeof(%s), "%s"); }\n'
+            # a static attribute of a class type answers an object of that type
+            cls = self.m.by_name.get(s.type)
+            read = "GetOrNew" if cls and cls.kind in ("class", "class_cast_from") and not cls.collection else "Get"
+            w.append('        public static %s %s\n        {\n            get { return Store.%s<%s>(typeof(%s), "%s"); }\n'
                      '            set { Store.Set(typeof(%s), "%s", value); }\n        }\n\n'
-                     % (net, s.dotnet, net, short, s.dotnet, short, s.dotnet))
+                     % (net, s.dotnet, read, net, short, s.dotnet, short, s.dotnet))
         for m in c.methods:
             for a in m.attempts:
                 net = "void" if a.result == "void" else self.net_type(a.result)
