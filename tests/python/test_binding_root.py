@@ -197,7 +197,8 @@ class HeaderTypeTests(BindingTestCase):
                 script(HEADER + "." + entry, "new")
                 value = getattr(email.HeaderType, name)
                 self.assertIs(type(value), email.HeaderType)
-                self.assertIsNone(getattr(value, name))  # unscripted: a null handle gives None
+                script(HEADER + "." + entry, "(null)")
+                self.assertIsNone(getattr(value, name))  # a null handle gives None
                 self.assertEqual(call_log(), [HEADER + "." + entry + "()"] * 2)
         del value
         self.assertHandlesBack()
