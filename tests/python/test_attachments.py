@@ -7,6 +7,7 @@ import tempfile
 import unittest
 
 import kavrin.email as email
+from kavrin.email import mime
 
 from support import clean_env, run_python
 from test_binding_root import MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, BindingTestCase, script, write_new
@@ -27,6 +28,8 @@ RES = "WrpCs_LinkedRe_69161880"
 RES_COL = "WrpCs_LinkedRe_F747C83C"
 RES_ARGS = "WrpCs_LinkedRe_90610C89"
 STREAM = "#Kavrin.WrpGen.Testing.PyRawIoStream"
+CT = "#Kavrin.Email.Mime.ContentType"
+TE = mime.TransferEncoding
 
 
 def entries(*classes):
@@ -96,6 +99,7 @@ class ShapeTests(BindingTestCase):
 class ConstructorTests(BindingTestCase):
     def test_attachment_attempts(self):
         b = io.BytesIO(b"data")
+        ct = mime.ContentType("text/plain")
         cases = [
             (("a.txt",), {}, "ctor_000_Attachment('a.txt')"),
             ((None,), {}, "ctor_000_Attachment(null)"),
@@ -103,30 +107,42 @@ class ConstructorTests(BindingTestCase):
             # None passes the string converter: the first two-argument attempt takes it
             (("a.txt", None), {}, "ctor_001_Attachment('a.txt',null)"),
             ((), {"file_name": "a.txt", "media_type": "m"}, "ctor_001_Attachment('a.txt','m')"),
+            (("a.txt", ct), {}, "ctor_002_Attachment('a.txt',%s)" % CT),
+            # the keywords select the attempt: not the first two-argument one
+            ((), {"file_name": "a.txt", "content_type": ct}, "ctor_002_Attachment('a.txt',%s)" % CT),
+            ((), {"file_name": "a.txt", "content_type": None}, "ctor_002_Attachment('a.txt',null)"),
             ((b, "n"), {}, "ctor_003_Attachment(%s,'n')" % STREAM),
             ((None, None, None), {}, "ctor_004_Attachment(null,null,null)"),
             ((b, "n", "m"), {}, "ctor_004_Attachment(%s,'n','m')" % STREAM),
             ((), {"content_stream": b, "name": "n"}, "ctor_003_Attachment(%s,'n')" % STREAM),
+            # a content type is no str: attempts 0 to 4 fail, 5 takes it
+            ((b, ct), {}, "ctor_005_Attachment(%s,%s)" % (STREAM, CT)),
+            ((), {"content_stream": b, "content_type": None}, "ctor_005_Attachment(%s,null)" % STREAM),
         ]
-        for args, kwargs, shown in cases:
-            with self.subTest(args=args, kwargs=kwargs):
+        for i, (args, kwargs, shown) in enumerate(cases):
+            with self.subTest(i=i, shown=shown):
                 clear_call_log()
                 a = email.Attachment(*args, **kwargs)
                 self.assertEqual(entries(ATT), [ATT + "." + shown])
-        del a
+        del a, ct, cases, args, kwargs
         self.assertHandlesBack()
 
     def test_attachment_no_attempt_parses(self):
         with self.assertRaises(TypeError) as cm:
             email.Attachment("a", "b", "c")
+        # attempts 0 to 3 and 5 refuse the count, 4 the str where a stream goes
         self.assertEqual(cm.exception.args[0], [count_errors(1, 3), count_errors(2, 3), count_errors(2, 3),
-                                                "can't build Stream from 'str'"])
+                                                count_errors(2, 3), "can't build Stream from 'str'",
+                                                count_errors(2, 3)])
         with self.assertRaises(TypeError) as cm:
             email.Attachment()
-        self.assertEqual(len(cm.exception.args[0]), 4)
+        self.assertEqual(len(cm.exception.args[0]), 6)
         with self.assertRaises(TypeError) as cm:
             email.Attachment(file_name="a", name="n")  # a keyword list no attempt has
-        self.assertEqual(len(cm.exception.args[0]), 4)
+        self.assertEqual(len(cm.exception.args[0]), 6)
+        with self.assertRaises(TypeError) as cm:
+            email.Attachment("a", 5)
+        self.assertEqual(cm.exception.args[0][2], "can't build ContentType value from 'int'")
         self.assertEqual(entries(ATT), [])
         self.assertHandlesBack()
 
@@ -146,18 +162,23 @@ class ConstructorTests(BindingTestCase):
 
     def test_view_and_resource_attempts(self):
         b = io.BytesIO(b"data")
+        ct = mime.ContentType("text/html")
         for T, cls, name in [(email.AlternateView, VIEW, "AlternateView"),
                              (email.LinkedResource, RES, "LinkedResource")]:
             cases = [
                 (("f",), {}, "ctor_000_%s('f')"),
                 ((None,), {}, "ctor_000_%s(null)"),  # never the stream attempt
                 (("f", "m"), {}, "ctor_001_%s('f','m')"),
+                (("f", ct), {}, "ctor_002_%s('f'," + CT + ")"),
+                ((), {"file_name": "f", "content_type": None}, "ctor_002_%s('f',null)"),
                 ((b,), {}, "ctor_003_%s(" + STREAM + ")"),
                 ((b, "m"), {}, "ctor_004_%s(" + STREAM + ",'m')"),
                 ((), {"content_stream": b, "media_type": None}, "ctor_004_%s(" + STREAM + ",null)"),
+                ((b, ct), {}, "ctor_005_%s(" + STREAM + "," + CT + ")"),
+                ((), {"content_stream": b, "content_type": ct}, "ctor_005_%s(" + STREAM + "," + CT + ")"),
             ]
-            for args, kwargs, shown in cases:
-                with self.subTest(name, args=args, kwargs=kwargs):
+            for i, (args, kwargs, shown) in enumerate(cases):
+                with self.subTest(name, i=i, shown=shown):
                     clear_call_log()
                     obj = T(*args, **kwargs)
                     self.assertIs(type(obj), T)
@@ -166,8 +187,9 @@ class ConstructorTests(BindingTestCase):
                 with self.assertRaises(TypeError) as cm:
                     T("f", 5)
                 self.assertEqual(cm.exception.args[0], [count_errors(1, 2), "can't build String from 'int'",
-                                                        count_errors(1, 2), "can't build Stream from 'str'"])
-        del obj
+                                                        "can't build ContentType value from 'int'", count_errors(1, 2),
+                                                        "can't build Stream from 'str'", "can't build Stream from 'str'"])
+        del obj, ct, cases, args, kwargs
         self.assertHandlesBack()
 
     def test_dotnet_failure_fails_the_construction(self):
@@ -180,23 +202,29 @@ class ConstructorTests(BindingTestCase):
 
 class FactoryTests(BindingTestCase):
     def test_factories_dispatch_and_wrap_their_result(self):
+        ct = mime.ContentType("text/plain")
         cases = [
             (email.Attachment.create_attachment_from_string, ATT, email.Attachment,
              [(("c", "n"), "call_000_CreateAttachmentFromString('c','n')"),
-              (("c", "n", "utf-8", "text/plain"), "call_001_CreateAttachmentFromString('c','n','utf-8','text/plain')")],
-             ("c",), 2),
+              (("c", "n", "utf-8", "text/plain"), "call_001_CreateAttachmentFromString('c','n','utf-8','text/plain')"),
+              (("c", ct), "call_002_CreateAttachmentFromString('c',%s)" % CT)],
+             ("c",), 3),
             (email.AlternateView.create_alternate_view_from_string, VIEW, email.AlternateView,
              [(("c",), "call_000_CreateAlternateViewFromString('c')"),
-              (("c", "e", "m"), "call_001_CreateAlternateViewFromString('c','e','m')")],
-             ("c", 1), 2),
+              (("c", "e", "m"), "call_001_CreateAlternateViewFromString('c','e','m')"),
+              (("c", ct), "call_002_CreateAlternateViewFromString('c',%s)" % CT),
+              (("c", None), "call_002_CreateAlternateViewFromString('c',null)"),
+              (("c", ct, TE.BASE64), "call_003_CreateAlternateViewFromString('c',%s,1)" % CT)],
+             ("c", 1), 4),
             (email.LinkedResource.create_linked_resource_from_string, RES, email.LinkedResource,
              [(("c",), "call_000_CreateLinkedResourceFromString('c')"),
-              (("c", "e", "m"), "call_001_CreateLinkedResourceFromString('c','e','m')")],
-             ("c", 1), 2),
+              (("c", "e", "m"), "call_001_CreateLinkedResourceFromString('c','e','m')"),
+              (("c", ct), "call_002_CreateLinkedResourceFromString('c',%s)" % CT)],
+             ("c", 1), 3),
         ]
         for factory, cls, T, calls, refused, count in cases:
             for args, shown in calls:
-                with self.subTest(T.__name__, args=args):
+                with self.subTest(T.__name__, shown=shown):
                     clear_call_log()
                     entry = shown.split("(")[0]
                     script("%s.%s" % (cls, entry), "new")
@@ -209,7 +237,32 @@ class FactoryTests(BindingTestCase):
                 with self.assertRaises(TypeError) as cm:
                     factory(*refused)
                 self.assertEqual(len(cm.exception.args[0]), count)
-        del made
+        del made, ct, cases, calls, args
+        self.assertHandlesBack()
+
+    def test_transfer_encoding_attempt_of_the_view_factory(self):
+        create_view = email.AlternateView.create_alternate_view_from_string
+        ct = mime.ContentType("text/plain")
+        # the keyword is one word
+        create_view(content="c", content_type=ct, transferencoding=TE.QUOTED_PRINTABLE)
+        self.assertEqual(entries(VIEW), [VIEW + ".call_003_CreateAlternateViewFromString('c',%s,0)" % CT])
+        clear_call_log()
+        with self.assertRaises(TypeError) as cm:
+            create_view(content="c", content_type=ct, transfer_encoding=TE.BASE64)
+        self.assertEqual(len(cm.exception.args[0]), 4)
+        with self.assertRaises(TypeError) as cm:
+            create_view("c", ct, 1)  # a plain int is no TransferEncoding
+        self.assertEqual(len(cm.exception.args[0]), 4)
+        self.assertEqual(cm.exception.args[0][3], "can't build TransferEncoding value from 'int'")
+        with self.assertRaises(TypeError) as cm:
+            create_view("c", 5, TE.BASE64)
+        self.assertEqual(cm.exception.args[0][3], "can't build ContentType value from 'int'")
+        # the linked resource's factory has no such attempt
+        with self.assertRaises(TypeError) as cm:
+            email.LinkedResource.create_linked_resource_from_string("c", ct, TE.BASE64)
+        self.assertEqual(len(cm.exception.args[0]), 3)
+        self.assertEqual(entries(VIEW, RES), [])
+        del ct, cm
         self.assertHandlesBack()
 
 
@@ -281,6 +334,79 @@ class PropertyTests(BindingTestCase):
         self.assertIs(a.content_stream, b)
         a.content_stream = None
         self.assertIsNone(a.content_stream)
+
+    MAKERS = [lambda: email.Attachment("a"), lambda: email.AlternateView("v"), lambda: email.LinkedResource("r")]
+
+    def test_content_type_round_trip(self):
+        # the members of AttachmentBase, on each derived type
+        ct = mime.ContentType("text/plain")
+        for i, make in enumerate(self.MAKERS):
+            with self.subTest(i=i):
+                obj = make()
+                self.assertIsNone(obj.content_type)
+                clear_call_log()
+                obj.content_type = ct
+                self.assertEqual(entries(BASE, ATT, VIEW, RES), [BASE + ".set_ContentType(%s)" % CT])
+                got = obj.content_type
+                self.assertIs(type(got), mime.ContentType)
+                self.assertEqual(got, ct)  # the same .NET object
+                for value, shown in [("text/html", "str"), (obj, "kavrin.email." + type(obj).__name__)]:
+                    with self.assertRaises(TypeError) as cm:
+                        obj.content_type = value
+                    self.assertEqual(str(cm.exception), "can't build ContentType value from '%s'" % shown)
+                with self.assertRaises(AttributeError):
+                    del obj.content_type
+                self.assertEqual(obj.content_type, ct)
+                obj.content_type = None
+                self.assertIsNone(obj.content_type)
+        del ct, obj, got, value, cm
+        self.assertHandlesBack()
+
+    def test_transfer_encoding_round_trip(self):
+        for i, make in enumerate(self.MAKERS):
+            with self.subTest(i=i):
+                obj = make()
+                self.assertIs(type(obj.transfer_encoding), TE)
+                for member in (TE.BASE64, TE.UNKNOWN, TE.BIN_HEX):
+                    clear_call_log()
+                    obj.transfer_encoding = member
+                    self.assertEqual(entries(BASE, ATT, VIEW, RES), [BASE + ".set_TransferEncoding(%d)" % member])
+                    self.assertIs(obj.transfer_encoding, member)
+                for value in (1, None):  # only a member of the enumeration
+                    with self.assertRaises(TypeError) as cm:
+                        obj.transfer_encoding = value
+                    self.assertEqual(str(cm.exception),
+                                     "can't build TransferEncoding value from '%s'" % type(value).__name__)
+                self.assertIs(obj.transfer_encoding, TE.BIN_HEX)
+                script(BASE + ".get_TransferEncoding", "5")
+                self.assertIs(obj.transfer_encoding, TE.UU_ENCODE)
+        del obj
+        self.assertHandlesBack()
+
+    def test_read_only_results_of_mime_types(self):
+        # (object, property, entry, result type)
+        cases = [
+            (email.Attachment("a"), "headers", BASE + ".get_Headers", mime.HeaderCollection),
+            (email.AlternateView("v"), "headers", BASE + ".get_Headers", mime.HeaderCollection),
+            (email.LinkedResource("r"), "headers", BASE + ".get_Headers", mime.HeaderCollection),
+            (email.Attachment("a"), "content_disposition", ATT + ".get_ContentDisposition", mime.ContentDisposition),
+            (email.LinkedResource("r"), "content_disposition", RES + ".get_ContentDisposition",
+             mime.ContentDisposition),
+        ]
+        for i, (obj, name, entry, T) in enumerate(cases):
+            with self.subTest(i=i, name=name):
+                self.assertIsNone(getattr(obj, name))  # a null handle
+                script(entry, "new")
+                clear_call_log()
+                got = getattr(obj, name)
+                self.assertIs(type(got), T)
+                self.assertEqual(call_log(), [entry + "()"])
+                self.assertIsNot(getattr(obj, name), got)
+                with self.assertRaises(AttributeError):
+                    setattr(obj, name, got)
+        self.assertFalse(hasattr(email.AlternateView("v"), "content_disposition"))
+        del cases, obj, got
+        self.assertHandlesBack()
 
     def test_linked_resources_of_a_view(self):
         v = email.AlternateView("v")
@@ -479,12 +605,15 @@ class MissingEntryTests(unittest.TestCase):
 
     def test_an_unusable_base_makes_its_derived_types_unusable(self):
         base = "WrpNs_Kavrin.WrpNs_Email." + BASE
-        cases = self.run_case("%s::set_ContentId=%d" % (base, REFUSED_STATUS))
-        own = MISSING % (base, "set_ContentId", REFUSED_STATUS)
-        self.assertEqual(cases["base"], "TypeError|%s|None" % own)
-        chained = "TypeError|one or more refereced type is not initialized|%s" % own
-        for name in ("attachment", "factory", "view", "reference", "linked resource"):
-            self.assertEqual(cases[name], chained, name)
+        # a string entry, and the last entry before the cast entries
+        for entry in ("set_ContentId", "set_TransferEncoding"):
+            with self.subTest(entry):
+                cases = self.run_case("%s::%s=%d" % (base, entry, REFUSED_STATUS))
+                own = MISSING % (base, entry, REFUSED_STATUS)
+                self.assertEqual(cases["base"], "TypeError|%s|None" % own)
+                chained = "TypeError|one or more refereced type is not initialized|%s" % own
+                for name in ("attachment", "factory", "view", "reference", "linked resource"):
+                    self.assertEqual(cases[name], chained, name)
 
     def test_the_duplicate_reference_attempt_is_still_resolved(self):
         ref = "WrpNs_Kavrin.WrpNs_Email." + REF

@@ -26,7 +26,7 @@ class BounceResultTests(BindingTestCase):
         self.assertNotIn("_additional_interfaces", own)
         members = [n for n in own if not n.startswith("__") and not n.startswith("_kavrin")]
         self.assertEqual(sorted(members), sorted(CAST_METHODS + ["is_bounced", "action", "reason", "recipient",
-                                                                 "status"]))
+                                                                 "status", "original_message"]))
         obj = write_new("Kavrin.Email.Bounce.BounceResult")
         self.assertIs(type(obj), T)
         del obj
@@ -55,13 +55,31 @@ class BounceResultTests(BindingTestCase):
         for name, dotnet in (("reason", "Reason"), ("recipient", "Recipient"), ("status", "Status")):
             script("%s.get_%s" % (RESULT, dotnet), "5.1.1 " + name)
             self.assertEqual(getattr(obj, name), "5.1.1 " + name)
-        for name in ("is_bounced", "action", "reason"):
+        for name in ("is_bounced", "action", "reason", "original_message"):
             with self.assertRaises(AttributeError):
                 setattr(obj, name, None)
             with self.assertRaises(AttributeError):
                 delattr(obj, name)
         self.assertIs(obj.is_bounced, False)
         del obj
+        self.assertHandlesBack()
+
+    def test_original_message_is_exactly_a_mail_message(self):
+        obj = bounce.BounceResult()
+        clear_call_log()
+        self.assertIsNone(obj.original_message)  # the library reports none
+        self.assertEqual(entries(), [RESULT + ".get_OriginalMessage()"])
+        script(RESULT + ".get_OriginalMessage", "new")
+        first = obj.original_message
+        self.assertIs(type(first), email.MailMessage)
+        # a subclass on the .NET side is still wrapped as the declared type
+        script(RESULT + ".get_OriginalMessage", "new:Kavrin.WrpGen.Testing.DerivedMailMessage")
+        derived = obj.original_message
+        self.assertIs(type(derived), email.MailMessage)
+        self.assertEqual(repr(derived), "Kavrin.WrpGen.Testing.DerivedMailMessage")
+        with self.assertRaises(AttributeError):
+            obj.original_message = first
+        del obj, first, derived
         self.assertHandlesBack()
 
     def test_casts(self):

@@ -104,7 +104,17 @@ class Param(object):
         self.dotnet = data["name"]
         self.keyword = data["keyword"]
         self.type = data["type"]
-        if snake_case(self.dotnet) != self.keyword:
+        # a keyword that the library spells against the naming rule, taken as
+        # written (it must then differ from the rule's name, and be usable)
+        self.irregular = bool(data.get("irregular", False))
+        if self.irregular:
+            if snake_case(self.dotnet) == self.keyword:
+                raise DescriptionError("%s: keyword %r of parameter %r follows the naming rule; it is not irregular"
+                                       % (where, self.keyword, self.dotnet))
+            if not self.keyword.isidentifier() or keyword.iskeyword(self.keyword):
+                raise DescriptionError("%s: keyword %r of parameter %r is no usable Python name"
+                                       % (where, self.keyword, self.dotnet))
+        elif snake_case(self.dotnet) != self.keyword:
             raise DescriptionError("%s: keyword %r of parameter %r is not %r"
                                    % (where, self.keyword, self.dotnet, snake_case(self.dotnet)))
 
