@@ -395,6 +395,7 @@ class PropertyTests(BindingTestCase):
         ]
         for i, (obj, name, entry, T) in enumerate(cases):
             with self.subTest(i=i, name=name):
+                script(entry, "(null)")
                 self.assertIsNone(getattr(obj, name))  # a null handle
                 script(entry, "new")
                 clear_call_log()
