@@ -10,9 +10,9 @@
  *
  * Module functions (METH_O without arguments, METH_VARARGS | METH_KEYWORDS
  * with PyArg_ParseTupleAndKeywords otherwise) are the baseline of method
- * calls. View objects (View(wrapper), ListView(wrapper, kind)) read the
- * handle of the wrapper they hold and offer the same members through the
- * same slots (getset, mapping, sequence, iteration), so that attribute,
+ * calls. View objects (View(wrapper), ListView(wrapper, kind[, item type]))
+ * read the handle of the wrapper they hold and offer the same members
+ * through the same slots (getset, mapping, iteration), so that attribute,
  * len(), [] and for-loop syntax is compared with the same syntax. */
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
@@ -40,6 +40,13 @@ typedef struct {
     void* type_key;
 } EnumeratorOut;
 
+/* A tagged value; kind 0: a .NET reference object (value: its handle),
+ * kind 2: a Python object driven by .NET through the raw-io callbacks. */
+typedef struct {
+    int32_t kind;
+    void* value;
+} VariantArg;
+
 /* Every .NET wrapper: the header, then the handle. */
 typedef struct {
     PyObject_HEAD
@@ -53,15 +60,21 @@ typedef int (*create_delegate_fn)(const char*, const char*, const char*, void**)
 /* ---- the entries ------------------------------------------------------- */
 
 static const char kAssembly[] = "WrpInterop.Kavrin.Email";
-#define MAIL_ADDRESS "WrpNs_Kavrin.WrpNs_Email.WrpCs_MailAddr_2DA0B2FA"
+#define MAIL_MESSAGE "WrpNs_Kavrin.WrpNs_Email.WrpCs_MailMess_B80952C0"
 #define SAMPLE "WrpNs_Kavrin.WrpNs_WrpGen.WrpNs_Testing.WrpCs_Overload_5A3B1E02"
 #define GENERIC "Kavrin.WrpGen.Generic."
 
 enum {
     E_FREE_INSTANCE,
     E_CLEAR_CALL_LOG,
-    E_MA_GET_DISPLAY_NAME,
-    E_MA_SET_DISPLAY_NAME,
+    E_MM_GET_SUBJECT,
+    E_MM_SET_SUBJECT,
+    E_MM_SET_BODY,
+    E_MM_GET_HTML_BODY_TEXT,
+    E_MM_SAVE_FILE,
+    E_MM_SAVE_STREAM,
+    E_MM_GET_FROM,
+    E_MM_ENCRYPT,
     E_S_DESCRIBE_TEXT,
     E_S_DESCRIBE_WHEN,
     E_S_STAMP,
@@ -72,15 +85,24 @@ enum {
     E_IENUM_MOVE_NEXT,
     E_LIST_LENGTH,
     E_LIST_GET_ITEM,
-    E_BYTES_ARRAY_CONTAINS,
+    E_ADDRS_LENGTH,
+    E_ADDRS_GET_ITEM,
+    E_ADDRS_GET_ENUMERATOR,
+    E_ADDRS_MOVE_NEXT,
     E_COUNT
 };
 
 static const char* const kEntries[E_COUNT][2] = {
     {"Kavrin.WrpGen.Interop.ExchangeHost", "FreeInstance"},
     {"Kavrin.WrpGen.Testing.Control", "ClearCallLog"},
-    {MAIL_ADDRESS, "get_DisplayName"},
-    {MAIL_ADDRESS, "set_DisplayName"},
+    {MAIL_MESSAGE, "get_Subject"},
+    {MAIL_MESSAGE, "set_Subject"},
+    {MAIL_MESSAGE, "set_Body"},
+    {MAIL_MESSAGE, "call_000_GetHtmlBodyText"},
+    {MAIL_MESSAGE, "call_000_Save"},
+    {MAIL_MESSAGE, "call_003_Save"},
+    {MAIL_MESSAGE, "get_From"},
+    {MAIL_MESSAGE, "call_000_Encrypt"},
     {SAMPLE, "call_000_Describe"},
     {SAMPLE, "call_003_Describe"},
     {SAMPLE, "call_000_Stamp"},
@@ -91,7 +113,10 @@ static const char* const kEntries[E_COUNT][2] = {
     {GENERIC "SiApiEnumerator_CBE911FC", "MoveNext"},
     {GENERIC "SiApiList_CBE911FC", "SqLength"},
     {GENERIC "SiApiList_CBE911FC", "SqGetItem"},
-    {GENERIC "SiApiArray_292EBAD0", "SqContains"},
+    {GENERIC "SiApiCntCollection_2DA0B2FA", "SqLength"},
+    {GENERIC "SiApiCntList_2DA0B2FA", "SqGetItem"},
+    {GENERIC "SiApiEnumerable_2DA0B2FA", "GetEnumerator"},
+    {GENERIC "SiApiEnumerator_2DA0B2FA", "MoveNext"},
 };
 
 static void* g_entry[E_COUNT];
@@ -100,19 +125,29 @@ typedef void (*free_instance_t)(void*);
 typedef void (*void_t)(void);
 typedef PyObject* (*get_str_t)(void*);
 typedef void (*set_str_t)(void*, const PyStringArg*);
-typedef PyObject* (*describe_text_t)(void*, const PyStringArg*);
+typedef PyObject* (*str_of_str_t)(void*, const PyStringArg*);
+typedef PyObject* (*str_of_bool_t)(void*, uint8_t);
 typedef PyObject* (*describe_when_t)(void*, int64_t, int64_t);
+typedef void (*void_of_variant_t)(void*, const VariantArg*);
+typedef void* (*obj_of_bytes_t)(void*, const PyBytesArg*);
 typedef uint8_t (*stamp_t)(double);
 typedef void* (*get_obj_t)(void*);
 typedef int32_t (*length_t)(void*);
 typedef int32_t (*get_item_t)(void*, int32_t, PyObject**);
+typedef int32_t (*get_handle_item_t)(void*, int32_t, void**);
 typedef int32_t (*get_enumerator_t)(void*, EnumeratorOut*);
 typedef int32_t (*move_next_t)(void*, PyObject**);
-typedef int32_t (*bytes_contains_t)(void*, const PyBytesArg*);
+typedef int32_t (*move_next_handle_t)(void*, void**);
 
 #define ENTRY(T, i) ((T)g_entry[i])
 
-static PyObject* bind(PyObject* self, PyObject* unused) {
+/* The types the arguments are checked against, set by bind(). */
+static PyTypeObject* g_stream_type;   /* kavrin.email's _StreamWrapper */
+static PyObject* g_io_bases;          /* (io.RawIOBase, io.BufferedIOBase) */
+
+static PyObject* bind(PyObject* self, PyObject* args) {
+    PyObject *stream_type, *io_bases;
+    if (!PyArg_ParseTuple(args, "O!O!", &PyType_Type, &stream_type, &PyTuple_Type, &io_bases)) return NULL;
     create_delegate_fn create = (create_delegate_fn)dlsym(RTLD_DEFAULT, "pellastrine_create_delegate");
     if (!create) {
         PyErr_SetString(PyExc_RuntimeError, "pellastrine_create_delegate is not loaded (import kavrin.email first)");
@@ -127,6 +162,10 @@ static PyObject* bind(PyObject* self, PyObject* unused) {
         }
         g_entry[i] = fn;
     }
+    Py_INCREF(stream_type);
+    Py_XSETREF(g_stream_type, (PyTypeObject*)stream_type);
+    Py_INCREF(io_bases);
+    Py_XSETREF(g_io_bases, io_bases);
     Py_RETURN_NONE;
 }
 
@@ -157,6 +196,11 @@ static PyObject* str_result(PyObject* r) {
     }
     if (!r) Py_RETURN_NONE;
     return r;
+}
+
+static PyObject* void_result(void) {
+    if (PyErr_Occurred()) return NULL;
+    Py_RETURN_NONE;
 }
 
 static const int kDaysBeforeMonth[] = {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
@@ -196,19 +240,78 @@ static PyObject* wrap(void* handle, PyTypeObject* type) {
 
 /* ---- module functions ---------------------------------------------------- */
 
-static PyObject* get_display_name(PyObject* m, PyObject* obj) {
-    return str_result(ENTRY(get_str_t, E_MA_GET_DISPLAY_NAME)(HANDLE(obj)));
+static PyObject* get_subject(PyObject* m, PyObject* obj) {
+    return str_result(ENTRY(get_str_t, E_MM_GET_SUBJECT)(HANDLE(obj)));
 }
 
-static PyObject* set_display_name(PyObject* m, PyObject* args, PyObject* kwds) {
+static PyObject* set_subject(PyObject* m, PyObject* args, PyObject* kwds) {
     static char* kw[] = {"self", "value", NULL};
     PyObject *obj, *value;
     PyStringArg arg;
     if (!PyArg_ParseTupleAndKeywords(args, kwds, "OU", kw, &obj, &value)) return NULL;
     if (!string_arg(value, &arg)) return NULL;
-    ENTRY(set_str_t, E_MA_SET_DISPLAY_NAME)(HANDLE(obj), &arg);
-    if (PyErr_Occurred()) return NULL;
-    Py_RETURN_NONE;
+    ENTRY(set_str_t, E_MM_SET_SUBJECT)(HANDLE(obj), &arg);
+    return void_result();
+}
+
+static PyObject* get_html_body_text(PyObject* m, PyObject* args, PyObject* kwds) {
+    static char* kw[] = {"self", "show_url", NULL};
+    PyObject *obj, *flag;
+    if (!PyArg_ParseTupleAndKeywords(args, kwds, "OO!", kw, &obj, &PyBool_Type, &flag)) return NULL;
+    return str_result(ENTRY(str_of_bool_t, E_MM_GET_HTML_BODY_TEXT)(HANDLE(obj), flag == Py_True));
+}
+
+static PyObject* save_file(PyObject* m, PyObject* args, PyObject* kwds) {
+    static char* kw[] = {"self", "file_name", NULL};
+    PyObject *obj, *name;
+    PyStringArg arg;
+    if (!PyArg_ParseTupleAndKeywords(args, kwds, "OU", kw, &obj, &name)) return NULL;
+    if (!string_arg(name, &arg)) return NULL;
+    ENTRY(set_str_t, E_MM_SAVE_FILE)(HANDLE(obj), &arg);
+    return void_result();
+}
+
+/* save(stream) with a .NET stream wrapper: the wrapper's handle, kind 0. */
+static PyObject* save_stream(PyObject* m, PyObject* args, PyObject* kwds) {
+    static char* kw[] = {"self", "stream", NULL};
+    PyObject *obj, *stream;
+    if (!PyArg_ParseTupleAndKeywords(args, kwds, "OO!", kw, &obj, g_stream_type, &stream)) return NULL;
+    VariantArg arg = {0, HANDLE(stream)};
+    ENTRY(void_of_variant_t, E_MM_SAVE_STREAM)(HANDLE(obj), &arg);
+    return void_result();
+}
+
+/* save(stream) with a Python binary stream: the object itself, kind 2. */
+static PyObject* save_pystream(PyObject* m, PyObject* args, PyObject* kwds) {
+    static char* kw[] = {"self", "stream", NULL};
+    PyObject *obj, *stream;
+    if (!PyArg_ParseTupleAndKeywords(args, kwds, "OO", kw, &obj, &stream)) return NULL;
+    int is_stream = PyObject_IsInstance(stream, g_io_bases);
+    if (is_stream < 0) return NULL;
+    if (!is_stream) {
+        PyErr_SetString(PyExc_TypeError, "a binary stream is required");
+        return NULL;
+    }
+    VariantArg arg = {2, stream};
+    ENTRY(void_of_variant_t, E_MM_SAVE_STREAM)(HANDLE(obj), &arg);
+    return void_result();
+}
+
+/* encrypt(certificate) with a bytes-like object, lent for the call. */
+static PyObject* encrypt(PyObject* m, PyObject* args, PyObject* kwds) {
+    static char* kw[] = {"self", "certificate", NULL};
+    PyObject* obj;
+    Py_buffer view;
+    if (!PyArg_ParseTupleAndKeywords(args, kwds, "Oy*", kw, &obj, &view)) return NULL;
+    if (view.len > INT32_MAX) {
+        PyBuffer_Release(&view);
+        PyErr_SetString(PyExc_OverflowError, "buffer is too long");
+        return NULL;
+    }
+    PyBytesArg arg = {1, (int32_t)view.len, view.buf};
+    void* handle = ENTRY(obj_of_bytes_t, E_MM_ENCRYPT)(HANDLE(obj), &arg);
+    PyBuffer_Release(&view);
+    return wrap(handle, Py_TYPE(obj));
 }
 
 static PyObject* describe_text(PyObject* m, PyObject* args, PyObject* kwds) {
@@ -217,7 +320,7 @@ static PyObject* describe_text(PyObject* m, PyObject* args, PyObject* kwds) {
     PyStringArg arg;
     if (!PyArg_ParseTupleAndKeywords(args, kwds, "OU", kw, &obj, &text)) return NULL;
     if (!string_arg(text, &arg)) return NULL;
-    return str_result(ENTRY(describe_text_t, E_S_DESCRIBE_TEXT)(HANDLE(obj), &arg));
+    return str_result(ENTRY(str_of_str_t, E_S_DESCRIBE_TEXT)(HANDLE(obj), &arg));
 }
 
 static PyObject* describe_when(PyObject* m, PyObject* args, PyObject* kwds) {
@@ -243,52 +346,80 @@ static PyObject* stamp(PyObject* m, PyObject* args, PyObject* kwds) {
     return PyBool_FromLong(r != 0);
 }
 
+/* The sender address of a message, wrapped in the given type. */
+static PyObject* get_from(PyObject* m, PyObject* args) {
+    PyObject *obj, *type;
+    if (!PyArg_ParseTuple(args, "OO!", &obj, &PyType_Type, &type)) return NULL;
+    return wrap(ENTRY(get_obj_t, E_MM_GET_FROM)(HANDLE(obj)), (PyTypeObject*)type);
+}
+
 /* The partner, wrapped in the type of the object asked. */
 static PyObject* get_partner(PyObject* m, PyObject* obj) {
     return wrap(ENTRY(get_obj_t, E_S_GET_PARTNER)(HANDLE(obj)), Py_TYPE(obj));
 }
 
-/* ---- View(wrapper): the properties through getset slots ------------------- */
+/* ---- View(wrapper[, type]): the properties through getset slots ------------
+ * `type` is the type an object result is wrapped in (the wrapper's own type
+ * when left out). */
 
 typedef struct {
     PyObject_HEAD
     PyObject* target;
+    PyObject* result_type;
 } View;
 
 static int view_init(View* self, PyObject* args, PyObject* kwds) {
-    PyObject* target;
-    if (!PyArg_ParseTuple(args, "O", &target)) return -1;
+    PyObject *target, *type = NULL;
+    if (!PyArg_ParseTuple(args, "O|O!", &target, &PyType_Type, &type)) return -1;
+    if (!type) type = (PyObject*)Py_TYPE(target);
     Py_INCREF(target);
     Py_XSETREF(self->target, target);
+    Py_INCREF(type);
+    Py_XSETREF(self->result_type, type);
     return 0;
 }
 
 static void view_dealloc(View* self) {
     Py_XDECREF(self->target);
+    Py_XDECREF(self->result_type);
     Py_TYPE(self)->tp_free((PyObject*)self);
 }
 
-static PyObject* view_get_display_name(View* self, void* c) {
-    return str_result(ENTRY(get_str_t, E_MA_GET_DISPLAY_NAME)(HANDLE(self->target)));
-}
-
-static int view_set_display_name(View* self, PyObject* value, void* c) {
+static int set_string(void* handle, PyObject* value, int entry) {
     PyStringArg arg;
     if (!value || !PyUnicode_Check(value)) {
         PyErr_SetString(PyExc_TypeError, "a str is required");
         return -1;
     }
     if (!string_arg(value, &arg)) return -1;
-    ENTRY(set_str_t, E_MA_SET_DISPLAY_NAME)(HANDLE(self->target), &arg);
+    ENTRY(set_str_t, entry)(handle, &arg);
     return PyErr_Occurred() ? -1 : 0;
 }
 
+static PyObject* view_get_subject(View* self, void* c) {
+    return str_result(ENTRY(get_str_t, E_MM_GET_SUBJECT)(HANDLE(self->target)));
+}
+
+static int view_set_subject(View* self, PyObject* value, void* c) {
+    return set_string(HANDLE(self->target), value, E_MM_SET_SUBJECT);
+}
+
+static int view_set_body(View* self, PyObject* value, void* c) {
+    return set_string(HANDLE(self->target), value, E_MM_SET_BODY);
+}
+
+static PyObject* view_get_from(View* self, void* c) {
+    return wrap(ENTRY(get_obj_t, E_MM_GET_FROM)(HANDLE(self->target)), (PyTypeObject*)self->result_type);
+}
+
 static PyObject* view_get_partner(View* self, void* c) {
-    return wrap(ENTRY(get_obj_t, E_S_GET_PARTNER)(HANDLE(self->target)), Py_TYPE(self->target));
+    return wrap(ENTRY(get_obj_t, E_S_GET_PARTNER)(HANDLE(self->target)), (PyTypeObject*)self->result_type);
 }
 
 static PyGetSetDef view_getset[] = {
-    {"display_name", (getter)view_get_display_name, (setter)view_set_display_name, NULL, NULL},
+    {"subject", (getter)view_get_subject, (setter)view_set_subject, NULL, NULL},
+    {"body", NULL, (setter)view_set_body, NULL, NULL},
+    {"from_address", (getter)view_get_from, NULL, NULL, NULL},
     {"partner", (getter)view_get_partner, NULL, NULL, NULL},
     {NULL},
 };
@@ -304,21 +435,24 @@ static PyTypeObject View_Type = {
     .tp_new = PyType_GenericNew,
 };
 
-/* ---- ListView(wrapper, kind): len, [] and iteration ------------------------
- * kind 0: an IList<String> (length, item, enumerator)
- * kind 1: a List<String>   (length, item; iteration by index)
- * kind 2: a Byte[][]       (contains) */
+/* ---- ListView(wrapper, kind[, item type]): len, [] and iteration ------------
+ * kind 0: an IList<String>          (length, item, enumerator)
+ * kind 1: a List<String>            (length, item; iteration by index)
+ * kind 2: a MailAddressCollection   (ICollection/IList<MailAddress>: length,
+ *         item, enumerator; items wrapped in `item type`) */
 
 typedef struct {
     PyObject_HEAD
     PyObject* target;
+    PyObject* item_type;
     int kind;
 } ListView;
 
 typedef struct {
     PyObject_HEAD
-    void* handle;   /* kind 0: the enumerator; kind 1: the list (borrowed from target) */
+    void* handle;   /* kinds 0, 2: the enumerator; kind 1: the list (borrowed from target) */
     PyObject* target;
+    PyObject* item_type;
     int32_t index;
     int kind;
 } ListIter;
@@ -326,35 +460,53 @@ typedef struct {
 static PyTypeObject ListIter_Type;
 
 static int listview_init(ListView* self, PyObject* args, PyObject* kwds) {
-    PyObject* target;
+    PyObject *target, *type = NULL;
     int kind;
-    if (!PyArg_ParseTuple(args, "Oi", &target, &kind)) return -1;
+    if (!PyArg_ParseTuple(args, "Oi|O!", &target, &kind, &PyType_Type, &type)) return -1;
+    if (kind == 2 && !type) {
+        PyErr_SetString(PyExc_TypeError, "kind 2 needs the item type");
+        return -1;
+    }
     Py_INCREF(target);
     Py_XSETREF(self->target, target);
+    Py_XINCREF(type);
+    Py_XSETREF(self->item_type, type);
     self->kind = kind;
     return 0;
 }
 
 static void listview_dealloc(ListView* self) {
     Py_XDECREF(self->target);
+    Py_XDECREF(self->item_type);
     Py_TYPE(self)->tp_free((PyObject*)self);
 }
 
 static Py_ssize_t listview_length(ListView* self) {
-    int32_t n = self->kind == 0 ? ENTRY(length_t, E_ICOL_LENGTH)(HANDLE(self->target))
-                                : ENTRY(length_t, E_LIST_LENGTH)(HANDLE(self->target));
+    static const int entries[] = {E_ICOL_LENGTH, E_LIST_LENGTH, E_ADDRS_LENGTH};
+    int32_t n = ENTRY(length_t, entries[self->kind])(HANDLE(self->target));
     if (PyErr_Occurred()) return -1;
     return n;
 }
 
-static PyObject* item_at(void* handle, int kind, Py_ssize_t i) {
-    PyObject* out = NULL;
+static PyObject* item_at(ListView* self, Py_ssize_t i) {
     if (i < INT32_MIN || i > INT32_MAX) {
         PyErr_SetString(PyExc_IndexError, "list index out of range");
         return NULL;
     }
-    int32_t status = kind == 0 ? ENTRY(get_item_t, E_ILIST_GET_ITEM)(handle, (int32_t)i, &out)
-                               : ENTRY(get_item_t, E_LIST_GET_ITEM)(handle, (int32_t)i, &out);
+    void* h = HANDLE(self->target);
+    int32_t status;
+    if (self->kind == 2) {
+        void* item = NULL;
+        status = ENTRY(get_handle_item_t, E_ADDRS_GET_ITEM)(h, (int32_t)i, &item);
+        if (status != 0 && !PyErr_Occurred()) {
+            PyErr_SetString(PyExc_IndexError, "list index out of range");
+            return NULL;
+        }
+        return wrap(item, (PyTypeObject*)self->item_type);
+    }
+    PyObject* out = NULL;
+    status = self->kind == 0 ? ENTRY(get_item_t, E_ILIST_GET_ITEM)(h, (int32_t)i, &out)
+                             : ENTRY(get_item_t, E_LIST_GET_ITEM)(h, (int32_t)i, &out);
     if (PyErr_Occurred() || status != 0) {
         Py_XDECREF(out);
         if (!PyErr_Occurred()) PyErr_SetString(PyExc_IndexError, "list index out of range");
@@ -367,17 +519,7 @@ static PyObject* item_at(void* handle, int kind, Py_ssize_t i) {
 static PyObject* listview_subscript(ListView* self, PyObject* key) {
     Py_ssize_t i = PyNumber_AsSsize_t(key, PyExc_IndexError);
     if (i == -1 && PyErr_Occurred()) return NULL;
-    return item_at(HANDLE(self->target), self->kind, i);
-}
-
-static int listview_contains(ListView* self, PyObject* value) {
-    Py_buffer view;
-    if (PyObject_GetBuffer(value, &view, PyBUF_SIMPLE) < 0) return -1;
-    PyBytesArg arg = {1, (int32_t)view.len, view.buf};
-    int32_t r = ENTRY(bytes_contains_t, E_BYTES_ARRAY_CONTAINS)(HANDLE(self->target), &arg);
-    PyBuffer_Release(&view);
-    if (PyErr_Occurred()) return -1;
-    return r != 0;
+    return item_at(self, i);
 }
 
 static PyObject* listview_iter(ListView* self) {
@@ -386,31 +528,46 @@ static PyObject* listview_iter(ListView* self) {
     it->kind = self->kind;
     it->index = 0;
     it->target = NULL;
+    it->item_type = NULL;
     it->handle = NULL;
-    if (self->kind == 0) {
-        EnumeratorOut out = {NULL, NULL};
-        int32_t status = ENTRY(get_enumerator_t, E_IENUM_GET_ENUMERATOR)(HANDLE(self->target), &out);
-        it->handle = out.handle;
-        if (PyErr_Occurred() || status != 0) {
-            Py_DECREF(it);
-            if (!PyErr_Occurred()) PyErr_SetString(PyExc_RuntimeError, "GetEnumerator failed");
-            return NULL;
-        }
-    } else {
+    if (self->kind == 1) {
         Py_INCREF(self->target);
         it->target = self->target;
         it->handle = HANDLE(self->target);
+        return (PyObject*)it;
     }
+    EnumeratorOut out = {NULL, NULL};
+    int32_t status = ENTRY(get_enumerator_t, self->kind == 0 ? E_IENUM_GET_ENUMERATOR : E_ADDRS_GET_ENUMERATOR)(
+        HANDLE(self->target), &out);
+    it->handle = out.handle;
+    if (PyErr_Occurred() || status != 0) {
+        Py_DECREF(it);
+        if (!PyErr_Occurred()) PyErr_SetString(PyExc_RuntimeError, "GetEnumerator failed");
+        return NULL;
+    }
+    Py_XINCREF(self->item_type);
+    it->item_type = self->item_type;
     return (PyObject*)it;
 }
 
 static void listiter_dealloc(ListIter* self) {
-    if (self->kind == 0 && self->handle) ENTRY(free_instance_t, E_FREE_INSTANCE)(self->handle);
+    if (self->kind != 1 && self->handle) ENTRY(free_instance_t, E_FREE_INSTANCE)(self->handle);
     Py_XDECREF(self->target);
+    Py_XDECREF(self->item_type);
     PyObject_Free(self);
 }
 
 static PyObject* listiter_next(ListIter* self) {
+    if (self->kind == 2) {
+        void* item = NULL;
+        int32_t status = ENTRY(move_next_handle_t, E_ADDRS_MOVE_NEXT)(self->handle, &item);
+        if (status == 1 && !PyErr_Occurred()) return NULL;
+        if (status != 0 && !PyErr_Occurred()) {
+            PyErr_SetString(PyExc_RuntimeError, "MoveNext failed");
+            return NULL;
+        }
+        return wrap(item, (PyTypeObject*)self->item_type);
+    }
     PyObject* item = NULL;
     if (self->kind == 0) {
         int32_t status = ENTRY(move_next_t, E_IENUM_MOVE_NEXT)(self->handle, &item);
@@ -446,16 +603,11 @@ static PyMappingMethods listview_mapping = {
     .mp_subscript = (binaryfunc)listview_subscript,
 };
 
-static PySequenceMethods listview_sequence = {
-    .sq_contains = (objobjproc)listview_contains,
-};
-
 static PyTypeObject ListView_Type = {
     PyVarObject_HEAD_INIT(NULL, 0)
     .tp_name = "_kavrin_bench_baseline.ListView",
     .tp_basicsize = sizeof(ListView),
     .tp_dealloc = (destructor)listview_dealloc,
-    .tp_as_sequence = &listview_sequence,
     .tp_as_mapping = &listview_mapping,
     .tp_flags = Py_TPFLAGS_DEFAULT,
     .tp_iter = (getiterfunc)listview_iter,
@@ -477,13 +629,20 @@ static PyTypeObject ListIter_Type = {
 
 #define KW METH_VARARGS | METH_KEYWORDS
 static PyMethodDef methods[] = {
-    {"bind", bind, METH_NOARGS, "resolve the entries (after import kavrin.email)"},
+    {"bind", bind, METH_VARARGS,
+     "bind(stream type, io bases): resolve the entries (after import kavrin.email)"},
     {"clear_call_log", clear_call_log, METH_NOARGS, "empty the stand-in's call log"},
-    {"get_display_name", get_display_name, METH_O, NULL},
-    {"set_display_name", (PyCFunction)(void (*)(void))set_display_name, KW, NULL},
+    {"get_subject", get_subject, METH_O, NULL},
+    {"set_subject", (PyCFunction)(void (*)(void))set_subject, KW, NULL},
+    {"get_html_body_text", (PyCFunction)(void (*)(void))get_html_body_text, KW, NULL},
+    {"save_file", (PyCFunction)(void (*)(void))save_file, KW, NULL},
+    {"save_stream", (PyCFunction)(void (*)(void))save_stream, KW, NULL},
+    {"save_pystream", (PyCFunction)(void (*)(void))save_pystream, KW, NULL},
+    {"encrypt", (PyCFunction)(void (*)(void))encrypt, KW, NULL},
     {"describe_text", (PyCFunction)(void (*)(void))describe_text, KW, NULL},
     {"describe_when", (PyCFunction)(void (*)(void))describe_when, KW, NULL},
     {"stamp", (PyCFunction)(void (*)(void))stamp, KW, NULL},
+    {"get_from", get_from, METH_VARARGS, NULL},
     {"get_partner", get_partner, METH_O, NULL},
     {NULL},
 };

@@ -21,6 +21,7 @@ JSON. The ratio is module / baseline (1.00: as fast as the hand-written limit);
 import argparse
 import datetime
 import gc
+import io
 import json
 import os
 import platform
@@ -33,12 +34,15 @@ BUILD = os.environ.get("KAVRIN_BUILD_DIR")
 if not BUILD:
     sys.exit("run this through the build's launcher (build/bin/python3.X), which sets KAVRIN_BUILD_DIR")
 sys.path.insert(0, os.path.join(BUILD, "bench"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tests", "python"))
 
 import kavrin.email as email  # noqa: E402  (starts the runtime and loads the host library)
 import kavrin._probe as probe  # noqa: E402
 import _kavrin_bench_baseline as bl  # noqa: E402
+from support import call_log as probe_call_log  # noqa: E402  (the stand-in's call log)
 
-bl.bind()
+STREAM_WRAPPER = email._wrpgen._interop._StreamWrapper
+bl.bind(STREAM_WRAPPER, (io.RawIOBase, io.BufferedIOBase))
 
 LIST_ITEMS = 10000
 BIG = 1 << 20
@@ -49,22 +53,30 @@ BIG = 1 << 20
 def setup():
     generic = email._wrpgen._generic
     binding = probe.binding_module()
-    ma = email.MailAddress("someone@example.org")
-    ma.display_name = "Someone"
+    msg = email.MailMessage()
+    msg.subject = "Quarterly report"
+    sender = email.MailAddress("someone@example.org")
+    msg.from_address = sender
     sample = binding.OverloadSample("sample")
     sample.partner = binding.OverloadSample("partner")
     items = ["item%05d" % i for i in range(LIST_ITEMS)]
     ilist = probe.wrap_collection(probe.new_generic_collection(0, items), generic._IListWrapper_CBE911FC)
     lst = probe.wrap_collection(probe.new_generic_collection(0, items), generic._ListWrapper_CBE911FC)
-    barr = probe.wrap_collection(probe.new_generic(1, []), generic._ArrayWrapper_292EBAD0)
+    # a MailAddressCollection (a .NET List<MailAddress>) holding one address 10,000 times,
+    # filled by one extend (.NET reads the Python list through the sequence callbacks)
+    addrs = email.MailAddressCollection()
+    addrs.extend([sender] * LIST_ITEMS)
+    # a .NET MemoryStream in kavrin.email's own stream wrapper
+    stream = probe.adopt(probe.new_stream_handle(b""), STREAM_WRAPPER)
     return {
         "bl": bl,
-        "ma": ma, "vma": bl.View(ma),
+        "msg": msg, "vmsg": bl.View(msg, email.MailAddress), "MA": email.MailAddress,
         "S": binding.OverloadSample, "s": sample, "vs": bl.View(sample),
         "ilist": ilist, "vilist": bl.ListView(ilist, 0),
         "lst": lst, "vlst": bl.ListView(lst, 1),
-        "barr": barr, "vbarr": bl.ListView(barr, 2),
-        "text": "some text", "name": "A. Person",
+        "addrs": addrs, "vaddrs": bl.ListView(addrs, 2, email.MailAddress),
+        "stream": stream, "pystream": io.BytesIO(),
+        "text": "some text", "name": "A. Person", "file": "message.eml", "yes": True,
         "when": datetime.datetime(2021, 3, 4, 5, 6, 7, 890123), "span": datetime.timedelta(days=1, seconds=2, microseconds=3),
         "ratio": 1.5, "mid": LIST_ITEMS // 2,
         "big_str": "x" * BIG, "big_bytes": b"y" * BIG,
@@ -73,27 +85,34 @@ def setup():
 
 # Each case: key, label, module statement, baseline statement, loop length,
 # the unit of the figure (ns per operation, or us per operation), goal.
-# The baseline of attribute, len(), [], `in` and for-loop syntax is a view
+# The baseline of attribute, len(), [] and for-loop syntax is a view
 # object with the same slots over the wrapper's handle; the baseline of a
 # call is a module function (METH_O, or METH_VARARGS | METH_KEYWORDS).
 CASES = [
-    ("str_get", "string property get (MailAddress.display_name)", "ma.display_name", "vma.display_name", 20000, "ns", 1.3),
-    ("str_get_fn", "  same, baseline as a METH_O function", "ma.display_name", "bl.get_display_name(ma)", 20000, "ns", 1.3),
-    ("str_set", "string property set (MailAddress.display_name)", "ma.display_name = name", "vma.display_name = name", 20000, "ns", 1.3),
-    ("str_set_fn", "  same, baseline as a VARARGS|KEYWORDS function", "ma.display_name = name", "bl.set_display_name(ma, name)", 20000, "ns", 1.3),
-    ("one_overload", "one-overload static method (OverloadSample.stamp)", "S.stamp(ratio)", "bl.stamp(ratio)", 20000, "ns", 1.3),
-    ("first_attempt", "first of four attempts (describe(str))", "s.describe(text)", "bl.describe_text(s, text)", 20000, "ns", 1.3),
-    ("last_attempt", "last of four attempts (describe(DateTime, TimeSpan))", "s.describe(when, span)", "bl.describe_when(s, when, span)", 20000, "ns", None),
-    ("wrapped_result", "wrapped object result (OverloadSample.partner)", "s.partner", "vs.partner", 20000, "ns", None),
-    ("wrapped_result_fn", "  same, baseline as a METH_O function", "s.partner", "bl.get_partner(s)", 20000, "ns", None),
+    ("str_get", "string property get (MailMessage.subject)", "msg.subject", "vmsg.subject", 20000, "ns", 1.3),
+    ("str_get_fn", "  same, baseline as a METH_O function", "msg.subject", "bl.get_subject(msg)", 20000, "ns", 1.3),
+    ("str_set", "string property set (MailMessage.subject)", "msg.subject = name", "vmsg.subject = name", 20000, "ns", 1.3),
+    ("str_set_fn", "  same, baseline as a VARARGS|KEYWORDS function", "msg.subject = name", "bl.set_subject(msg, name)", 20000, "ns", 1.3),
+    ("one_overload", "one-overload method (MailMessage.get_html_body_text)", "msg.get_html_body_text(yes)", "bl.get_html_body_text(msg, yes)", 20000, "ns", 1.3),
+    ("one_overload_static", "one-overload static method (OverloadSample.stamp)", "S.stamp(ratio)", "bl.stamp(ratio)", 20000, "ns", 1.3),
+    ("first_attempt", "first attempt: MailMessage.save(str), 000", "msg.save(file)", "bl.save_file(msg, file)", 20000, "ns", 1.3),
+    ("last_attempt", "last attempt: save(Stream), 003, .NET stream wrapper", "msg.save(stream)", "bl.save_stream(msg, stream)", 20000, "ns", None),
+    ("last_attempt_py", "  same, an io.BytesIO (.NET drives it, kind 2)", "msg.save(pystream)", "bl.save_pystream(msg, pystream)", 20000, "ns", None),
+    ("first_of_four", "first of four attempts (describe(str))", "s.describe(text)", "bl.describe_text(s, text)", 20000, "ns", 1.3),
+    ("last_of_four", "last of four attempts (describe(DateTime, TimeSpan))", "s.describe(when, span)", "bl.describe_when(s, when, span)", 20000, "ns", None),
+    ("wrapped_result", "wrapped result (MailMessage.from_address: MailAddress)", "msg.from_address", "vmsg.from_address", 20000, "ns", None),
+    ("wrapped_result_fn", "  same, baseline as a VARARGS function", "msg.from_address", "bl.get_from(msg, MA)", 20000, "ns", None),
     ("ilist_iter", "iterate IList<String>, 10,000 items", "for x in ilist: pass", "for x in vilist: pass", 20, "us", None),
     ("ilist_len", "len() of IList<String>", "len(ilist)", "len(vilist)", 20000, "ns", None),
     ("ilist_index", "IList<String>[i]", "ilist[mid]", "vilist[mid]", 20000, "ns", None),
     ("list_iter", "iterate List<String>, 10,000 items", "for x in lst: pass", "for x in vlst: pass", 20, "us", None),
     ("list_len", "len() of List<String>", "len(lst)", "len(vlst)", 20000, "ns", None),
     ("list_index", "List<String>[i]", "lst[mid]", "vlst[mid]", 20000, "ns", None),
-    ("big_str", "1 MB str argument (display_name set)", "ma.display_name = big_str", "vma.display_name = big_str", 20, "us", None),
-    ("big_bytes", "1 MB bytes argument (Byte[][] contains)", "big_bytes in barr", "big_bytes in vbarr", 20, "us", None),
+    ("addrs_iter", "iterate MailAddressCollection, 10,000 MailAddress", "for x in addrs: pass", "for x in vaddrs: pass", 20, "us", None),
+    ("addrs_len", "len() of MailAddressCollection", "len(addrs)", "len(vaddrs)", 20000, "ns", None),
+    ("addrs_index", "MailAddressCollection[i]", "addrs[mid]", "vaddrs[mid]", 20000, "ns", None),
+    ("big_str", "1 MB str argument (MailMessage.body = s)", "msg.body = big_str", "vmsg.body = big_str", 20, "us", None),
+    ("big_bytes", "1 MB bytes argument (MailMessage.encrypt(b))", "msg.encrypt(big_bytes)", "bl.encrypt(msg, big_bytes)", 20, "us", None),
 ]
 
 
@@ -199,15 +218,32 @@ def main():
     ns = setup()
     # the two sides must do the same work: compare their results once
     checks = [
-        (ns["ma"].display_name, ns["vma"].display_name),
+        (ns["msg"].subject, ns["vmsg"].subject), (ns["msg"].subject, bl.get_subject(ns["msg"])),
+        (ns["msg"].get_html_body_text(True), bl.get_html_body_text(ns["msg"], True)),
+        (ns["msg"].save("f"), bl.save_file(ns["msg"], "f")),
+        (ns["msg"].save(ns["stream"]), bl.save_stream(ns["msg"], ns["stream"])),
+        (ns["msg"].save(ns["pystream"]), bl.save_pystream(ns["msg"], ns["pystream"])),
         (ns["s"].describe(ns["text"]), bl.describe_text(ns["s"], ns["text"])),
         (ns["s"].describe(ns["when"], ns["span"]), bl.describe_when(ns["s"], ns["when"], ns["span"])),
         (ns["S"].stamp(1.5), bl.stamp(1.5)),
-        (ns["s"].partner.name, ns["vs"].partner.name),
+        (ns["msg"].from_address, ns["vmsg"].from_address), (ns["s"].partner.name, ns["vs"].partner.name),
         (list(ns["ilist"]), list(ns["vilist"])), (list(ns["lst"]), list(ns["vlst"])),
         (len(ns["ilist"]), len(ns["vilist"])), (ns["lst"][7], ns["vlst"][7]),
-        (ns["big_bytes"] in ns["barr"], ns["big_bytes"] in ns["vbarr"]),
+        (len(ns["addrs"]), len(ns["vaddrs"])), (list(ns["addrs"]), list(ns["vaddrs"])),
+        (ns["addrs"][7], ns["vaddrs"][7]), (type(ns["vaddrs"][7]), email.MailAddress),
+        (ns["msg"].encrypt(b"k"), bl.encrypt(ns["msg"], b"k")),
     ]
+    # the stand-in logs every call: the two sides must have made the same calls
+    bl.clear_call_log()
+    ns["msg"].save(ns["stream"])
+    ns["msg"].save(ns["pystream"])
+    ns["msg"].encrypt(b"k")
+    module_log = probe_call_log()
+    bl.clear_call_log()
+    bl.save_stream(ns["msg"], ns["stream"])
+    bl.save_pystream(ns["msg"], ns["pystream"])
+    bl.encrypt(ns["msg"], b"k")
+    checks.append((module_log, probe_call_log()))
     for a, b in checks:
         if a != b:
             sys.exit("the baseline disagrees with the module: %r != %r" % (a, b))

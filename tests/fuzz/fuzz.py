@@ -196,11 +196,38 @@ ATTEMPTS = {
     "stamp": [[("ratio", "float")]],
     "pick": [[("flags", "flags")], [("number", "int32")]],
     "set_default_name": [[("value", "str")]],
+    "MailMessage": [[("from_address", "str"), ("to", "str")], [],
+                    [("from_address", "str"), ("to", "str"), ("subject", "str"), ("body", "str")],
+                    [("from_address", "mail"), ("to", "mail")]],
+    "save": [[("file_name", "str")], [("stream", "stream")]],
+    "load": [[("file_name", "str")], [("stream", "stream")]],
+    "check_signature": [[("file_name", "str")], [("stream", "stream")]],
+    "attach_signature": [[("certificate", "bytes"), ("detached", "bool")], [("certificate", "bytes")]],
+    "decrypt": [[], [("certificate", "bytes")]],
+    "encrypt": [[("certificate", "bytes")], [("certificates", "bytes_list")]],
+    "import_from_stream": [[("stream", "stream")]],
+    "set_html_body": [[("value", "str"), ("detect_encoding", "bool")]],
+    "get_html_body_text": [[("show_url", "bool")]],
+    "create_read_receipt": [[("from_address", "str"), ("body_text", "str")]],
+    "add_range": [[("addresses", "addrs")], [("addresses", "addr_list")]],
+    "add": [[("addresses", "str")]],
 }
 PROPERTY_TYPES = {"display_name": "str", "participation_status": "status", "ews_id": "str", "web_dav_id": "str",
                   "google_id": "str", "unique_id": "str", "sequence_number": "int32", "name": "str",
                   "count": "int32", "flag": "bool", "when": "dt", "partner": "sample", "ratio": "float",
-                  "label": "str", "flags": "flags", "wide": "int64", "small": "int32", "address": "str"}
+                  "label": "str", "flags": "flags", "wide": "int64", "small": "int32", "address": "str",
+                  "subject": "str", "body": "str", "html_body": "str", "preamble": "str", "epilogue": "str",
+                  "preferred_text_encoding": "str", "message_id": "str", "x_mailer": "str",
+                  "subject_encoding": "str", "body_encoding": "str", "from_address": "mail", "sender": "mail",
+                  "reverse_path": "mail", "reply_to_list": "addrs", "to": "addrs", "cc": "addrs", "bcc": "addrs",
+                  "read_receipt_to": "addrs", "priority": "priority", "sensitivity": "priority",
+                  "delivery_notification_options": "priority", "time_zone_offset": "span", "date": "dt",
+                  "is_body_html": "bool", "is_draft": "bool"}
+MESSAGE_PROPERTIES = ["subject", "body", "html_body", "preamble", "epilogue", "preferred_text_encoding", "from_address",
+                      "sender", "reverse_path", "reply_to_list", "to", "bcc", "cc", "priority", "sensitivity",
+                      "delivery_notification_options", "time_zone_offset", "date", "message_id", "x_mailer",
+                      "subject_encoding", "body_encoding", "is_body_html", "is_draft", "read_receipt_to",
+                      "html_body_text", "is_signed", "body_type", "item_id", "bogus"]
 
 
 # ---- the equipment of the child ----------------------------------------------------------------
@@ -284,6 +311,14 @@ class Fuzzer(object):
         cb.close()
         p["closed_bytesio"] = cb
         p["iterable"] = probe.adopt(probe.new_enumerable(0), env.interop._IterableWrapper)
+        # kavrin.email's own stream wrapper over .NET MemoryStreams, open and closed
+        p["sw"] = probe.adopt(probe.new_stream_handle(b"0123"), env.interop._StreamWrapper)
+        closed = probe.adopt(probe.new_stream_handle(b"0123"), env.interop._StreamWrapper)
+        closed.close()
+        p["closed_sw"] = closed
+        p["msg"] = e.MailMessage("u@example.org", "v@example.org")
+        p["msg"].from_address = p["mail"]
+        p["imsg"] = e.IMessage._cast_as(p["msg"]).value
         self.make_lists()
 
     def make_lists(self):
@@ -294,6 +329,11 @@ class Fuzzer(object):
         p["l_longs"] = probe.wrap_collection(probe.new_generic_collection(4, [1, 2 ** 40]), T["longs"])
         p["l_list"] = probe.wrap_collection(probe.new_generic_collection(0, ["p", "q"]), T["list"])
         p["l_array"] = probe.wrap_collection(probe.new_generic(0, ["s", "t", "u"]), T["array"])
+        e = self.env.email
+        p["l_addrs"] = e.MailAddressCollection()
+        p["l_addrs"].extend([e.MailAddress("a@example.org"), e.MailAddress("b@example.org")])
+        p["l_msgs"] = e.MailMessageCollection()
+        p["l_msgs"].append(e.MailMessage())
 
     # ---- values ----
     def text(self, depth=0):
@@ -415,9 +455,39 @@ class Fuzzer(object):
         if t == "flags":
             return r.choice(list(fx.SampleFlags.__members__.values()) + [fx.SampleFlags.FIRST | fx.SampleFlags.TOP,
                                                                         e.MailPriority.HIGH, PyFlag.A])
+        if t == "bytes":
+            return r.choice([b"", b"cert", bytearray(b"ab"), self.memoryview(), array.array("i", [1, 2]), None,
+                             "cert", memoryview(b"abc")[::2]])
+        if t == "bytes_list":
+            return r.choice([[b"a", b"b"], [bytearray(b"a")], [], [None], [b"a", 1], (b"a",), [self.memoryview()],
+                             iter([b"a"]), BadIter(), LyingLen(), None, b"ab"])
+        if t == "stream":
+            return r.choice(self.streams())
+        if t == "mail":
+            return r.choice([self.pool["mail"], self.pool["mail2"], self.pool["imail"], None, "u@example.org",
+                             self.pool["msg"]])
+        if t == "addrs":
+            return r.choice([self.pool["l_addrs"], e.MailAddressCollection(), None, [self.pool["mail"]],
+                             self.pool["l_msgs"], self.pool["l_str"]])
+        if t == "addr_list":
+            return r.choice([[self.pool["mail"], self.pool["mail2"]], [], [None], ["a@x"], (self.pool["mail"],),
+                             iter([self.pool["mail"]]), BadIter(), LyingLen(), self.pool["l_addrs"]])
+        if t == "priority":
+            return r.choice(list(e.MailPriority.__members__.values()) + list(e.MailSensitivity.__members__.values())
+                            + [e.DeliveryNotificationOptions.ON_SUCCESS | e.DeliveryNotificationOptions.DELAY, 1,
+                               PyIntEnum.ONE])
         if t == "status":
             return r.choice(list(e.ParticipationStatus.__members__.values()) + [e.MailPriority.LOW, 1, PyIntEnum.ONE])
         return self.value()
+
+    def streams(self):
+        """Values for Stream parameters: .NET streams (open, closed, the probe's copy
+        of the wrapper type), Python binary streams (open, closed), a text stream."""
+        p = self.pool
+        closed = io.BytesIO(b"z")
+        closed.close()
+        return [p["sw"], p["closed_sw"], p["stream"], p["closed_stream"], p["bytesio"], p["closed_bytesio"], closed,
+                io.BufferedReader(io.BytesIO(b"abc")), io.StringIO("text"), None, p["mail"], p["iterable"]]
 
     def typed_args(self, attempts):
         """Arguments shaped like one of the attempts [(keyword, type), ...]: the types roughly
@@ -439,14 +509,17 @@ class Fuzzer(object):
         """(description, thunk) of one random call."""
         r = self.rng
         e, fx, p = self.env.email, self.env.fixture, self.pool
-        kind = r.randrange(12)
+        kind = r.randrange(14)
         if kind == 0:   # constructors
             cls, keys = r.choice([
                 (e.MailAddress, ["address", "display_name", "display_name_encoding", "ignore_smtp_check"]),
                 (e.MailAddress, ["address", "display_name", "display_name_encoding", "ignore_smtp_check"]),
                 (e.ObjectIdentifier, []), (e.MailboxInfo, []), (e.HeaderType, []), (e.BuildVersionInfo, []),
                 (fx.OverloadSample, ["name", "count", "is_flag"]), (fx.OverloadSample, ["name", "count", "is_flag"]),
-                (fx.PlainSample, []), (e.IMailAddress, [])])
+                (fx.PlainSample, []), (e.IMailAddress, []),
+                (e.MailMessage, ["from_address", "to", "subject", "body"]),
+                (e.MailMessage, ["from_address", "to", "subject", "body"]),
+                (e.MailMessageCollection, []), (e.MailAddressCollection, []), (e.IMessage, [])])
             attempts = ATTEMPTS.get(cls.__name__)
             if attempts and r.random() < 0.6:
                 pos, kw = self.typed_args(attempts)
@@ -465,7 +538,9 @@ class Fuzzer(object):
                             "peer", "default_name", "INSTANCES"]),
                 ("plain", ["label"]),
                 ("header", ["subject", "to", "bogus"]),
-                ("build", ["PRODUCT", "PRODUCT_MAJOR", "RELEASE_DATE"])])
+                ("build", ["PRODUCT", "PRODUCT_MAJOR", "RELEASE_DATE"]),
+                ("msg", MESSAGE_PROPERTIES), ("msg", MESSAGE_PROPERTIES),
+                ("imsg", ["subject", "body", "html_body", "date", "to", "from_address", "body_type"])])
             obj, name = p[obj_key], r.choice(names)
             v = self.typed(PROPERTY_TYPES.get(name, "any")) if r.random() < 0.5 else self.value()
             if r.random() < 0.1:
@@ -498,7 +573,8 @@ class Fuzzer(object):
             cls = r.choice([e.MailAddress, e.ObjectIdentifier, e.MailboxInfo, e.HeaderType, e.BuildVersionInfo,
                             e.IMailAddress, fx.OverloadSample, fx.PlainSample, fx.ISampleMarked,
                             self.env.interop._IterableWrapper, self.env.interop._StreamWrapper,
-                            self.list_types["str"], self.list_types["array"]])
+                            self.list_types["str"], self.list_types["array"], e.MailMessage, e.IMessage,
+                            e.MailMessageCollection, e.MailAddressCollection])
             name = r.choice(["_cast_as", "_cast_to", "_is_assignable", "_reinterpret_obj", "_type_of",
                              "_cast_from", "get_type"])
             pos, kw = self.args(["obj", "value", "type"])
@@ -520,6 +596,32 @@ class Fuzzer(object):
             return self.call_desc("%r.%s" % (holder, name), pos, kw), lambda: fn(*pos, **kw)
         if kind in (7, 8, 9):   # the generic list wrappers
             return self.list_case()
+        if kind in (12, 13):   # the methods of MailMessage, IMessage and MailAddressCollection
+            m, MM = p["msg"], e.MailMessage
+            name, target, keys = r.choice([
+                ("save", m.save, ["file_name", "stream"]), ("save", m.save, ["file_name", "stream"]),
+                ("load", MM.load, ["file_name", "stream"]),
+                ("check_signature", MM.check_signature, ["file_name", "stream"]),
+                ("check_signature()", m.check_signature, []),           # the instance form: no parameters
+                ("attach_signature", m.attach_signature, ["certificate", "detached"]),
+                ("decrypt", m.decrypt, ["certificate"]), ("encrypt", m.encrypt, ["certificate", "certificates"]),
+                ("import_from_stream", m.import_from_stream, ["stream"]), ("clone", m.clone, []),
+                ("recompose_tnef_content", m.recompose_tnef_content, []),
+                ("set_html_body", m.set_html_body, ["value", "detect_encoding"]),
+                ("get_html_body_text", m.get_html_body_text, ["show_url"]),
+                ("create_read_receipt", m.create_read_receipt, ["from_address", "body_text"]),
+                ("remove_signature", m.remove_signature, []), ("save", p["imsg"].save, ["file_name", "stream"]),
+                ("add_range", p["l_addrs"].add_range, ["addresses"]), ("add", p["l_addrs"].add, ["addresses"]),
+                ("__iter__", MM.__iter__, [])])
+            if name == "__iter__":
+                obj = r.choice([m, p["mail"], None, self.value()])
+                return "list(MailMessage.__iter__(%s))" % short(obj), lambda: list(MM.__iter__(obj))
+            attempts = ATTEMPTS.get(name)
+            if attempts and r.random() < 0.7:
+                pos, kw = self.typed_args(attempts)
+            else:
+                pos, kw = self.args(keys)
+            return self.call_desc("MailMessage." + name, pos, kw), lambda: target(*pos, **kw)
         if kind == 10:  # item reads through the indexer, object slots
             a, v = p[r.choice(["mail", "mail2"])], self.value()
             op = r.randrange(3)
@@ -546,7 +648,7 @@ class Fuzzer(object):
 
     def list_case(self):
         r, p = self.rng, self.pool
-        key = r.choice(["l_str", "l_obj", "l_dates", "l_longs", "l_list", "l_array"])
+        key = r.choice(["l_str", "l_obj", "l_dates", "l_longs", "l_list", "l_array", "l_addrs", "l_msgs"])
         s = p[key]
         v = self.value()
         if r.random() < 0.3:

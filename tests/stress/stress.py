@@ -1,8 +1,9 @@
 """Stress test of every member kind of kavrin.email that exists today.
 
 Each member kind runs its calls N times in a loop (N = 100000 unless
---count N or KAVRIN_STRESS_COUNT=N says otherwise), in a child process of
-its own so that a crash names its kind. After the loop a kind must leave:
+--count N or KAVRIN_STRESS_COUNT=N says otherwise; the kinds of many slow
+calls a given part of N, at least 10000 iterations at the default N), in a
+child process of its own so that a crash names its kind. After the loop a kind must leave:
 
   - the .NET handle count of the interop assembly where it was (the live
     GCHandles of the stand-in's handle table) and no bad frees;
@@ -89,11 +90,14 @@ class Env(object):
 class Case(object):
     """One member kind: body(i) runs one iteration of `calls` calls; `exact`
     are objects whose reference counts must come back exactly, `shared`
-    those that may drift by a little; teardown() drops the fixtures."""
+    those that may drift by a little; teardown() drops the fixtures. `share`
+    (at most 1) is the part of N that a kind of slow iterations runs, so
+    that the whole run stays short."""
 
-    def __init__(self, body, calls, exact=(), shared=(), teardown=None):
+    def __init__(self, body, calls, exact=(), shared=(), teardown=None, share=1.0):
         self.body, self.calls, self.exact, self.shared = body, calls, list(exact), list(shared)
         self.teardown = teardown or (lambda: None)
+        self.share = share
 
 
 SHARED = [None, True, False, 0, 1, 2, -1, 5, TypeError, RuntimeError, IndexError, ValueError, OverflowError]
@@ -466,6 +470,246 @@ def kind_object_slots(env):
     return Case(body, 5, exact=[MA, a, b])
 
 
+MSG = "WrpCs_MailMess_B80952C0"
+
+
+def new_stream(env, data=b""):
+    """A .NET MemoryStream in kavrin.email's own _StreamWrapper (the probe's
+    new_stream gives its own copy of the type, which the module's converter
+    does not take)."""
+    return env.probe.adopt(env.probe.new_stream_handle(data), env.interop._StreamWrapper)
+
+
+def kind_message_constructor(env):
+    email = env.email
+    MM, MA = email.MailMessage, email.MailAddress
+    a, b = MA(ADDR), MA("v@example.org")
+    kw = {"from_address": ADDR, "to": NAME, "subject": "s", "body": "t"}
+    bad_kw = {"sender": ADDR}
+    fail_next = env.support._control_fn("FailNext")
+    fail_entry = (MSG + ".ctor_001_MailMessage").encode()
+
+    def body(i):
+        MM()
+        MM(ADDR, NAME)
+        MM(ADDR, NAME, "s", "t")
+        MM(**kw)
+        MM(a, b)
+        MM(None, None)                                    # the first attempt takes None for strings
+        e = expect_error(TypeError, MM, 1)                # no attempt parses: four messages
+        check(len(e.args[0]) == 4, "MailMessage(1): expected 4 attempt messages, got %r" % (e.args,))
+        e = expect_error(TypeError, MM, ADDR, b)          # str and MailAddress mixed
+        check(len(e.args[0]) == 4, "MailMessage(str, MailAddress): expected 4 attempt messages")
+        expect_error(TypeError, MM, **bad_kw)
+        fail_next(fail_entry, 0)                          # .NET throws in the chosen attempt
+        expect_error(RuntimeError, MM)
+        with MM() as m:                                   # disposed by with
+            check(type(m) is MM, "with MailMessage()")
+
+    def teardown():
+        nonlocal a, b
+        del a, b
+
+    return Case(body, 12, exact=[MM, MA, a, b, kw, bad_kw, ADDR, NAME], share=0.25)
+
+
+def kind_message_properties(env):
+    email = env.email
+    m = email.MailMessage()
+    a = email.MailAddress(ADDR)
+    coll = email.MailAddressCollection()
+    P, S = email.MailPriority, email.MailSensitivity
+    HIGH, PRIVATE = P.HIGH, S.PRIVATE
+    subject = "Re: \u00e9\u20ac\U0001F600"
+    when, offset = datetime.datetime(2024, 5, 6, 7, 8, 9), datetime.timedelta(hours=2)
+    empty = []
+
+    def body(i):
+        m.subject = subject
+        check(m.subject == subject, "subject did not round-trip")
+        m.subject = None
+        check(m.subject is None, "subject = None did not round-trip")
+        m.priority = HIGH
+        check(m.priority is HIGH, "priority did not round-trip")
+        m.sensitivity = PRIVATE
+        m.from_address = a
+        check(m.from_address == a and type(m.from_address) is email.MailAddress, "from_address")
+        m.from_address = None
+        to = m.to                                         # the same .NET collection each time
+        check(type(to) is email.MailAddressCollection and len(to) == 0, "to")
+        m.cc = coll
+        check(m.cc == coll, "cc = collection")
+        m.cc = None
+        m.date = when
+        m.time_zone_offset = offset
+        check(m.time_zone_offset == offset, "time_zone_offset")
+        expect_error(TypeError, setattr, m, "priority", 1)
+        expect_error(TypeError, setattr, m, "priority", PRIVATE)
+        expect_error(TypeError, setattr, m, "subject", 5)
+        expect_error(TypeError, setattr, m, "from_address", ADDR)
+        expect_error(TypeError, setattr, m, "to", empty)
+        expect_error(AttributeError, setattr, m, "is_signed", True)
+        expect_error(AttributeError, delattr, m, "subject")
+        m.is_signed
+
+    def teardown():
+        nonlocal m, a, coll
+        del m, a, coll
+
+    return Case(body, 26, exact=[m, a, coll, P, S, HIGH, PRIVATE, subject, when, offset, empty, type(m)], share=0.5)
+
+
+def kind_message_methods(env):
+    email = env.email
+    MM = email.MailMessage
+    m = MM()
+    sw = new_stream(env, b"data")
+    pyio = io.BytesIO(b"x")
+    closed = io.BytesIO()
+    closed.close()
+    cert, certs = b"cert", [b"a", b"b"]
+    fail_next = env.support._control_fn("FailNext")
+    fail_save = (MSG + ".call_000_Save").encode()
+    clone_entry = (MSG + ".call_000_Clone").encode()
+
+    def body(i):
+        m.save("f.eml")
+        m.save(sw)
+        m.save(pyio)
+        m.save(closed)                                    # taken as a stream; .NET does not touch it here
+        m.save(stream=pyio)
+        e = expect_error(TypeError, m.save, 1)
+        check(len(e.args[0]) == 2, "save(1): expected 2 attempt messages")
+        expect_error(TypeError, m.save, "f", 1)
+        check(MM.load("f.eml") is None and MM.load(sw) is None and MM.load(None) is None, "load")
+        expect_error(TypeError, MM.load, cert)
+        fail_next(fail_save, 0)
+        expect_error(RuntimeError, m.save, "f.eml")
+        m.attach_signature(cert, True)
+        m.attach_signature(cert)
+        m.encrypt(cert)
+        m.encrypt(certs)
+        m.decrypt()
+        expect_error(TypeError, m.decrypt, 1)
+        env.script(clone_entry, b"new")
+        c = m.clone()
+        check(type(c) is MM, "clone with a scripted result")
+        check(m.clone() is None, "unscripted clone")
+        m.get_html_body_text(True)
+        m.set_html_body("<p/>", False)
+        m.import_from_stream(sw)
+        expect_error(TypeError, m.import_from_stream, 1)
+        expect_error(TypeError, m.get_html_body_text, "x")
+
+    def teardown():
+        nonlocal m, sw
+        del m, sw
+
+    return Case(body, 28, exact=[MM, m, sw, pyio, closed, cert, certs], share=0.15)
+
+
+def kind_check_signature(env):
+    email = env.email
+    MM = email.MailMessage
+    m = MM()
+    pyio = io.BytesIO()
+    entry = (MSG + ".call_000_CheckSignature").encode()
+
+    def body(i):
+        env.script(entry, b"true")
+        check(MM.check_signature("f") is True, "check_signature(str) with a scripted result")
+        check(MM.check_signature(pyio) is False, "check_signature(stream)")
+        check(m.check_signature() is None, "instance check_signature()")
+        e = expect_error(TypeError, MM.check_signature)
+        check(len(e.args[0]) == 2, "check_signature(): expected 2 attempt messages")
+        expect_error(TypeError, m.check_signature, "f")
+        expect_error(TypeError, MM.check_signature, 1)
+
+    def teardown():
+        nonlocal m
+        del m
+
+    return Case(body, 6, exact=[MM, m, pyio], share=0.5)
+
+
+def kind_message_casts(env):
+    email = env.email
+    MM, IM, MA = email.MailMessage, email.IMessage, email.MailAddress
+    m = MM()
+    a = MA(ADDR)
+    m.from_address = a
+    free = env.free_instance
+
+    def body(i):
+        view = IM._cast_as(m).value
+        check(type(view) is IM, "IMessage._cast_as")
+        view.subject = NAME
+        check(view.subject == NAME and m.subject == NAME, "subject through the interface")
+        check(type(view.from_address) is MA, "from_address through the interface")
+        check(type(view.to) is email.MailAddressCollection, "to through the interface")
+        view.save("f.eml")
+        check(MM._cast_as(view).status == 1, "back to MailMessage")
+        check(IM._is_assignable(m) is True and IM._is_assignable(a) is False, "IMessage._is_assignable")
+        check(IM._cast_as(a).status == 0 and IM._cast_as(5).status == 0, "IMessage._cast_as refusals")
+        check(MM._cast_as(a).status == 0, "MailMessage._cast_as(MailAddress)")
+        t = m.get_type()
+        free(t.handle)
+        expect_error(TypeError, IM)
+
+    def teardown():
+        nonlocal m, a
+        del m, a
+
+    return Case(body, 14, exact=[MM, IM, MA, m, a, NAME], share=0.5)
+
+
+def kind_message_collections(env):
+    email = env.email
+    MA, MM = email.MailAddress, email.MailMessage
+    a, b = MA(ADDR), MA("v@example.org")
+    pair = [a, b]
+    c = email.MailAddressCollection()
+    other = email.MailAddressCollection()
+    m = MM()
+    mc = email.MailMessageCollection()
+    big = 2 ** 40
+
+    def body(i):
+        c.append(a)
+        c.extend(pair)
+        check(len(c) == 3 and c[0] == a and c[-1] == b, "append / extend / index")
+        check(c[1:] == pair and c[::-2] == [b, a], "slices")
+        check(c.index(b) == 2 and b in c and c.count(a) == 2, "index / in / count")
+        check(c.pop() == b and type(c.pop(0)) is MA, "pop")
+        c[0] = b
+        del c[0]
+        c.insert(0, a)
+        expect_error(IndexError, c.__getitem__, 5)
+        expect_error(IndexError, c.__getitem__, big)
+        expect_error(TypeError, c.append, ADDR)
+        expect_error(ValueError, c.remove, b)
+        c.clear()
+        c.add_range(other)
+        c.add_range(pair)
+        c.add("a@x")
+        c.clear()
+        mc.append(m)
+        check(mc[0] == m and mc[-1] == m and m in mc and len(mc) == 1, "MailMessageCollection items")
+        check(type(mc[0:1][0]) is MM, "MailMessageCollection slice")
+        check([type(x) for x in mc] == [MM], "MailMessageCollection iteration")
+        expect_error(TypeError, mc.append, ADDR)
+        expect_error(ValueError, mc.sort, key=len)
+        check(mc.pop() == m, "MailMessageCollection pop")
+        expect_error(IndexError, mc.__getitem__, 0)
+        check(list(m) == [], "iteration of a MailMessage")
+
+    def teardown():
+        nonlocal a, b, c, other, m, mc, pair
+        del a, b, c, other, m, mc, pair
+
+    return Case(body, 34, exact=[MA, MM, a, b, pair, c, other, m, mc, ADDR], share=0.25)
+
+
 KINDS = [
     ("constructor", kind_constructor),
     ("property get/set", kind_property),
@@ -480,6 +724,12 @@ KINDS = [
     ("methods and static methods (fixture)", kind_methods),
     ("indexer", kind_indexer),
     ("object slots (hash, ==, repr)", kind_object_slots),
+    ("MailMessage constructor", kind_message_constructor),
+    ("MailMessage properties", kind_message_properties),
+    ("MailMessage methods and streams", kind_message_methods),
+    ("MailMessage.check_signature (mixed)", kind_check_signature),
+    ("MailMessage / IMessage casts", kind_message_casts),
+    ("address and message collections", kind_message_collections),
 ]
 KIND_FUNCS = dict(KINDS)
 
@@ -488,8 +738,6 @@ KIND_FUNCS = dict(KINDS)
 
 def run_kind(env, name, count):
     """Runs one kind; returns its report line. Raises StressFailure."""
-    warm = max(1, min(500, count // 10))
-    tolerance = max(100, count // 10)
     clear_log = env.support.clear_call_log
     env.support.clear_faults()
     env.clear_results()
@@ -497,6 +745,9 @@ def run_kind(env, name, count):
     gc.collect()
     live_start, bad_start = env.live(), env.bad_frees()
     case = KIND_FUNCS[name](env)
+    count = max(1, int(count * case.share))
+    warm = max(1, min(500, count // 10))
+    tolerance = max(100, count // 10)
     body, per_iteration = case.body, case.calls
     for i in range(warm):                                  # caches, registry, interned names
         body(i)
