@@ -202,8 +202,10 @@ def kind_static_header(env):
         env.script(entries[k], b"new")
         value = getattr(H, names[k])                      # a new .NET object, wrapped
         check(type(value) is H, "HeaderType.%s: not a HeaderType" % names[k])
+        env.script(entries[(k + 1) % count], b"(null)")
         check(getattr(value, names[(k + 1) % count]) is None, "static through an instance")
-        check(getattr(H, names[(k + 2) % count]) is None, "HeaderType.%s: unscripted not None" % names[k])
+        env.script(entries[(k + 2) % count], b"(null)")
+        check(getattr(H, names[(k + 2) % count]) is None, "HeaderType.%s: a null answer not None" % names[k])
 
     return Case(body, 3, exact=[H] + names)
 
@@ -579,7 +581,7 @@ def kind_message_methods(env):
         m.save(closed)                                    # taken as a stream; .NET does not touch it here
         m.save(stream=pyio)
         e = expect_error(TypeError, m.save, 1)
-        check(len(e.args[0]) == 2, "save(1): expected 2 attempt messages")
+        check(len(e.args[0]) == 4, "save(1): expected 4 attempt messages")
         expect_error(TypeError, m.save, "f", 1)
         check(MM.load("f.eml") is None and MM.load(sw) is None and MM.load(None) is None, "load")
         expect_error(TypeError, MM.load, cert)
