@@ -317,26 +317,37 @@ struct PyShBndInterface {
     static PyObject* out_to_py(const out_t& r) { return fn_conv_clr_ifcimpl_to_py_ifcimpl(r, Type); }
 };
 
-// Stream: the stream argument converter (a VariantArg of the handle
-// numbering: a .NET stream's handle, or a Python io object .NET drives).
-// As a result, the PyCollectionArg the entry fills, wrapped as an
-// abstract-class result of declared type _StreamWrapper: a Python stream
-// that was handed in comes back as that same object, a .NET stream as the
-// type registered for its run-time type, else as _StreamWrapper.
-struct PyShBndStream {
-    static constexpr bool out_result = true;
-    using out_t = PyCollectionArg;
-    static void preset_out(out_t& r) { r = PyCollectionArg{kHandleRefObject, {nullptr, 0}}; }
-    static void release_out(out_t& r) {
-        if (r.kind != kHandlePyDriven) fn_release_clr_handle(r.value.handle, false, nullptr);
-    }
-    static PyObject* out_to_py(const out_t& r) { return fn_conv_clr_absobj_to_py_absobj(r, &PyShStreamWrapper_Type); }
+// An argument of the handle numbering (a VariantArg: a .NET object's
+// handle, or a Python object that .NET drives) through converter `Conv`.
+template <PyShBndConverter Conv>
+struct PyShBndHandleArg {
     using storage = VariantArg;
     using arg_t = const VariantArg*;
     static void preset(storage& s) { s = VariantArg{kHandleRefObject, nullptr}; }
-    static int convert(PyObject* obj, void* out) { return wrpPye_conv_py_to_clr_stream(obj, out); }
+    static int convert(PyObject* obj, void* out) { return Conv(obj, out); }
     static arg_t arg(storage& s) { return &s; }
 };
+
+// A result that the entry writes into a PyCollectionArg, made a Python
+// object by `Wrap` with the declared type. A Python object handed back
+// (kind 2) is borrowed: nothing to free.
+template <PyObject* (*Wrap)(const PyCollectionArg&, PyTypeObject*), PyTypeObject* Type>
+struct PyShBndRecordResult {
+    static constexpr bool out_result = true;
+    using out_t = PyCollectionArg;
+    static void preset_out(out_t& r) { r = PyCollectionArg{kHandleRefObject, PyObjectOutArg{nullptr, 0}}; }
+    static void release_out(out_t& r) {
+        if (r.kind != kHandlePyDriven) fn_release_clr_handle(r.value.handle, false, nullptr);
+    }
+    static PyObject* out_to_py(const out_t& r) { return Wrap(r, Type); }
+};
+
+// Stream: the stream argument converter. As a result, an abstract-class
+// result of declared type _StreamWrapper: a Python stream that was handed in
+// comes back as that same object, a .NET stream as the type registered for
+// its run-time type, else as _StreamWrapper.
+struct PyShBndStream : PyShBndHandleArg<&wrpPye_conv_py_to_clr_stream>,
+                       PyShBndRecordResult<&fn_conv_clr_absobj_to_py_absobj, &PyShStreamWrapper_Type> {};
 
 // Byte[]: a borrowed buffer of a bytes-like object, released when the
 // member returns (the builder's scope).
@@ -352,26 +363,12 @@ struct PyShBndBytes {
 
 // A generic collection of _wrpgen._generic (`Type` its wrapper type, `Conv`
 // the instantiation's argument converter; either may be null when the
-// instantiation has no such role). In: the VariantArg that the converter
-// fills (a handle, a Python list .NET drives, a sized sequence). Out: the
-// PyCollectionArg that the entry fills, wrapped by its run-time type when
-// the record asks for it and that type is registered, else in `Type`.
+// instantiation has no such role, and the description then refuses the
+// use). In: the converter's VariantArg (a handle, a Python list .NET drives,
+// a sized sequence). Out: the PyCollectionArg, wrapped by its run-time type
+// when the record asks for it and that type is registered, else in `Type`.
 template <PyTypeObject* Type, PyShBndConverter Conv>
-struct PyShBndGeneric {
-    static constexpr bool out_result = true;
-    using storage = VariantArg;
-    using arg_t = const VariantArg*;
-    using out_t = PyCollectionArg;
-    static void preset(storage& s) { s = VariantArg{kHandleRefObject, nullptr}; }
-    static int convert(PyObject* obj, void* out) { return Conv(obj, out); }
-    static arg_t arg(storage& s) { return &s; }
-    static void preset_out(out_t& r) { r = PyCollectionArg{kHandleRefObject, PyObjectOutArg{nullptr, 0}}; }
-    // A Python object handed back (kind 2) is borrowed: nothing to free.
-    static void release_out(out_t& r) {
-        if (r.kind != kHandlePyDriven) fn_release_clr_handle(r.value.handle, false, nullptr);
-    }
-    static PyObject* out_to_py(const out_t& r) { return fn_conv_clr_btpobj_to_py_btpobj(r, Type); }
-};
+struct PyShBndGeneric : PyShBndHandleArg<Conv>, PyShBndRecordResult<&fn_conv_clr_btpobj_to_py_btpobj, Type> {};
 
 // The result of a constructor: the new object's handle.
 struct PyShBndCtor {
