@@ -10,6 +10,9 @@ from test_binding_root import BindingTestCase, CAST_METHODS, MISSING, NO_CONSTRU
 from test_options import NS, REFERENCED, run_cases
 from test_protocols import call_log, clear_call_log, fail_next
 
+smtp = email.clients.smtp
+RESULT = "WrpCs_SendMess_DF99325D"  # SendMessagesResult
+
 TYPES = [
     # Python name, Python base, interop class, properties in order
     ("KavrinException", None, "WrpCs_KavrinEx_6E9A0985", ["error_details"]),
@@ -22,7 +25,7 @@ TYPES = [
     ("KavrinInvalidOperationException", None, "WrpCs_KavrinIn_1ACFD0B0", ["error_details"]),
     ("KavrinNotSupportedException", None, "WrpCs_KavrinNo_D5AB396A", ["error_details"]),
     ("MailException", None, "WrpCs_MailExce_AC9FA4D6", []),
-    ("SmtpException", None, "WrpCs_SmtpExce_A70B674E", ["error_details"]),
+    ("SmtpException", None, "WrpCs_SmtpExce_A70B674E", ["status_code", "operation_details", "error_details"]),
     ("Pop3Exception", None, "WrpCs_Pop3Exce_09D33E3E", ["error_details"]),
     ("ImapException", None, "WrpCs_ImapExce_E08EB822", ["error_details"]),
     ("ExchangeException", None, "WrpCs_Exchange_FEFAB564", ["error_details"]),
@@ -100,9 +103,6 @@ class AttemptTests(BindingTestCase):
         ("KavrinInvalidEnumArgumentException", ("m",), {}, "001", "'m'"),
         ("MailException", (), {}, "000", ""),
         ("MailException", ("m",), {}, "001", "'m'"),
-        ("SmtpException", (), {}, "002", ""),
-        ("SmtpException", ("m",), {}, "003", "'m'"),
-        ("SmtpException", (None,), {}, "003", "null"),
         ("Pop3Exception", ("f", "s"), {}, "002", "'f',%s" % SEQ),
         ("ImapException", ("f", None), {}, "002", "'f',null"),
         ("ExchangeException", ("f", [1]), {}, "002", "'f',%s" % LIST),
@@ -130,6 +130,38 @@ class AttemptTests(BindingTestCase):
         del obj
         self.assertHandlesBack()
 
+    def test_smtp_exception_attempts(self):
+        S = smtp.SmtpStatusCode
+        result = smtp.SendMessagesResult()
+        message = email.MailMessage()
+        assignable = RESULT + ".btp_IsAssignable(Kavrin.Email.MailMessage)"
+        cases = [
+            # args, kwargs, the attempt bound, the arguments .NET received, calls before it
+            ((S.OK,), {}, "000", "250", []),
+            ((), {"status_code": S.GENERAL_FAILURE}, "000", "-1", []),
+            ((S.MAILBOX_BUSY, "m"), {}, "001", "450,'m'", []),
+            ((S.OK, None), {}, "001", "250,null", []),
+            ((), {}, "002", "", []),
+            (("m",), {}, "003", "'m'", []),
+            ((None,), {}, "003", "null", []),
+            ((), {"message": "m"}, "003", "'m'", []),
+            (("m", None), {}, "004", "'m',null", []),
+            (("m", result), {}, "004", "'m',#Kavrin.Email.Clients.Smtp.SendMessagesResult", []),
+            # .NET does not take a message as a result: attempt 5
+            (("m", message), {}, "005", "'m',#Kavrin.Email.MailMessage", [assignable]),
+            ((), {"message": "m", "mail_message": message}, "005", "'m',#Kavrin.Email.MailMessage", []),
+            ((), {"message": None, "mail_message": None}, "005", "null,null", []),
+        ]
+        for number, (args, kwargs, attempt, shown, before) in enumerate(cases):
+            with self.subTest(case=number):
+                clear_call_log()
+                obj = email.SmtpException(*args, **kwargs)
+                self.assertIs(type(obj), email.SmtpException)
+                self.assertEqual(call_log(), before + ["%s.ctor_%s_SmtpException(%s)"
+                                                       % (INTEROP["SmtpException"], attempt, shown)])
+        del obj, result, message, cases, args, kwargs
+        self.assertHandlesBack()
+
     # no attempt parses: TypeError whose one argument lists every attempt's
     # message in order; the converters' own messages at their attempts
     FAILURES = [
@@ -140,7 +172,16 @@ class AttemptTests(BindingTestCase):
           4: "can't build String from 'bool'"}, 5),
         ("KavrinBadServerResponceException", (1,), {}, {0: "can't build String from 'int'"}, 2),
         ("KavrinInvalidDataException", ("a", "b", "c"), {}, {}, 3),
-        ("SmtpException", (1,), {}, {1: "can't build String from 'int'"}, 2),
+        ("SmtpException", (1,), {}, {0: "can't build SmtpStatusCode value from 'int'",
+                                     1: "can't build SmtpStatusCode value from 'int'",
+                                     3: "can't build String from 'int'", 4: "can't build String from 'int'",
+                                     5: "can't build String from 'int'"}, 6),
+        ("SmtpException", (1, "s"), {}, {1: "can't build SmtpStatusCode value from 'int'",
+                                         4: "can't build String from 'int'", 5: "can't build String from 'int'"}, 6),
+        ("SmtpException", ("m", 5), {}, {1: "can't build SmtpStatusCode value from 'str'",
+                                         4: "can't build SendMessagesResult value from 'int'",
+                                         5: "can't build MailMessage value from 'int'"}, 6),
+        ("SmtpException", (), {"message": "m", "result": None, "mail_message": None}, {}, 6),
         ("SSPIException", (1,), {}, {0: "can't build String from 'int'", 1: "can't build String from 'int'"}, 3),
         ("TimeoutException", ("s", True), {}, {1: "can't build Array value from 'bool'",
                                                2: "can't build 'Int32' from 'bool'",
@@ -199,6 +240,52 @@ class PropertyTests(BindingTestCase):
         del obj
         self.assertHandlesBack()
 
+    def test_smtp_exception_status_code(self):
+        S = smtp.SmtpStatusCode
+        obj = email.SmtpException()
+        host = INTEROP["SmtpException"]
+        clear_call_log()
+        self.assertIs(obj.status_code, S.NOT_DEFINED)  # a new .NET object's 0
+        obj.status_code = S.OK
+        self.assertIs(obj.status_code, S.OK)  # the value .NET kept
+        for text, member in (("-1", S.GENERAL_FAILURE), ("550", S.MAILBOX_UNAVAILABLE)):
+            script(host + ".get_StatusCode", text)
+            self.assertIs(obj.status_code, member)
+        self.assertEqual(call_log(), [host + ".get_StatusCode()", host + ".set_StatusCode(250)"] +
+                         [host + ".get_StatusCode()"] * 3)
+        clear_call_log()
+        for value, shown in ((250, "int"), (None, "NoneType"), (smtp.SmtpDeliveryMethod.NETWORK, "SmtpDeliveryMethod")):
+            with self.assertRaises(TypeError) as cm:
+                obj.status_code = value
+            self.assertEqual(str(cm.exception), "can't build SmtpStatusCode value from '%s'" % shown)
+        with self.assertRaises(AttributeError):
+            del obj.status_code
+        self.assertEqual(call_log(), [])  # .NET was not called
+        self.assertIs(obj.status_code, S.OK)
+        del obj
+        self.assertHandlesBack()
+
+    def test_smtp_exception_operation_details(self):
+        obj = email.SmtpException()
+        entry = INTEROP["SmtpException"] + ".get_OperationDetails"
+        clear_call_log()
+        self.assertIsNone(obj.operation_details)  # .NET returns no result object
+        script(entry, "new")
+        details = obj.operation_details
+        self.assertIs(type(details), smtp.SendMessagesResult)
+        self.assertEqual(repr(details), "Kavrin.Email.Clients.Smtp.SendMessagesResult")
+        self.assertEqual(call_log(), [entry + "()"] * 2)
+        for action in (lambda: setattr(obj, "operation_details", details),
+                       lambda: delattr(obj, "operation_details")):
+            with self.assertRaises(AttributeError):
+                action()
+        fail_next(entry)
+        with self.assertRaises(RuntimeError) as cm:
+            obj.operation_details
+        self.assertEqual(str(cm.exception), PROXY_ERROR)
+        del obj, details
+        self.assertHandlesBack()
+
     def test_inherited_and_absent_properties(self):
         null = email.KavrinArgumentNullException("m")
         clear_call_log()
@@ -249,9 +336,12 @@ class MissingEntryTests(unittest.TestCase):
     def test_one_missing_entry_makes_the_type_unusable(self):
         plain = NS + INTEROP["KavrinException"]
         base = NS + INTEROP["KavrinArgumentException"]
-        cases = run_cases(self, "%s::get_ErrorDetails=%d;%s::get_ErrorDetails=%d"
-                          % (plain, REFUSED_STATUS, base, REFUSED_STATUS), [
+        smtp_exception = NS + INTEROP["SmtpException"]
+        cases = run_cases(self, "%s::get_ErrorDetails=%d;%s::get_ErrorDetails=%d;%s::get_OperationDetails=%d"
+                          % (plain, REFUSED_STATUS, base, REFUSED_STATUS, smtp_exception, REFUSED_STATUS), [
             ("construct", "email.KavrinException()"),
+            ("smtp", "email.SmtpException()"),
+            ("smtp result", "email.clients.smtp.SendMessagesResult()"),
             ("static cast", "email.KavrinException._cast_to(None)"),
             ("cast_from", "email.KavrinException._cast_from"),
             ("derived", "email.KavrinArgumentNullException()"),
@@ -259,6 +349,8 @@ class MissingEntryTests(unittest.TestCase):
         ])
         self.assertEqual(cases, {
             "construct": "TypeError|%s|None" % (MISSING % (plain, "get_ErrorDetails", REFUSED_STATUS)),
+            "smtp": "TypeError|%s|None" % (MISSING % (smtp_exception, "get_OperationDetails", REFUSED_STATUS)),
+            "smtp result": "ok",
             "static cast": "TypeError|%s|None" % (MISSING % (plain, "get_ErrorDetails", REFUSED_STATUS)),
             "cast_from": "ok",
             "derived": "TypeError|%s|%s" % (REFERENCED, MISSING % (base, "get_ErrorDetails", REFUSED_STATUS)),

@@ -1,5 +1,6 @@
 """The module tree below kavrin.email: the twelve child modules the root
-creates before its own types, attached as attributes only."""
+creates before its own types and the client sub-modules below
+kavrin.email.clients, attached as attributes only."""
 import importlib
 import sys
 import types
@@ -12,9 +13,26 @@ CHILDREN = [(name, "kavrin.email." + name) for name in (
     "amp", "antispam", "bounce", "calendar", "clients", "common", "exceptions", "mapi", "mime",
     "personalinfo", "storage", "tools")]
 
-# children whose types are not bound yet: nothing but the module's own names
-EMPTY = ["amp", "antispam", "calendar", "clients", "common", "exceptions", "personalinfo", "storage",
-         "tools"]
+# the client sub-modules, in the order kavrin.email.clients attaches them,
+# and the child each of them attaches first
+CLIENTS = ["activity", "base", "deliveryservice", "google", "graph", "imap", "pop3", "smtp"]
+GRANDCHILDREN = {"imap": "models", "pop3": "models", "smtp": "models"}
+
+# modules whose types are not bound yet: nothing but the module's own names
+# (and their children)
+EMPTY = ["amp", "antispam", "calendar", "clients", "common", "exceptions", "personalinfo", "storage", "tools"] + \
+    ["clients." + name for name in CLIENTS if name != "smtp"] + ["clients.%s.models" % name for name in GRANDCHILDREN]
+
+
+def module_at(path):
+    module = email
+    for part in path.split("."):
+        module = getattr(module, part)
+    return module
+
+
+def child_modules(module):
+    return [(name, value.__name__) for name, value in vars(module).items() if isinstance(value, types.ModuleType)]
 
 
 class ModuleTreeTests(unittest.TestCase):
@@ -22,6 +40,16 @@ class ModuleTreeTests(unittest.TestCase):
         attached = [(name, value.__name__) for name, value in vars(email).items()
                     if isinstance(value, types.ModuleType) and name != "_wrpgen"]
         self.assertEqual(attached, CHILDREN)
+
+    def test_client_modules_and_their_children(self):
+        self.assertEqual(child_modules(email.clients), [(n, "kavrin.email.clients." + n) for n in CLIENTS])
+        for name in CLIENTS:
+            with self.subTest(module=name):
+                module = getattr(email.clients, name)
+                child = GRANDCHILDREN.get(name)
+                self.assertEqual(child_modules(module), [(child, module.__name__ + "." + child)] if child else [])
+                for full in [module.__name__] + ([module.__name__ + "." + child] if child else []):
+                    self.assertNotIn(full, sys.modules)
 
     def test_children_are_not_in_sys_modules(self):
         for name, full in CHILDREN:
@@ -34,8 +62,9 @@ class ModuleTreeTests(unittest.TestCase):
     def test_modules_not_built_yet_are_empty(self):
         for name in EMPTY:
             with self.subTest(module=name):
-                own = [n for n in vars(getattr(email, name)) if not n.startswith("__")]
-                self.assertEqual(own, [])
+                module = module_at(name)
+                own = [n for n in vars(module) if not n.startswith("__")]
+                self.assertEqual(own, [n for n, _ in child_modules(module)])
 
     def test_descriptor_types_only_in_the_root(self):
         for name, _ in CHILDREN:
@@ -50,6 +79,9 @@ class ModuleTreeTests(unittest.TestCase):
             "MimeException", "MimeHeader", "TrackingStringDictionary", "TransferEncoding"])
         self.assertEqual(sorted(n for n in vars(email.bounce) if not n.startswith("__")),
                          ["BounceResult", "DSNAction"])
+        self.assertEqual(sorted(n for n in vars(email.clients.smtp) if not n.startswith("__")),
+                         ["SendMessagesResult", "SmtpDeliveryMethod", "SmtpKnownAuthenticationType", "SmtpStatusCode",
+                          "models"])
 
 
 if __name__ == "__main__":

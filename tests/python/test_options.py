@@ -281,13 +281,42 @@ class ConstructionTests(BindingTestCase):
             if exc is None:
                 result = fn(*args, **kwargs)
                 if fn is create:
-                    self.assertIsNone(result)  # the stand-in's unscripted answer: no object
+                    self.assertIsNone(result)  # a save type that is none of the class's attributes: no object
             else:
                 with self.assertRaises(exc) as cm:
                     fn(*args, **kwargs)
                 if message:
                     self.assertEqual(str(cm.exception), message)
             self.assertEqual(call_log(), calls)
+
+    def test_create_save_options_answers_by_save_type(self):
+        cases = [
+            # attribute of MailMessageSaveType, the .NET class of the options made for it
+            ("eml_format", "Kavrin.Email.EmlSaveOptions"),
+            ("emlx_format", "Kavrin.Email.EmlSaveOptions"),
+            ("m_html_format", "Kavrin.Email.MhtSaveOptions"),
+            ("outlook_message_format", "Kavrin.Email.MsgSaveOptions"),
+            ("outlook_message_format_unicode", "Kavrin.Email.MsgSaveOptions"),
+            ("html_format", "Kavrin.Email.HtmlSaveOptions"),
+        ]
+        for number, (attr, dotnet) in enumerate(cases):
+            with self.subTest(case=number):
+                clear_call_log()
+                options = email.SaveOptions.create_save_options(getattr(email.MailMessageSaveType, attr))
+                self.assertIs(type(options), email.SaveOptions)  # the declared class
+                self.assertEqual(repr(options), dotnet)  # the .NET ToString: the class .NET made
+                self.assertEqual(call_log()[-1], SAVE + ".call_000_CreateSaveOptions(#Kavrin.Email.MailMessageSaveType)")
+        # by keyword too; the .NET object is one of that class only
+        by_keyword = email.SaveOptions.create_save_options(save_type=email.MailMessageSaveType.html_format)
+        self.assertEqual(repr(by_keyword), "Kavrin.Email.HtmlSaveOptions")
+        self.assertEqual(email.MsgSaveOptions._cast_as(by_keyword).status, 0)
+        self.assertEqual(email.HtmlSaveOptions._cast_as(by_keyword).status, 1)
+        # a scripted result still comes first
+        script(SAVE + ".call_000_CreateSaveOptions", "new:Kavrin.Email.MsgSaveOptions")
+        scripted = email.SaveOptions.create_save_options(email.MailMessageSaveType.eml_format)
+        self.assertEqual(repr(scripted), "Kavrin.Email.MsgSaveOptions")
+        del options, by_keyword, scripted
+        self.assertHandlesBack()
 
     def test_create_save_options_wraps_as_save_options(self):
         eml = save_type()

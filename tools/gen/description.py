@@ -126,6 +126,49 @@ class Attempt(object):
         self.instance = bool(data.get("instance", False))
         self.params = [Param(p, "%s %s" % (where, self.entry)) for p in data.get("params", [])]
         self.result = data.get("result", result_default)
+        # test equipment: what the stand-in library answers when an argument
+        # is one of the static attributes of its type
+        self.standin = StandinAnswers(data["standin"], "%s %s" % (where, self.entry)) if "standin" in data else None
+
+
+class StandinAnswers(object):
+    """The stand-in library's answer by argument: when the parameter `param`
+    (its .NET name) receives the object of one of its type's static
+    attributes, a new object of the .NET class paired with that attribute."""
+
+    def __init__(self, data, where):
+        self.where = where
+        self.param = data["param"]
+        self.answers = [(str(s), str(c)) for s, c in data["answers"]]
+        statics = [s for s, _ in self.answers]
+        if not self.answers or len(set(statics)) != len(statics):
+            raise DescriptionError("%s: the stand-in answers name no static attribute, or one twice" % where)
+
+    def check(self, module, attempt):
+        """The parameter is a class-typed one of the attempt, each static an
+        object-valued static of that class, each answer a bound class of the
+        attempt's result class or derived from it."""
+        param = next((p for p in attempt.params if p.dotnet == self.param), None)
+        if param is None:
+            raise DescriptionError("%s: the stand-in answers name no parameter %r" % (self.where, self.param))
+        arg = module.by_name.get(param.type)
+        if arg is None or arg.kind not in ("class", "class_cast_from"):
+            raise DescriptionError("%s: the stand-in answers' parameter is of no class type" % self.where)
+        own = {s.dotnet: s for s in arg.statics}
+        result = module.by_name.get(attempt.result)
+        if result is None or result.kind not in ("class", "class_cast_from"):
+            raise DescriptionError("%s: stand-in answers need a class result" % self.where)
+        by_dotnet = {c.dotnet: c for c in module.by_name.values()}
+        for static, answer in self.answers:
+            if static not in own or own[static].type != param.type:
+                raise DescriptionError("%s: %r is no static attribute of %s holding a %s"
+                                       % (self.where, static, arg.name, arg.name))
+            c = by_dotnet.get(answer)
+            while c is not None and c is not result:
+                c = c.module.by_name.get(c.base) if c.base else None
+            if c is None or by_dotnet[answer].kind not in ("class", "class_cast_from"):
+                raise DescriptionError("%s: the answer %r is no bound class of the result type %s"
+                                       % (self.where, answer, attempt.result))
 
 
 class Method(object):
@@ -475,6 +518,10 @@ class Module(object):
                         and generic_value(t) is None:
                     raise DescriptionError("%s: unknown value type %r" % (c.where, t))
             self._check_generic_roles(c)
+            for m in c.methods:
+                for a in m.attempts:
+                    if a.standin:
+                        a.standin.check(self, a)
             for m in c.methods:
                 for a in m.attempts:
                     for p in a.params:

@@ -502,8 +502,25 @@ class StandinEmitter(object):
                 params = ", ".join("%s %s" % (self.net_type(p.type), p.dotnet) for p in a.params)
                 body = "" if a.result == "void" else " return %s; " % self.default(a.result)
                 static = m.static or (m.mixed and not a.instance)
+                if a.standin:
+                    w.append("        public %s%s %s(%s)\n        {\n%s        }\n"
+                             % ("static " if static else "", net, m.dotnet, params, self.standin_answers(a)))
+                    continue
                 w.append("        public %s%s %s(%s) {%s}\n" % ("static " if static else "", net, m.dotnet, params, body))
         w.append("    }\n")
+        return "".join(w)
+
+    def standin_answers(self, a):
+        """The body of a library method that answers by argument: a new object
+        of the paired class when the argument is the object of one of its
+        type's static attributes (compared by identity), else the default."""
+        param = next(p for p in a.params if p.dotnet == a.standin.param)
+        owner = self.net_type(param.type)
+        w = []
+        for static, answer in a.standin.answers:
+            w.append("            if (object.ReferenceEquals(%s, %s.%s)) return new %s();\n"
+                     % (param.dotnet, owner, static, cs_type(answer)))
+        w.append("            return %s;\n" % self.default(a.result))
         return "".join(w)
 
     def explicit_interface_members(self, c):
