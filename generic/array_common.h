@@ -159,6 +159,7 @@ struct ListLikeOps {
         const int32_t status =
             M::GetItem::template get<int32_t (*)(ClrHandle, int32_t, out_t*)>()(handle_of(self), index, &element);
         if (status == 0) *out = E::to_py(element);
+        else E::release(element);
         return status;
     }
     static PyObject* get_nocheck(PyObject* self, int32_t index) {
@@ -204,6 +205,7 @@ struct ListLikeOps {
         const int32_t status = M::Pop::template get<int32_t (*)(ClrHandle, int32_t, int32_t, out_t*)>()(
             handle_of(self), has_index ? 1 : 0, index, &element);
         if (status == 0) *out = E::to_py(element);
+        else E::release(element);
         return status;
     }
     static int clear(PyObject* self) {

@@ -75,7 +75,7 @@ PyObject* generic_arg(PyObject*, PyObject* args) {
         {"array_CBE911FC", wrpPygn_conv_py_to_clr_array_CBE911FC}, {"array_292EBAD0", wrpPygn_conv_py_to_clr_array_292EBAD0},
         {"array_A4A29720", wrpPygn_conv_py_to_clr_array_A4A29720}, {"array_59F49626", wrpPygn_conv_py_to_clr_array_59F49626},
         {"array_F372CE9B", wrpPygn_conv_py_to_clr_array_F372CE9B}, {"array_D28651D3", wrpPygn_conv_py_to_clr_array_D28651D3},
-        {"list_CBE911FC", wrpPygn_conv_py_to_clr_list_CBE911FC},
+        {"list_CBE911FC", wrpPygn_conv_py_to_clr_list_CBE911FC}, {"array_B80952C0", wrpPygn_conv_py_to_clr_array_B80952C0},
     };
     return probe_converter_arg(converters, which, obj, "probe: unknown generic converter");
 }

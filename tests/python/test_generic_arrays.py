@@ -7,7 +7,9 @@ of T[] and List<String>, and their missing interop entries.
 The .NET collections come from Kavrin.WrpGen.Testing.GenericArrays
 (probe.new_generic(kind, items)): 0 string[], 1 byte[][], 2 int[], 3 Guid[],
 4 object[], 5 Stream[], 6 List<string>, 7 ReadOnlyCollection<string>,
-8 List<int>. probe.describe reads the items on the .NET side.
+8 List<int>, 9 List<MailMessage> (the wrapper of that class element type is
+tested in test_generic_class_elements). probe.describe reads the items on
+the .NET side.
 """
 import ctypes
 import unittest
@@ -320,6 +322,7 @@ REFUSED = [
     ("Kavrin.WrpGen.Generic.SiApiArray_292EBAD0", "btp_IsAssignable", "_ArrayWrapper_292EBAD0", 1),
     ("Kavrin.WrpGen.Generic.SiApiList_CBE911FC", "SqContains", "_ListWrapper_CBE911FC", 6),
     ("Kavrin.WrpGen.Generic.SiApiReadOnlyCollection_CBE911FC", "CountOf", "_ReadOnlyColWrapper_CBE911FC", 7),
+    ("Kavrin.WrpGen.Generic.SiApiList_B80952C0", "EnsureCapacity", "_ListWrapper_B80952C0", 9),
 ]
 
 CHILD = """

@@ -39,6 +39,10 @@ TYPE_ORDER = [
 ITERATION_TYPES = ["_IterableWrapper_CBE911FC", "_IterWrapper_CBE911FC", "_IterWrapper_A4A29720",
                    "_IterWrapper_9F8DCB2C", "_IterWrapper_F372CE9B", "_IterWrapper_292EBAD0",
                    "_IterWrapper_E7C32114"]
+# The array, List and read-only collection types this build defines: those of
+# the system element types and of the bound library element types.
+ARRAY_LIST_TYPES = ["_ArrayWrapper_CBE911FC", "_ListWrapper_CBE911FC", "_ListWrapper_B80952C0",
+                    "_ArrayWrapper_292EBAD0", "_ReadOnlyColWrapper_CBE911FC"]
 
 
 def expected_interfaces(name):
@@ -65,7 +69,7 @@ class GenericModule(unittest.TestCase):
     def test_types_in_order_with_markers(self):
         present = [n for n in vars(generic) if not n.startswith("__")]
         self.assertEqual(present, [n for n in TYPE_ORDER if n in present])
-        for name in ITERATION_TYPES:
+        for name in ITERATION_TYPES + ARRAY_LIST_TYPES:
             self.assertIn(name, present)
         for name in present:
             t = getattr(generic, name)

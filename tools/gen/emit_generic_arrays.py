@@ -7,9 +7,12 @@ interop classes over real T[], List<T> and ReadOnlyCollection<T>.
 
 Only instantiations whose element type is "bound" are emitted; the others
 stay in the catalogue until their element types are bound (adding a tag to
-BOUND_ELEMENT_TAGS is all it takes once its element form exists)."""
+BOUND_ELEMENT_TAGS is all it takes once its element form exists). The bound
+library element types (tools/gen/library_elements.py) join with the class
+element form: items cross as handles through the element class's own
+argument and result converters."""
 
-# The element types whose instantiations are emitted today: the eight system types.
+# The system element types whose instantiations are emitted: the eight system types.
 BOUND_ELEMENT_TAGS = ("CBE911FC", "A4A29720", "E7C32114", "9F8DCB2C", "F372CE9B", "59F49626", "D28651D3",
                       "292EBAD0")
 
@@ -26,6 +29,17 @@ SECOND_ARRAY_GROUP = ("B624088E", "5889DEF1", "91518E67", "9DFA7BB7", "9CA51CC5"
                       "FA34FE0D", "7E180FDA", "292EBAD0", "CD2ADAF8", "C2048F13", "3F93F448")
 
 PY_MODULE = "kavrin.email._wrpgen._generic"
+
+
+def _element_form(inst, library):
+    """(C++ form, C# entry argument type, C# codec, C# element type) of the
+    element type of a typed or operating instantiation."""
+    if inst.element in ELEMENT_FORMS:
+        return ELEMENT_FORMS[inst.element]
+    e = library[inst.tag]
+    return ("GenericClassElement<&%s, &%s>" % (e.conv_arg, e.conv_result), "IntPtr",
+            "GenericCodecs.Handle<%s>.Instance" % e.cs, e.cs)
+
 
 ALIASES = {
     "Array": ("array", "ArraySlots", ["sq_length", "length", "sq_concat", "sq_repeat", "sq_item", "sq_ssitem",
@@ -48,12 +62,12 @@ def _cs_type(dotnet):
     return dotnet.replace("[]", "[]")
 
 
-def _traits(inst, kind):
+def _traits(inst, kind, library):
     t = inst.tag
     lines = ["struct %sInst_%s {" % (kind, t), "    using Host = %s;" % inst.host_class]
     typed = inst.python_type is not None
     if typed:
-        lines.append("    using Element = %s;" % ELEMENT_FORMS[inst.element][0])
+        lines.append("    using Element = %s;" % _element_form(inst, library)[0])
         lines.append("    using Iterable = PyHost_gn_Iterable_%s;" % t)
         if kind == "RoCol":
             lines.append("    using IList = PyHost_gn_IList_%s;" % t)
@@ -69,7 +83,7 @@ def _traits(inst, kind):
     return "\n".join(lines) + "\n"
 
 
-def emit_cpp(cat, bound):
+def emit_cpp(cat, bound, library):
     arrays = _bound(cat, "Array", bound)
     lists = _bound(cat, "List", bound)
     rocols = _bound(cat, "RoCol", bound)
@@ -95,7 +109,7 @@ def emit_cpp(cat, bound):
 
     # definitions, included by generic/array_wrappers.cpp
     c = ["// Generated from generic/catalogue.toml; do not edit.\n",
-         '#include "generic_arrays.gen.h"\n#include "generic_hosts.gen.h"\n',
+         '#include "generic_arrays.gen.h"\n#include "generic_elements.gen.h"\n#include "generic_hosts.gen.h"\n',
          '#include "generic/array_wrappers.h"\n#include "generic/list_wrappers.h"\n',
          '#include "generic/rocol_wrappers.h"\n\n']
     for i in typed:
@@ -103,11 +117,11 @@ def emit_cpp(cat, bound):
                  (i.tag, word[i.kind]))
     c.append("\nnamespace kavrin_generic {\n\n")
     for i in arrays:
-        c.append(_traits(i, "Array"))
+        c.append(_traits(i, "Array", library))
     for i in lists:
-        c.append(_traits(i, "List"))
+        c.append(_traits(i, "List", library))
     for i in rocols:
-        c.append(_traits(i, "RoCol"))
+        c.append(_traits(i, "RoCol", library))
     c.append("\n}  // namespace kavrin_generic\n\nusing namespace kavrin_generic;\n\n")
     for i in arrays + lists + rocols:
         t = i.tag
@@ -161,10 +175,10 @@ namespace Kavrin.WrpGen.Generic
 """
 
 
-def _cs_class(inst):
+def _cs_class(inst, library):
     t = inst.tag
     cls = inst.interop_class.rsplit(".", 1)[1]
-    dotnet = inst.element
+    dotnet = library[inst.tag].cs if inst.tag in library else inst.element
     if inst.kind == "Array":
         target = "%s[]" % dotnet
     elif inst.kind == "List":
@@ -178,7 +192,7 @@ def _cs_class(inst):
         out.append("        public static int btp_IsAssignable(IntPtr h) { return GenericCasts.IsAssignable(Name, Target, h); }\n")
         out.append("    }\n\n")
         return "".join(out)
-    _, arg, codec, elem = ELEMENT_FORMS[dotnet]
+    _, arg, codec, elem = _element_form(inst, library)
     core = {"Array": "GenericArrayCore", "List": "GenericListCore", "RoCol": "GenericListCore"}[inst.kind]
     out.append("        static readonly %s<%s> C = new %s<%s>(Name, %s);\n" % (core, elem, core, elem, codec))
     E = {
@@ -215,16 +229,20 @@ def _cs_class(inst):
     return "".join(out)
 
 
-def emit_cs(cat, bound):
+def emit_cs(cat, bound, library):
     parts = [CS_HEAD]
     for kind in ("Array", "List", "RoCol"):
         for inst in _bound(cat, kind, bound):
-            parts.append(_cs_class(inst))
+            parts.append(_cs_class(inst, library))
     parts.append("}\n")
     return {"cs/GenericArrays.gen.cs": "".join(parts)}
 
 
-def emit(cat, bound=BOUND_ELEMENT_TAGS):
-    out = emit_cpp(cat, set(bound))
-    out.update(emit_cs(cat, set(bound)))
+def emit(cat, bound=BOUND_ELEMENT_TAGS, library=None):
+    """The tables over the system element types of `bound` and the bound
+    library element types ({tag: LibraryElement})."""
+    library = library or {}
+    tags = set(bound) | set(library)
+    out = emit_cpp(cat, tags, library)
+    out.update(emit_cs(cat, tags, library))
     return out

@@ -72,7 +72,7 @@ def main(argv):
     outputs = {"generic_elements.gen.h": library_elements.header(library, modules)}
     outputs.update(emit_generic_hosts.emit(cat))
     outputs.update(emit_generic_iteration.emit(cat, library=library))
-    outputs.update(emit_generic_arrays.emit(cat))
+    outputs.update(emit_generic_arrays.emit(cat, library=library))
     outputs.update(emit_generic_lists.emit(cat, library=library))
     for module in modules:
         rel = os.path.relpath(module.path, source)

@@ -2,9 +2,10 @@
 
 A catalogue element of the "class" form is bound as soon as a description
 binds the .NET class of that name as a class (not an interface) with both an
-argument and a result converter: its enumerable, enumerator, IList and
-ICollection instantiations are then emitted like those of the system types,
-with items crossing as handles through the class's own converters."""
+argument and a result converter: its enumerable, enumerator, IList,
+ICollection, array, List<T> and read-only collection instantiations are then
+emitted like those of the system types, with items crossing as handles
+through the class's own converters."""
 
 
 class LibraryElement(object):
@@ -21,9 +22,8 @@ class LibraryElement(object):
         return "PyGnElem_Class<&%s, &%s>" % (self.conv_arg, self.conv_result)
 
 
-# The kinds whose library instantiations are emitted (arrays, List<T> and the
-# read-only collection of library element types have no runtime form yet).
-KINDS = ("Iterable", "Iter", "IList", "ICol")
+# The kinds whose library instantiations are emitted: all seven.
+KINDS = ("Iterable", "Iter", "IList", "ICol", "Array", "List", "RoCol")
 
 
 def find(cat, modules):

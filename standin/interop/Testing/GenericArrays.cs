@@ -51,6 +51,25 @@ namespace Kavrin.WrpGen.Generic
             }
         }
 
+        // A library class element: the entry's value is the element's handle
+        // (the wrapper's own, only read; zero for null) and an element goes
+        // back as a new handle that the caller owns. Equality is that of the
+        // IList<T> cores; the ordering is .NET's default one.
+        public sealed class Handle<T> : GenericCodec<T> where T : class
+        {
+            public static readonly Handle<T> Instance = new Handle<T>();
+
+            public override T Decode(IntPtr record) { return record == IntPtr.Zero ? null : (T)Handles.Get(record); }
+            public override IntPtr Encode(T value) { return value == null ? IntPtr.Zero : Handles.Alloc(value); }
+            public override bool Same(T a, T b) { return CollectionItems.ItemEquals(a, b); }
+            public override int Compare(T a, T b) { return Comparer<T>.Default.Compare(a, b); }
+            public override string Text(IntPtr record)
+            {
+                T v = Decode(record);
+                return v == null ? "null" : v.GetType().Name;
+            }
+        }
+
         sealed unsafe class BytesCodec : GenericCodec<byte[]>
         {
             public override byte[] Decode(IntPtr record)
@@ -326,9 +345,11 @@ namespace Kavrin.WrpGen.Generic
                 long at = hasIndex != 0 ? index : list.Count - 1;
                 if (at < 0) at += list.Count;
                 if (at < 0 || at >= list.Count) return 2;
-                IntPtr item = codec.Encode(list[(int)at]);
+                // removed first, so that a failed removal leaves no element
+                // form (a new handle or reference) behind
+                T item = list[(int)at];
                 list.RemoveAt((int)at);
-                *result = item;
+                *result = codec.Encode(item);
                 return 0;
             }
             catch (Exception e) { Report(e); return -1; }
@@ -443,7 +464,9 @@ namespace Kavrin.WrpGen.Testing
         // Kinds: 0 string[], 1 byte[][] (items as latin-1 str), 2 int[],
         // 3 Guid[] (items as str), 4 object[], 5 Stream[] (MemoryStreams of
         // latin-1 str), 6 List<string>, 7 ReadOnlyCollection<string>,
-        // 8 List<int>. Items are object values, as for Collections.Make.
+        // 8 List<int>, 9 List<MailMessage> (a new message per item, the
+        // item its subject; None a null item). Items are object values, as
+        // for Collections.Make.
         public static IntPtr Make(int kind, VariantArg* items, int count)
         {
             try
@@ -462,9 +485,30 @@ namespace Kavrin.WrpGen.Testing
                     case 6: made = values.ConvertAll(v => (string)v); break;
                     case 7: made = new ReadOnlyCollection<string>(values.ConvertAll(v => (string)v)); break;
                     case 8: made = values.ConvertAll(v => Convert.ToInt32(v)); break;
+                    case 9:
+                        made = values.ConvertAll(v => v == null ? null : new global::Kavrin.Email.MailMessage { Subject = (string)v });
+                        break;
                     default: throw new ArgumentOutOfRangeException("kind", kind, "unknown generic collection kind");
                 }
                 return Handles.Alloc(made);
+            }
+            catch (Exception e)
+            {
+                CollectionItems.Report(e);
+                return IntPtr.Zero;
+            }
+        }
+
+        // The subjects of the messages of a message collection, in Python's
+        // list notation ("['a', None]"); a null item is "null".
+        public static IntPtr Subjects(IntPtr handle)
+        {
+            try
+            {
+                var parts = new List<string>();
+                foreach (global::Kavrin.Email.MailMessage m in (IEnumerable<global::Kavrin.Email.MailMessage>)Handles.Get(handle))
+                    parts.Add(m == null ? "null" : m.Subject == null ? "None" : "'" + m.Subject + "'");
+                return PyCallbacks.MakePyStr("[" + string.Join(", ", parts) + "]");
             }
             catch (Exception e)
             {

@@ -350,6 +350,11 @@ namespace Kavrin.WrpGen.Testing
                     string s = Records.ReadString(*(PyStringArg*)value);
                     return s == null ? "s:null" : "s:" + s;
                 }
+                case "Handle":
+                {
+                    IntPtr h = *(IntPtr*)value;
+                    return h == IntPtr.Zero ? "h:null" : "h:" + Handles.Get(h).GetType().FullName;
+                }
                 case "Object":
                 case "Stream":
                 {
