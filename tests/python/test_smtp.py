@@ -141,13 +141,30 @@ class SendMessagesResultTests(BindingTestCase):
         self.assertIsNone(own["_kavrin_clr_castable_obj"])
         self.assertNotIn("_additional_interfaces", own)
         self.assertNotIn("_implicit_interfaces", own)
-        self.assertEqual([n for n in own if not n.startswith("__") and not n.startswith("_kavrin")], CAST_METHODS)
+        self.assertEqual([n for n in own if not n.startswith("__") and not n.startswith("_kavrin")],
+                         CAST_METHODS + ["succeeded", "not_handled"])
         with self.assertRaises(TypeError):
             type("Derived", (cls,), {})
         obj = write_new("Kavrin.Email.Clients.Smtp.SendMessagesResult")
         self.assertIs(type(obj), cls)
         self.assertEqual(repr(obj), "Kavrin.Email.Clients.Smtp.SendMessagesResult")
         del obj
+        self.assertHandlesBack()
+
+    def test_message_lists(self):
+        result = smtp.SendMessagesResult()
+        lists = email._wrpgen._generic
+        for name, entry in (("succeeded", "get_Succeeded"), ("not_handled", "get_NotHandled")):
+            with self.subTest(name):
+                clear_call_log()
+                got = getattr(result, name)
+                self.assertIs(type(got), lists._ListWrapper_B80952C0)
+                got.append(email.MailMessage())
+                self.assertIs(type(getattr(result, name)[0]), email.MailMessage)
+                self.assertEqual(call_log()[0], RESULT + "." + entry + "()")
+                with self.assertRaises(AttributeError):
+                    setattr(result, name, got)
+        del result, got
         self.assertHandlesBack()
 
     def test_construction_and_casts(self):
