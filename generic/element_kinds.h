@@ -66,25 +66,14 @@ inline PyObject* object_or_none(PyObject* obj)
     Py_RETURN_NONE;
 }
 
-}  // namespace pygn_detail
-
-// ---- class element: the item is the .NET handle of the element type -------------------------
-// Convert: the element type's own argument converter (`out` a ClrHandle*,
-// None gives null). ToPy: the element type's own result converter.
-template <int (*Convert)(PyObject*, void*), PyObject* (*ToPy)(ClrHandle)>
-struct PyGnElem_Class {
-    static constexpr PyGnElementKind kind = PyGnElementKind::Class;
-    typedef ClrHandle Arg;
-    typedef ClrHandle Pass;
+// The result side of an element whose item is a .NET handle: .NET writes a
+// new handle (null for a null item), which `ToPy` wraps and owns from then
+// on; a handle that is not converted is freed.
+template <PyObject* (*ToPy)(ClrHandle)>
+struct HandleOut {
     typedef ClrHandle Out;
     typedef ClrHandle (*NoCheckFn)(ClrHandle list, int32_t index);
 
-    static int convert(PyObject* obj, Arg* arg)
-    {
-        *arg = nullptr;
-        return Convert(obj, arg);
-    }
-    static Pass pass(Arg& arg) { return arg; }
     static void preset(Out* out) { *out = nullptr; }
     static PyObject* to_py(Out& out)
     {
@@ -95,7 +84,7 @@ struct PyGnElem_Class {
     }
     static void release(Out& out)
     {
-        pygn_detail::free_handle(out);
+        free_handle(out);
         out = nullptr;
     }
     static PyObject* read_nocheck(NoCheckFn fn, ClrHandle list, int32_t index)
@@ -107,6 +96,25 @@ struct PyGnElem_Class {
         }
         return to_py(out);
     }
+};
+
+}  // namespace pygn_detail
+
+// ---- class element: the item is the .NET handle of the element type -------------------------
+// Convert: the element type's own argument converter (`out` a ClrHandle*,
+// None gives null). ToPy: the element type's own result converter.
+template <int (*Convert)(PyObject*, void*), PyObject* (*ToPy)(ClrHandle)>
+struct PyGnElem_Class : pygn_detail::HandleOut<ToPy> {
+    static constexpr PyGnElementKind kind = PyGnElementKind::Class;
+    typedef ClrHandle Arg;
+    typedef ClrHandle Pass;
+
+    static int convert(PyObject* obj, Arg* arg)
+    {
+        *arg = nullptr;
+        return Convert(obj, arg);
+    }
+    static Pass pass(Arg& arg) { return arg; }
 };
 
 // ---- interface element: a handle VariantArg in, a PyObjectOutArg out --------------------------
@@ -318,12 +326,15 @@ struct PyGnElem_Guid {
 // Stream: the Stream argument converter (a VariantArg: kind 0 a .NET stream
 // or null, kind 2 a Python binary stream borrowed for the call); results are
 // handles wrapped as _StreamWrapper.
-struct PyGnElem_Stream {
+namespace pygn_detail {
+inline PyObject* stream_result(ClrHandle h) { return fn_conv_clr_clsobj_to_py_clsobj(h, &PyShStreamWrapper_Type); }
+}  // namespace pygn_detail
+
+
+struct PyGnElem_Stream : pygn_detail::HandleOut<&pygn_detail::stream_result> {
     static constexpr PyGnElementKind kind = PyGnElementKind::Stream;
     typedef VariantArg Arg;
     typedef VariantArg* Pass;
-    typedef ClrHandle Out;
-    typedef ClrHandle (*NoCheckFn)(ClrHandle list, int32_t index);
 
     static int convert(PyObject* obj, Arg* arg)
     {
@@ -332,28 +343,6 @@ struct PyGnElem_Stream {
         return wrpPye_conv_py_to_clr_stream(obj, arg);
     }
     static Pass pass(Arg& arg) { return &arg; }
-    static void preset(Out* out) { *out = nullptr; }
-    static PyObject* to_py(Out& out)
-    {
-        ClrHandle h = out;
-        out = nullptr;
-        if (!h) Py_RETURN_NONE;
-        return fn_conv_clr_clsobj_to_py_clsobj(h, &PyShStreamWrapper_Type);
-    }
-    static void release(Out& out)
-    {
-        pygn_detail::free_handle(out);
-        out = nullptr;
-    }
-    static PyObject* read_nocheck(NoCheckFn fn, ClrHandle list, int32_t index)
-    {
-        Out out = fn(list, index);
-        if (PyErr_Occurred()) {
-            release(out);
-            return nullptr;
-        }
-        return to_py(out);
-    }
 };
 
 // ---- the system element types by tag ----------------------------------------------------------------

@@ -259,14 +259,19 @@ struct PyShBndTimeSpan {
     static PyObject* to_py(ret_t value) { return fn_conv_clr_timespan_to_py_datetimedelta(value); }
 };
 
-// Object: a VariantArg in; results are not taken through this kind.
-struct PyShBndObject {
+// An argument that crosses as a VariantArg filled by converter `Conv`.
+template <PyShBndConverter Conv>
+struct PyShBndHandleArg {
     using storage = VariantArg;
     using arg_t = const VariantArg*;
-    static void preset(storage& s) { s = VariantArg{0, nullptr}; }
-    static int convert(PyObject* obj, void* out) { return fn_conv_py_variant_to_clr_variant(obj, out); }
+    static void preset(storage& s) { s = VariantArg{kHandleRefObject, nullptr}; }
+    static int convert(PyObject* obj, void* out) { return Conv(obj, out); }
     static arg_t arg(storage& s) { return &s; }
 };
+
+// Object: a VariantArg of the object numbering in; results are not taken
+// through this kind.
+struct PyShBndObject : PyShBndHandleArg<&fn_conv_py_variant_to_clr_variant> {};
 
 // A bound class: its argument converter in, a handle wrapped in exactly the
 // declared type out (None for a null handle).
@@ -283,49 +288,17 @@ struct PyShBndClass {
     static void release(ret_t value) { fn_release_clr_handle(value, false, nullptr); }
 };
 
-// A collection result record (a generic wrapper type's results that .NET
-// hands back with the key of their run-time type): wrapped by the registered
-// run-time type when there is one, else as `Type`; kind 2 gives back the
-// Python object that Python handed to .NET. Results only.
-template <PyTypeObject* Type>
-struct PyShBndCollection {
-    static constexpr bool out_result = true;
-    using out_t = PyCollectionArg;
-    static void preset_out(out_t& r) { r = PyCollectionArg{kHandleRefObject, PyObjectOutArg{nullptr, 0}}; }
-    static void release_out(out_t& r) {
-        if (r.kind != kHandlePyDriven) fn_release_clr_handle(r.value.handle, false, nullptr);
-        r.value.handle = nullptr;
-    }
-    static PyObject* out_to_py(const out_t& r) { return fn_conv_clr_btpobj_to_py_btpobj(r, Type); }
-};
-
 // A bound interface: its argument converter (a VariantArg: kind and
 // handle) in; out, the PyObjectOutArg that the entry fills, wrapped by its
 // run-time type when that type lists the interface in _implicit_interfaces,
 // else as the interface type.
 template <PyTypeObject* Type, PyShBndConverter Conv>
-struct PyShBndInterface {
+struct PyShBndInterface : PyShBndHandleArg<Conv> {
     static constexpr bool out_result = true;
-    using storage = VariantArg;
-    using arg_t = const VariantArg*;
     using out_t = PyObjectOutArg;
-    static void preset(storage& s) { s = VariantArg{kHandleRefObject, nullptr}; }
-    static int convert(PyObject* obj, void* out) { return Conv(obj, out); }
-    static arg_t arg(storage& s) { return &s; }
     static void preset_out(out_t& r) { r = PyObjectOutArg{nullptr, 0}; }
     static void release_out(out_t& r) { fn_release_clr_handle(r.handle, false, nullptr); }
     static PyObject* out_to_py(const out_t& r) { return fn_conv_clr_ifcimpl_to_py_ifcimpl(r, Type); }
-};
-
-// An argument of the handle numbering (a VariantArg: a .NET object's
-// handle, or a Python object that .NET drives) through converter `Conv`.
-template <PyShBndConverter Conv>
-struct PyShBndHandleArg {
-    using storage = VariantArg;
-    using arg_t = const VariantArg*;
-    static void preset(storage& s) { s = VariantArg{kHandleRefObject, nullptr}; }
-    static int convert(PyObject* obj, void* out) { return Conv(obj, out); }
-    static arg_t arg(storage& s) { return &s; }
 };
 
 // A result that the entry writes into a PyCollectionArg, made a Python

@@ -569,12 +569,11 @@ class StandinEmitter(object):
         for m in c.methods:
             for a in m.attempts:
                 def body(args, m=m, a=a):
-                    static = m.static or (m.mixed and not a.instance)
-                    call = "%s.%s(%s)" % (net if static else "Bindings.Self<%s>(self)" % net, m.dotnet, ", ".join(args))
+                    call = "%s.%s(%s)" % (net if is_static(m, a) else "Bindings.Self<%s>(self)" % net, m.dotnet, ", ".join(args))
                     if a.result == "void":
                         return [call + ";"]
                     return ["var r = %s;" % call, self.returning(a.result, self.scripted(a.result, "E", "r"))]
-                w.append(self.entry(c, a.entry, not (m.static or (m.mixed and not a.instance)), a.params, a.result, body))
+                w.append(self.entry(c, a.entry, not is_static(m, a), a.params, a.result, body))
         for p in c.properties:
             w.append(self.entry(c, p.get, True, [], p.type, lambda args, p=p: [
                 self.returning(p.type, self.scripted(p.type, "E", "Bindings.Self<%s>(self).%s" % (net, p.dotnet)))]))
@@ -635,6 +634,12 @@ class StandinEmitter(object):
         for c in self.m.classes:
             w.append(self.interop_class(c))
         return "".join(w)
+
+
+def is_static(m, a):
+    """Whether attempt `a` of method `m` is a static .NET method (the class
+    side of a mixed member is)."""
+    return m.static or (m.mixed and not a.instance)
 
 
 class FakeParam(object):

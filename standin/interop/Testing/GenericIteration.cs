@@ -99,92 +99,53 @@ namespace Kavrin.WrpGen.Generic
             return PyItems.ToPy(item);
         }
 
+        // One step of an enumerator: on an item (status 0) `write` puts it
+        // into the caller's slot; a .NET exception is reported (status 2).
+        static int Move<T>(string entry, IntPtr handle, IntPtr slot, Action<IntPtr, T> write)
+        {
+            try
+            {
+                T current;
+                int status = Step(entry, handle, out current);
+                if (status == 0)
+                    write(slot, current);
+                return status;
+            }
+            catch (Exception e)
+            {
+                PyCallbacks.RaiseClrException(e);
+                return 2;
+            }
+        }
+
         // A library class element: a new handle of the item (zero for null),
         // which the caller owns.
         public static int MoveNextHandle<T>(string entry, IntPtr handle, IntPtr* item)
         {
-            try
-            {
-                T current;
-                int status = Step(entry, handle, out current);
-                if (status == 0)
-                    *item = current == null ? IntPtr.Zero : Handles.Alloc(current);
-                return status;
-            }
-            catch (Exception e)
-            {
-                PyCallbacks.RaiseClrException(e);
-                return 2;
-            }
+            return Move<T>(entry, handle, (IntPtr)item,
+                           (slot, v) => *(IntPtr*)slot = v == null ? IntPtr.Zero : Handles.Alloc(v));
         }
 
         public static int MoveNextReady<T>(string entry, IntPtr handle, IntPtr* item)
         {
-            try
-            {
-                T current;
-                int status = Step(entry, handle, out current);
-                if (status == 0)
-                    *item = Ready(current);
-                return status;
-            }
-            catch (Exception e)
-            {
-                PyCallbacks.RaiseClrException(e);
-                return 2;
-            }
+            return Move<T>(entry, handle, (IntPtr)item, (slot, v) => *(IntPtr*)slot = Ready(v));
         }
 
         public static int MoveNextInt32<T>(string entry, IntPtr handle, int* item)
         {
-            try
-            {
-                T current;
-                int status = Step(entry, handle, out current);
-                if (status == 0)
-                    *item = (int)(object)current;
-                return status;
-            }
-            catch (Exception e)
-            {
-                PyCallbacks.RaiseClrException(e);
-                return 2;
-            }
+            return Move<T>(entry, handle, (IntPtr)item, (slot, v) => *(int*)slot = (int)(object)v);
         }
 
         public static int MoveNextInt64<T>(string entry, IntPtr handle, long* item)
         {
-            try
-            {
-                T current;
-                int status = Step(entry, handle, out current);
-                if (status == 0)
-                    *item = (long)(object)current;
-                return status;
-            }
-            catch (Exception e)
-            {
-                PyCallbacks.RaiseClrException(e);
-                return 2;
-            }
+            return Move<T>(entry, handle, (IntPtr)item, (slot, v) => *(long*)slot = (long)(object)v);
         }
 
         // Two words: the ticks with the kind on top, then a local time's offset.
         public static int MoveNextDateTime<T>(string entry, IntPtr handle, long* item)
         {
-            try
-            {
-                T current;
-                int status = Step(entry, handle, out current);
-                if (status == 0)
-                    Kavrin.WrpGen.Testing.DateTimes.EncodeDateTime((DateTime)(object)current, item);
-                return status;
-            }
-            catch (Exception e)
-            {
-                PyCallbacks.RaiseClrException(e);
-                return 2;
-            }
+            return Move<T>(entry, handle, (IntPtr)item,
+                           (slot, v) => Kavrin.WrpGen.Testing.DateTimes.EncodeDateTime((DateTime)(object)v, (long*)slot));
         }
     }
 }
