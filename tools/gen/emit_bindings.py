@@ -396,11 +396,7 @@ class Emitter(object):
             if c.collection:
                 # an ICollection of the element: all but item access from its generic functions
                 t = c.collection.tag
-                a("static PySequenceMethods %s = {\n"
-                  "    wrpPygn_bltp_%s_icol_sq_length, wrpPygn_bltp_%s_icol_sq_concat, wrpPygn_bltp_%s_icol_sq_repeat,\n"
-                  "    &%s, nullptr, nullptr, nullptr, wrpPygn_bltp_%s_icol_sq_contains,\n"
-                  "    wrpPygn_bltp_%s_icol_sq_inplace_concat, wrpPygn_bltp_%s_icol_sq_inplace_repeat};\n"
-                  % (n.sequence, t, t, t, n.sq_item, t, t, t))
+                a(self.sequence_table(n.sequence, t, "icol", "&" + n.sq_item, "nullptr"))
                 iter_slot = "wrpPygn_bltp_%s_iterable_iter" % t
             else:
                 a("static PySequenceMethods %s = {nullptr, nullptr, nullptr, &%s};\n" % (n.sequence, n.sq_item))
@@ -409,11 +405,8 @@ class Emitter(object):
             slots = "&" + n.slots
         elif c.collection:
             t = c.collection.tag
-            a("static PySequenceMethods %s = {\n"
-              "    wrpPygn_bltp_%s_icol_sq_length, wrpPygn_bltp_%s_ilist_sq_concat, wrpPygn_bltp_%s_ilist_sq_repeat,\n"
-              "    wrpPygn_bltp_%s_ilist_sq_item, nullptr, wrpPygn_bltp_%s_ilist_sq_ssitem, nullptr,\n"
-              "    wrpPygn_bltp_%s_icol_sq_contains, wrpPygn_bltp_%s_ilist_sq_inplace_concat,\n"
-              "    wrpPygn_bltp_%s_ilist_sq_inplace_repeat};\n" % ((n.sequence,) + (t,) * 8))
+            a(self.sequence_table(n.sequence, t, "ilist", "wrpPygn_bltp_%s_ilist_sq_item" % t,
+                                  "wrpPygn_bltp_%s_ilist_sq_ssitem" % t))
             a("static PyMappingMethods %s = {wrpPygn_bltp_%s_icol_sq_length, wrpPygn_bltp_%s_ilist_mp_subscript,\n"
               "    wrpPygn_bltp_%s_ilist_mp_ssubscript};\n" % (n.mapping, t, t, t))
             a("static const PyShBndSlots %s = {&%s, &%s, wrpPygn_bltp_%s_iterable_iter};\n"
@@ -428,6 +421,18 @@ class Emitter(object):
              n.methods, n.getset if getset_rows else "nullptr", n.tp_new, n.tp_init if c.ctors else "nullptr"))
         a("extern const PyShBndTypeRef %s = {&%s, &%s_spec, %s, %s};\n\n" % (n.spec, n.type_object, n.spec, base, slots))
         return "".join(w)
+
+    @staticmethod
+    def sequence_table(name, tag, family, item, ass_item):
+        """The sequence slots of a namespace collection of element `tag`:
+        length and membership from its ICollection, concatenation and
+        repetition from the generic `family` (ilist or icol), and the given
+        item slots."""
+        g = "wrpPygn_bltp_%s_%%s_%%s" % tag
+        return ("static PySequenceMethods %s = {\n    %s, %s, %s,\n    %s, nullptr, %s, nullptr, %s,\n    %s, %s};\n"
+                % (name, g % ("icol", "sq_length"), g % (family, "sq_concat"), g % (family, "sq_repeat"), item,
+                   ass_item, g % ("icol", "sq_contains"), g % (family, "sq_inplace_concat"),
+                   g % (family, "sq_inplace_repeat")))
 
     def subscript(self, c, n):
         """The subscript of a sized collection: the unchecked item read and

@@ -341,17 +341,6 @@ namespace Kavrin.WrpGen.Testing
             return (T)made;
         }
 
-        // A collection result record: kind 1 (to wrap by the run-time type),
-        // the handle and the key of the value's run-time type.
-        public static void WriteCollection(object value, CollectionOut* result)
-        {
-            if (result == null)
-                throw new ArgumentNullException("result");
-            result->kind = 1;
-            result->handle = value == null ? IntPtr.Zero : Handles.Alloc(value);
-            result->typeKey = value == null ? IntPtr.Zero : value.GetType().TypeHandle.Value;
-        }
-
         // ---- decoded arguments ---------------------------------------------------------
         public static string Show(string s)
         {
@@ -461,15 +450,6 @@ namespace Kavrin.WrpGen.Testing
         {
             return PyCallbacks.MakePyStr(s);
         }
-    }
-
-    // The collection result record (PyCollectionArg): a kind, then the
-    // handle and the run-time type key.
-    public struct CollectionOut
-    {
-        public int kind;
-        public IntPtr handle;
-        public IntPtr typeKey;
     }
 
     // An Object argument that Python keeps (a str, number, list ...): only its
