@@ -1,11 +1,16 @@
 """An API description (one TOML file per Python module), read into plain
-objects and checked: value types known, Python names under the naming rule,
-and the host entries that the members yield equal to the transcribed list.
-The format is documented at the head of email/email.toml."""
+objects and checked. A member is one line in the .NET declaration syntax;
+Python names, entry names and entry lists, .NET full names and interop class
+names are derived by their rules and written only where a type or member is
+irregular. The format is documented at the head of email/email.toml."""
 import keyword
 import os
 import re
 import tomllib
+
+# Built-in value types (anything else must name a bound class).
+VALUE_TYPES = ("void", "String", "Boolean", "Int32", "Int64", "Double", "DateTime", "TimeSpan", "Object", "Stream",
+               "Bytes")
 
 KINDS = ("class", "class_cast_from", "interface", "static_class")
 
@@ -18,10 +23,6 @@ CAST_ENTRIES = {
     "static_class": ["btp_TypeOf"],
 }
 
-# Built-in value types (anything else must name a bound class).
-VALUE_TYPES = ("void", "String", "Boolean", "Int32", "Int64", "Double", "DateTime", "TimeSpan", "Object", "Stream",
-               "Bytes")
-
 # The wrapper types of kavrin.email._wrpgen that an interface set may name:
 # the protocol types of _interop by name, and the generic types of _generic
 # as "_<Kind>Wrapper_<tag>" (C++: wrpPygn_tyds_<tag>_<Kind>Wrapper).
@@ -33,9 +34,20 @@ PROTOCOL_TYPES = {
 }
 GENERIC_TYPE = r"_(Iterable|Iter|IList|ICol|Array|List|ReadOnlyCol)Wrapper_[0-9A-F]{8}"
 
+# The .NET interfaces that the wrapper types of an interface set stand for
+# in the stand-in library (the generic ones over the element of their tag).
+WRAPPER_INTERFACES = {
+    "_IDisposableWrapper": "System.IDisposable",
+    "Iterable": "System.Collections.Generic.IEnumerable<%s>",
+    "IList": "System.Collections.Generic.IList<%s>",
+    "ICol": "System.Collections.Generic.ICollection<%s>",
+}
 
-# .NET names whose snake-case form is a Python keyword, and their replacements.
-KEYWORD_NAMES = {"from": "from_address", "import": "import_from_stream", "or": "either"}
+# .NET names whose snake-case form is a Python keyword, and their
+# replacements; any other keyword needs a name of the member's own ("as").
+KEYWORD_NAMES = {"from": "from_address", "or": "either"}
+
+HEX8 = r"[0-9A-F]{8}"
 
 
 class DescriptionError(Exception):
@@ -49,19 +61,23 @@ class DescriptionError(Exception):
 _CATALOGUE = []
 
 
+def the_catalogue():
+    if not _CATALOGUE:
+        import catalogue
+        root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+        _CATALOGUE.append(catalogue.load(os.path.join(root, "generic", "catalogue.toml")))
+    return _CATALOGUE[0]
+
+
 def generic_value(name):
     """The catalogue's instantiation that a generic value type names, or
     None when the name is not of the generic form."""
     g = re.fullmatch(GENERIC_TYPE, name)
     if not g:
         return None
-    if not _CATALOGUE:
-        import catalogue
-        root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-        _CATALOGUE.append(catalogue.load(os.path.join(root, "generic", "catalogue.toml")))
     kind = {"ReadOnlyCol": "RoCol"}.get(g.group(1), g.group(1))
     tag = name.rsplit("_", 1)[1]
-    for inst in _CATALOGUE[0].of_kind(kind):
+    for inst in the_catalogue().of_kind(kind):
         if inst.tag == tag:
             return inst
     raise DescriptionError("%r names no instantiation of the catalogue" % name)
@@ -93,42 +109,176 @@ def snake_case(name, upper=False):
     text = "".join(out).lower()
     if upper:
         return text.upper()  # upper-case names are never keywords (FROM stays FROM)
-    text = KEYWORD_NAMES.get(text, text)
-    if keyword.iskeyword(text):
-        raise DescriptionError("the Python name of %r is a keyword without a replacement" % name)
-    return text
+    return KEYWORD_NAMES.get(text, text)
+
+
+def python_name(dotnet, given, where, what, upper=False, rule=None):
+    """The Python name of a member or parameter: the naming rule's (or a
+    per-class rule's), or the one written after "as", which must differ from
+    the rule's and be usable."""
+    derived = rule(dotnet) if rule else snake_case(dotnet, upper)
+    if given is None:
+        if keyword.iskeyword(derived):
+            raise DescriptionError("%s: the Python name of %s %r is a keyword; give one with \"as\""
+                                   % (where, what, dotnet))
+        return derived
+    if given == derived:
+        raise DescriptionError("%s: %s %r: %r follows the naming rule; drop the \"as\"" % (where, what, dotnet, given))
+    if upper and rule is None and not given.isidentifier():
+        raise DescriptionError("%s: %s %r: %r is no Python name" % (where, what, dotnet, given))
+    if not upper and (not given.isidentifier() or keyword.iskeyword(given)):
+        raise DescriptionError("%s: %s %r: %r is no usable Python name" % (where, what, dotnet, given))
+    return given
+
+
+# ---- member lines ------------------------------------------------------------------
+TYPE = r"[A-Za-z_][\w.]*"
+NAME = r"[A-Za-z_]\w*"
+AS = r"(?:\s+as\s+(\S+))?"
+GAP = r"(?:#(\d+)\s+)?"
+CTOR_LINE = re.compile(r"%s\((.*)\)$" % GAP)
+METHOD_LINE = re.compile(r"%s(static\s+)?(%s)\s+(%s)\((.*)\)%s$" % (GAP, TYPE, NAME, AS))
+PROPERTY_LINE = re.compile(r"(%s)\s+(%s)\s*\{\s*get;\s*(set;\s*)?\}%s$" % (TYPE, NAME, AS))
+FIELD_LINE = re.compile(r"(%s)\s+(%s);%s$" % (TYPE, NAME, AS))
+PARAM = re.compile(r"(%s)\s+(%s)%s$" % (TYPE, NAME, AS))
 
 
 class Param(object):
-    def __init__(self, data, where):
-        self.dotnet = data["name"]
-        self.keyword = data["keyword"]
-        self.type = data["type"]
-        # a keyword that the library spells against the naming rule, taken as
-        # written (it must then differ from the rule's name, and be usable)
-        self.irregular = bool(data.get("irregular", False))
-        if self.irregular:
-            if snake_case(self.dotnet) == self.keyword:
-                raise DescriptionError("%s: keyword %r of parameter %r follows the naming rule; it is not irregular"
-                                       % (where, self.keyword, self.dotnet))
-            if not self.keyword.isidentifier() or keyword.iskeyword(self.keyword):
-                raise DescriptionError("%s: keyword %r of parameter %r is no usable Python name"
-                                       % (where, self.keyword, self.dotnet))
-        elif snake_case(self.dotnet) != self.keyword:
-            raise DescriptionError("%s: keyword %r of parameter %r is not %r"
-                                   % (where, self.keyword, self.dotnet, snake_case(self.dotnet)))
+    def __init__(self, text, where):
+        g = PARAM.fullmatch(text.strip())
+        if not g:
+            raise DescriptionError("%s: parameter %r is not \"Type name\" or \"Type name as keyword\"" % (where, text))
+        self.type, self.dotnet = g.group(1), g.group(2)
+        # a keyword that the library spells against the naming rule
+        self.irregular = g.group(3) is not None
+        self.keyword = python_name(self.dotnet, g.group(3), where, "parameter")
+
+
+def parse_params(text, where):
+    text = text.strip()
+    return [Param(p, where) for p in text.split(",")] if text else []
 
 
 class Attempt(object):
-    def __init__(self, data, where, result_default):
-        self.entry = data["entry"]
+    def __init__(self, entry, params, result, instance=False):
+        self.entry = entry
         # of a mixed member: the attempt that an object (not the class) calls
-        self.instance = bool(data.get("instance", False))
-        self.params = [Param(p, "%s %s" % (where, self.entry)) for p in data.get("params", [])]
-        self.result = data.get("result", result_default)
+        self.instance = instance
+        self.params = params
+        self.result = result
         # test equipment: what the stand-in library answers when an argument
         # is one of the static attributes of its type
-        self.standin = StandinAnswers(data["standin"], "%s %s" % (where, self.entry)) if "standin" in data else None
+        self.standin = None
+
+
+class Numbering(object):
+    """The NNN of a group's attempts: 0, 1, 2, ... where "#N" sets the next
+    number (a gap in the numbering, as the library's overloads have)."""
+
+    def __init__(self, where):
+        self.where = where
+        self.next = 0
+
+    def take(self, gap):
+        if gap is not None:
+            n = int(gap)
+            if n < self.next:
+                raise DescriptionError("%s: #%d does not follow attempt %03d" % (self.where, n, self.next - 1))
+            self.next = n
+        n = self.next
+        self.next += 1
+        return "%03d" % n
+
+
+def parse_ctors(lines, class_name, where):
+    numbers = Numbering(where + " constructors")
+    out = []
+    for line in lines:
+        g = CTOR_LINE.fullmatch(line.strip())
+        if not g:
+            raise DescriptionError("%s: constructor %r is not \"(parameters)\"" % (where, line))
+        out.append(Attempt("ctor_%s_%s" % (numbers.take(g.group(1)), class_name), parse_params(g.group(2), where),
+                           "ctor"))
+    return out
+
+
+class Method(object):
+    """A Python method: the adjacent lines of one .NET name, its attempts."""
+
+    def __init__(self, dotnet, name, rows, where):
+        self.dotnet = dotnet
+        self.name = name
+        statics = [r[0] for r in rows]
+        # static, instance, or "mixed" (a static group read from the class, an
+        # instance method read from an object: the lines without "static")
+        self.mixed = any(statics) and not all(statics)
+        self.static = all(statics)
+        self.attempts = [Attempt(entry, params, result, instance=self.mixed and not st)
+                         for st, entry, params, result in rows]
+
+
+def parse_methods(lines, where):
+    groups = []  # [dotnet, given name, rows, numbering]
+    seen = set()
+    for line in lines:
+        g = METHOD_LINE.fullmatch(line.strip())
+        if not g:
+            raise DescriptionError("%s: method %r is not \"[static] Result Name(parameters)\"" % (where, line))
+        gap, static, result, dotnet, params, given = g.groups()
+        if not groups or groups[-1][0] != dotnet:
+            if dotnet in seen:
+                raise DescriptionError("%s: the attempts of %s are not adjacent" % (where, dotnet))
+            seen.add(dotnet)
+            groups.append([dotnet, given, [], Numbering("%s %s" % (where, dotnet))])
+        group = groups[-1]
+        if given is not None and given != group[1]:
+            raise DescriptionError("%s: the attempts of %s give different Python names" % (where, dotnet))
+        entry = "call_%s_%s" % (group[3].take(gap), dotnet)
+        group[2].append((bool(static), entry, parse_params(params, "%s %s" % (where, entry)), result))
+    return [Method(d, python_name(d, given, where, "method"), rows, where) for d, given, rows, _ in groups]
+
+
+class Member(object):
+    """An instance property or a static attribute."""
+
+    def __init__(self, line, where, static, rule=None):
+        text = line.strip()
+        g = PROPERTY_LINE.fullmatch(text)
+        self.field = False
+        if g:
+            self.type, self.dotnet, writable, given = g.groups()
+        else:
+            g = FIELD_LINE.fullmatch(text) if static else None
+            if not g:
+                raise DescriptionError("%s: %r is not \"Type Name { get; }\", \"Type Name { get; set; }\"%s"
+                                       % (where, line, " or \"Type Name;\"" if static else ""))
+            self.type, self.dotnet, given = g.groups()
+            writable = None
+            self.field = True
+        self.static = static
+        # static fields: upper snake case (never replaced as keywords: FROM)
+        self.name = python_name(self.dotnet, given, where, "static" if static else "property",
+                                upper=self.field, rule=rule if self.field else None)
+        prefix = "sa_" if static else "_"
+        self.get = "get%s%s" % (prefix, self.dotnet)
+        self.set = "set%s%s" % (prefix, self.dotnet) if writable else ""
+
+
+def static_rule(data, where):
+    """A class's own naming rule of its static fields: the upper snake case
+    of the .NET name without a prefix that every field has."""
+    if not data:
+        return None
+    unknown = set(data) - {"strip_prefix"}
+    if unknown:
+        raise DescriptionError("%s: unknown static_names keys %s" % (where, sorted(unknown)))
+    prefix = data["strip_prefix"]
+
+    def rule(dotnet):
+        if not dotnet.startswith(prefix):
+            raise DescriptionError("%s: the static %r lacks the prefix %r" % (where, dotnet, prefix))
+        return snake_case(dotnet[len(prefix):], upper=True)
+    return rule
 
 
 class StandinAnswers(object):
@@ -171,42 +321,6 @@ class StandinAnswers(object):
                                        % (self.where, answer, attempt.result))
 
 
-class Method(object):
-    def __init__(self, data, where):
-        self.name = data["name"]
-        self.dotnet = data["dotnet"]
-        # static: true, false, or "mixed" (a static group read from the class,
-        # an instance method read from an object: the attempts marked instance)
-        self.mixed = data.get("static") == "mixed"
-        self.static = bool(data.get("static", False)) and not self.mixed
-        self.attempts = [Attempt(a, where, "void") for a in data["attempt"]]
-        if self.mixed and not (any(a.instance for a in self.attempts) and not all(a.instance for a in self.attempts)):
-            raise DescriptionError("%s: mixed member %r needs class and instance attempts" % (where, data["name"]))
-        if snake_case(self.dotnet) != self.name:
-            raise DescriptionError("%s: method %r is not %r" % (where, self.name, snake_case(self.dotnet)))
-        if not self.attempts:
-            raise DescriptionError("%s: method %r has no attempt" % (where, self.name))
-
-
-class Member(object):
-    """An instance property or a static attribute."""
-
-    def __init__(self, data, where, static):
-        self.name = data["name"]
-        self.dotnet = data["dotnet"]
-        self.type = data["type"]
-        self.get = data["get"]
-        self.set = data.get("set", "")
-        self.static = static
-        self.field = bool(data.get("field", False))
-        expected = snake_case(self.dotnet, upper=static and self.field)
-        if expected != self.name:
-            raise DescriptionError("%s: %r is not %r" % (where, self.name, expected))
-        prefix = "getsa_" if static else "get_"
-        if self.get != prefix + self.dotnet or (self.set and self.set != ("setsa_" if static else "set_") + self.dotnet):
-            raise DescriptionError("%s: entries of %r do not follow its .NET name" % (where, self.name))
-
-
 class InteropNamed(object):
     """The C# namespace and class of a type's interop class name."""
 
@@ -219,68 +333,153 @@ class InteropNamed(object):
         return self.interop_class.rsplit(".", 1)[1]
 
 
+def interop_class_name(dotnet, name, tag):
+    """The rule of interop class names: each namespace segment of the .NET
+    name prefixed WrpNs_, the class WrpCs_ with the first eight letters of
+    the type's name and its element tag (a nested type's class sits in the
+    namespace of its enclosing type)."""
+    namespace = dotnet.split("+", 1)[0].rsplit(".", 1)[0]
+    return "%s.WrpCs_%s_%s" % (".".join("WrpNs_" + s for s in namespace.split(".")), name[:8], tag)
+
+
+def check_keys(where, data, *names):
+    for key_name in names:
+        if not re.fullmatch(HEX8, data[key_name]):
+            raise DescriptionError("%s: %s %r is not eight upper-case hex digits" % (where, key_name, data[key_name]))
+
+
+CLASS_KEYS = {"name", "key", "tag", "kind", "base", "dotnet", "interop_class", "interfaces", "dotnet_base",
+              "dotnet_interfaces", "references", "converters", "enclosing", "entry_count", "static_names", "ctors",
+              "methods", "properties", "statics", "indexer", "collection", "standin"}
+
+
 class ClassType(InteropNamed):
     def __init__(self, module, data):
         self.module = module
         self.name = data["name"]
-        self.key = data["key"]
-        self.tag = data["tag"]
-        self.dotnet = data["dotnet"]
-        self.interop_class = data["interop_class"]
-        self.kind = data["kind"]
-        self.base = data.get("base", "")
-        self.dotnet_base = data.get("dotnet_base", "")
-        self.interfaces = list(data.get("interfaces", []))
-        self.dotnet_interfaces = list(data.get("dotnet_interfaces", []))
-        self.references = list(data.get("references", []))
-        self.converters = list(data.get("converters", []))
-        # a nested type: the Python name of its enclosing class of this module
-        self.enclosing = data.get("enclosing", "")
         where = "%s.%s" % (module.name, self.name)
         self.where = where
+        unknown = set(data) - CLASS_KEYS
+        if unknown:
+            raise DescriptionError("%s: unknown keys %s" % (where, sorted(unknown)))
+        self.key = data["key"]
+        self.tag = data["tag"]
+        check_keys(where, data, "key", "tag")
+        self.kind = data.get("kind", "class")
         if self.kind not in KINDS:
             raise DescriptionError("%s: unknown kind %r" % (where, self.kind))
-        for key_name in ("key", "tag"):
-            if not re.fullmatch(r"[0-9A-F]{8}", data[key_name]):
-                raise DescriptionError("%s: %s %r is not eight upper-case hex digits" % (where, key_name, data[key_name]))
-        self.ctors = [Attempt(a, where, "ctor") for a in data.get("ctor", [])]
-        self.methods = [Method(m, where) for m in data.get("method", [])]
-        self.properties = [Member(p, where, False) for p in data.get("property", [])]
-        self.statics = [Member(s, where, True) for s in data.get("static", [])]
+        self.base = data.get("base", "")
+        # a nested type: the Python name of its enclosing class of this module
+        self.enclosing = data.get("enclosing", "")
+        # the .NET full name and the interop class: by their rules unless
+        # written (resolve() fills them in for nested types)
+        self.given_dotnet = data.get("dotnet")
+        self.given_interop_class = data.get("interop_class")
+        self.dotnet = self.given_dotnet or ("" if self.enclosing else "%s.%s" % (module.namespace, self.name))
+        self.interop_class = ""
+        self.dotnet_base = data.get("dotnet_base", "")
+        self.interfaces = list(data.get("interfaces", []))
+        self.given_dotnet_interfaces = data.get("dotnet_interfaces")
+        self.dotnet_interfaces = []
+        self._interfaces_done = False
+        self.references = list(data.get("references", []))
+        self.converters = list(data.get("converters", ["argument", "result"]))
+        for conv in self.converters:
+            if conv not in ("argument", "result"):
+                raise DescriptionError("%s: unknown converter %r" % (where, conv))
+        self.ctors = parse_ctors(data.get("ctors", []), self.name, where)
+        self.methods = parse_methods(data.get("methods", []), where)
+        self.properties = [Member(p, where, False) for p in data.get("properties", [])]
+        rule = static_rule(data.get("static_names"), where)
+        self.statics = [Member(s, where, True, rule) for s in data.get("statics", [])]
         self.indexer = Indexer(data["indexer"], where) if "indexer" in data else None
         self.collection = Collection(data["collection"], where) if "collection" in data else None
-        # the iterator slot of the generic enumerable of this element tag
-        self.iterable = data.get("iterable", "")
-        if self.collection and self.iterable:
-            raise DescriptionError("%s: a collection iterates through its element's enumerable" % where)
+        # the iterator slot of the generic enumerable of this element tag (a
+        # collection iterates through its element's enumerable)
+        enumerables = [i.rsplit("_", 1)[1] for i in self.interfaces if re.fullmatch(r"_IterableWrapper_" + HEX8, i)]
+        self.iterable = enumerables[0] if enumerables and not self.collection else ""
         if self.collection and (self.collection.variant == "icol") != bool(self.indexer):
             raise DescriptionError("%s: an ICollection-only collection has its own indexer, a list has none" % where)
         # __enter__ and __exit__ (the .NET class implements IDisposable)
-        self.disposable = bool(data.get("disposable", False))
-        self.transcribed_entries = list(data["entries"])
+        self.disposable = "_IDisposableWrapper" in self.interfaces
         self.entries = self._entries()
-        if self.entries != self.transcribed_entries:
-            raise DescriptionError("%s: the members give the entries %r, the description lists %r"
-                                   % (where, self.entries, self.transcribed_entries))
         self.slot = {e: i for i, e in enumerate(self.entries)}
         if len(self.slot) != len(self.entries):
-            raise DescriptionError("%s: an entry is listed twice" % where)
+            raise DescriptionError("%s: an entry is given twice" % where)
+        if "entry_count" in data and data["entry_count"] != len(self.entries):
+            raise DescriptionError("%s: the members give %d host entries, not %d"
+                                   % (where, len(self.entries), data["entry_count"]))
+        for st in data.get("standin", []):
+            self._standin(st)
+
+    def _standin(self, data):
+        entry = data["entry"]
+        for m in self.methods:
+            for a in m.attempts:
+                if a.entry == entry:
+                    a.standin = StandinAnswers(data, "%s %s" % (self.where, entry))
+                    return
+        raise DescriptionError("%s: stand-in answers for %r, which is no method attempt" % (self.where, entry))
 
     def _entries(self):
         entries = [c.entry for c in self.ctors]
         for m in self.methods:
             entries += [a.entry for a in m.attempts]
-        for p in self.properties:
+        for p in self.properties + self.statics:
             entries.append(p.get)
             if p.set:
                 entries.append(p.set)
-        for s in self.statics:
-            entries.append(s.get)
-            if s.set:
-                entries.append(s.set)
         if self.indexer:
             entries += self.indexer.entries
         return entries + CAST_ENTRIES[self.kind]
+
+    def name_types(self, module):
+        """The names that need the other types of the module: a nested
+        type's .NET name, the interop class, the stand-in's interfaces."""
+        if not self.dotnet:
+            outer = module.own_classes.get(self.enclosing)
+            if outer is None:
+                raise DescriptionError("%s: enclosing type %r is not a class of this module"
+                                       % (self.where, self.enclosing))
+            outer.name_types(module)
+            self.dotnet = "%s+%s" % (outer.dotnet, self.name)
+        self.interop_class = self.given_interop_class or interop_class_name(self.dotnet, self.name, self.tag)
+
+    def stand_in_interfaces(self):
+        """The .NET interfaces of the stand-in type: those the interface set
+        stands for, less those the .NET base has already (IDisposable is
+        listed again by a disposable class, which logs its own Dispose)."""
+        if self._interfaces_done:
+            return self.dotnet_interfaces
+        self._interfaces_done = True
+        module = self.module
+        if self.given_dotnet_interfaces is not None:
+            self.dotnet_interfaces = list(self.given_dotnet_interfaces)
+            return self.dotnet_interfaces
+        elements = {e["tag"]: e["dotnet"] for e in the_catalogue().elements}
+        out = []
+        for i in self.interfaces:
+            g = re.fullmatch(r"_(\w+)Wrapper_(%s)" % HEX8, i)
+            if i in WRAPPER_INTERFACES:
+                out.append(WRAPPER_INTERFACES[i])
+            elif i in module.by_name and module.by_name[i].kind == "interface":
+                out.append(module.by_name[i].dotnet)
+            elif g and g.group(1) in WRAPPER_INTERFACES:
+                out.append(WRAPPER_INTERFACES[g.group(1)] % elements[g.group(2)])
+        inherited = set(self._inherited_interfaces())
+        inherited.discard(WRAPPER_INTERFACES["_IDisposableWrapper"])
+        self.dotnet_interfaces = [i for i in out if i not in inherited]
+        return self.dotnet_interfaces
+
+    def _inherited_interfaces(self):
+        if self.base:
+            b = self.module.by_name[self.base]
+            return b.stand_in_interfaces() + b._inherited_interfaces()
+        g = re.fullmatch(r"System\.Collections\.Generic\.List<(.+)>", self.dotnet_base)
+        if g:
+            el = {"string": "System.String"}.get(g.group(1), g.group(1))
+            return [WRAPPER_INTERFACES[k] % el for k in ("Iterable", "IList", "ICol")]
+        return []
 
     @property
     def has_installer(self):
@@ -376,6 +575,8 @@ class Indexer(object):
 ENUM_WIDTHS = {"Int32": "int32_t", "Int64": "int64_t", "Byte": "uint8_t"}
 ENUM_RANGES = {"Int32": (-2 ** 31, 2 ** 31 - 1), "Int64": (-2 ** 63, 2 ** 63 - 1), "Byte": (0, 255)}
 
+ENUM_KEYS = {"name", "key", "tag", "dotnet", "interop_class", "base", "width", "converters", "members"}
+
 
 class Enumeration(InteropNamed):
     """An enumeration: an IntEnum or IntFlag class built from its members."""
@@ -383,17 +584,21 @@ class Enumeration(InteropNamed):
     def __init__(self, module, data):
         self.module = module
         self.name = data["name"]
+        where = "%s.%s" % (module.name, self.name)
+        self.where = where
+        unknown = set(data) - ENUM_KEYS
+        if unknown:
+            raise DescriptionError("%s: unknown keys %s" % (where, sorted(unknown)))
         self.key = data["key"]
         self.tag = data["tag"]
-        self.dotnet = data["dotnet"]
-        self.interop_class = data["interop_class"]
-        self.base = data["base"]
-        self.width = data["width"]
+        check_keys(where, data, "key", "tag")
+        self.dotnet = data.get("dotnet", "%s.%s" % (module.namespace, self.name))
+        self.interop_class = data.get("interop_class", interop_class_name(self.dotnet, self.name, self.tag))
+        self.base = data.get("base", "IntEnum")
+        self.width = data.get("width", "Int32")
         self.members = [(str(n), int(v)) for n, v in data["members"]]
         # the converters that exist (other modules' members may use only these)
         self.converters = list(data.get("converters", ["argument", "result"]))
-        where = "%s.%s" % (module.name, self.name)
-        self.where = where
         for conv in self.converters:
             if conv not in ("argument", "result"):
                 raise DescriptionError("%s: unknown converter %r" % (where, conv))
@@ -401,9 +606,6 @@ class Enumeration(InteropNamed):
             raise DescriptionError("%s: base %r is neither IntEnum nor IntFlag" % (where, self.base))
         if self.width not in ENUM_WIDTHS:
             raise DescriptionError("%s: unknown width %r" % (where, self.width))
-        for key_name in ("key", "tag"):
-            if not re.fullmatch(r"[0-9A-F]{8}", data[key_name]):
-                raise DescriptionError("%s: %s %r is not eight upper-case hex digits" % (where, key_name, data[key_name]))
         if not self.interop_class.rsplit(".", 1)[-1].endswith("_" + self.tag):
             raise DescriptionError("%s: the interop class does not end with the element tag" % where)
         if not self.members:
@@ -432,19 +634,36 @@ class Enumeration(InteropNamed):
         return "%s.%s" % (self.module.name, self.name)
 
 
+MODULE_KEYS = {"name", "key", "namespace", "root", "init", "children", "wrapper_types", "parts", "class_order",
+               "enum_order"}
+
+
+def ordinal(text):
+    """The ordinal order of .NET names (UTF-16 code units)."""
+    return text.encode("utf-16-be")
+
+
 class Module(object):
     def __init__(self, path, data, parts=()):
         self.path = path
         m = data["module"]
+        unknown = set(m) - MODULE_KEYS
+        if unknown:
+            raise DescriptionError("[module]: unknown keys %s" % sorted(unknown))
         self.name = m["name"]
         self.key = m["key"]
+        if not re.fullmatch(HEX8, self.key):
+            raise DescriptionError("[module]: key %r is not eight upper-case hex digits" % self.key)
+        # the .NET namespace of the module's types (their full names follow)
+        self.namespace = m.get("namespace", "")
         self.stem = None  # set by load_all: the stem of the generated files
         self.root = bool(m.get("root", False))
         # a library module gets its initialisation function wrpPy_mlit_<key>_<short>
         self.init = bool(m.get("init", True))
-        self.children = list(m.get("children", []))
-        if "enumerations" in m:
-            raise DescriptionError("[module] enumerations: the enumerations are [[enum]] tables")
+        # the child modules by name, in attaching order; load_all names their
+        # initialisation functions from their own descriptions
+        self.child_names = list(m.get("children", []))
+        self.children = []
         self.wrapper_types = list(m.get("wrapper_types", []))
         # the module's types may be described over several files: [module]
         # parts names the others (beside this one); their [[enum]] and
@@ -452,17 +671,25 @@ class Module(object):
         enum_data = list(data.get("enum", []))
         class_data = list(data.get("class", []))
         for part in parts:
+            if "module" in part:
+                raise DescriptionError("a part of %s has a [module] table" % self.name)
             enum_data += part.get("enum", [])
             class_data += part.get("class", [])
-        # [[enum]] tables, in the module's building order
+        if (enum_data or class_data) and not self.namespace:
+            raise DescriptionError("%s: a module with types names its .NET namespace" % self.name)
         self.enums = [Enumeration(self, e) for e in enum_data]
         self.classes = [ClassType(self, c) for c in class_data]
+        self.by_name = {c.name: c for c in self.classes}
+        self.own_classes = dict(self.by_name)
+        for c in self.classes:
+            c.name_types(self)
         # a fixed order (registration order of the classes, building order of
-        # the enumerations) that may name types not described yet
+        # the enumerations) that may name types not described yet; without
+        # one, the ordinal order of the .NET names
         self.enums = self._ordered(self.enums, m.get("enum_order"), "enumeration")
         self.classes = self._ordered(self.classes, m.get("class_order"), "class")
         self.enum_by_name = {e.name: e for e in self.enums}
-        self.by_name = {c.name: c for c in self.classes}
+        self.own_enums = dict(self.enum_by_name)
         if len(self.by_name) != len(self.classes) or len(self.enum_by_name) != len(self.enums):
             raise DescriptionError("%s: a type is described twice" % self.name)
         for name in self.enum_by_name:
@@ -471,19 +698,20 @@ class Module(object):
 
     def _ordered(self, items, order, what):
         if order is None:
-            return items
+            return sorted(items, key=lambda it: ordinal(it.dotnet))
         rank = {n: i for i, n in enumerate(order)}
+        if len(rank) != len(order):
+            raise DescriptionError("%s: the %s order names a type twice" % (self.name, what))
         for it in items:
             if it.name not in rank:
                 raise DescriptionError("%s: the %s %r has no place in the module's order" % (self.name, what, it.name))
         return sorted(items, key=lambda it: rank[it.name])
 
-    def resolve(self, modules):
+    def link(self, modules):
         """Makes the types of the other modules known under their qualified
-        Python names ("kavrin.email.mime.HeaderCollection") and checks every
-        reference."""
-        self.own_classes = dict(self.by_name)
-        self.own_enums = dict(self.enum_by_name)
+        Python names ("kavrin.email.mime.HeaderCollection") and names the
+        children's initialisation functions."""
+        by_module = {m.name: m for m in modules}
         for other in modules:
             if other is self:
                 continue
@@ -491,6 +719,15 @@ class Module(object):
                 self.by_name[c.qualified] = c
             for e in other.enums:
                 self.enum_by_name[e.qualified] = e
+        for child in self.child_names:
+            full = "%s.%s" % (self.name, child)
+            if full not in by_module:
+                raise DescriptionError("%s: no description of the child module %s" % (self.name, full))
+            sub = by_module[full]
+            self.children.append({"name": child, "init": "wrpPy_mlit_%s_%s" % (sub.key, sub.short)})
+
+    def resolve(self):
+        """Checks every reference."""
         for c in self.classes:
             if c.kind == "interface":
                 if c.base or c.interfaces or c.ctors or c.statics:
@@ -498,8 +735,6 @@ class Module(object):
                                            "and no statics" % c.where)
             if c.base and c.base not in self.by_name:
                 raise DescriptionError("%s: base %r is not a bound class" % (c.where, c.base))
-            if c.enclosing and c.enclosing not in self.own_classes:
-                raise DescriptionError("%s: enclosing type %r is not a class of this module" % (c.where, c.enclosing))
             if c.collection and c.collection.element != "String":
                 el = self.by_name.get(c.collection.element)
                 if not el or el.kind == "interface" or el.tag != c.collection.tag or \
@@ -582,6 +817,27 @@ def load(path):
         raise DescriptionError("%s: missing key %s" % (path, e))
 
 
+def check_unique(modules):
+    """Keys are unique across all descriptions, and so are element tags; a
+    type that the generic catalogue lists as an element has its tag."""
+    keys, tags = {}, {}
+    for m in modules:
+        for what, key in [("module " + m.name, m.key)] + [(t.where, t.key) for t in m.classes + m.enums]:
+            if key in keys:
+                raise DescriptionError("%s and %s share the key %s" % (keys[key], what, key))
+            keys[key] = what
+        for t in m.classes + m.enums:
+            if t.tag in tags:
+                raise DescriptionError("%s and %s share the tag %s" % (tags[t.tag], t.where, t.tag))
+            tags[t.tag] = t.where
+    listed = {e["dotnet"]: e["tag"] for e in the_catalogue().elements}
+    for m in modules:
+        for t in m.classes + m.enums:
+            if t.dotnet in listed and listed[t.dotnet] != t.tag:
+                raise DescriptionError("%s: tag %s, but the generic catalogue lists %s with %s"
+                                       % (t.where, t.tag, t.dotnet, listed[t.dotnet]))
+
+
 def load_all(items):
     """[(path, stem)] -> the modules, each resolved against all the others."""
     modules = []
@@ -592,9 +848,17 @@ def load_all(items):
             raise DescriptionError("%s: %s" % (path, e))
         m.stem = stem
         modules.append(m)
-    for m in modules:
-        try:
-            m.resolve(modules)
-        except DescriptionError as e:
-            raise DescriptionError("%s: %s" % (m.path, e))
+    for step in ("link", "interfaces", "resolve"):
+        for m in modules:
+            try:
+                if step == "link":
+                    m.link(modules)
+                elif step == "interfaces":
+                    for c in m.classes:
+                        c.stand_in_interfaces()
+                else:
+                    m.resolve()
+            except DescriptionError as e:
+                raise DescriptionError("%s: %s" % (m.path, e))
+    check_unique(modules)
     return modules
