@@ -29,17 +29,22 @@ message(STATUS "Generator runs on ${KAVRIN_GEN_PYTHON}")
 
 file(GLOB _gen_scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/gen/*.py)
 # The API descriptions, one per Python module, listed in
-# tools/gen/descriptions.txt (file, stem, extension): each gives the C++ of its
-# bindings and the C# of its stand-in interop classes, which joins the interop
-# assembly through the generator's response file. The bindings of the
-# library's modules (KAVRIN_GEN_EMAIL_CPP) belong to the runtime core, since the
-# generic wrappers of library element types use their converters; the probe's
-# fixture is included by the probe's own source.
+# tools/gen/descriptions.txt (file, stem, extension). A description's parts
+# are the other .toml files beside it (the generator checks that they are
+# what its [module] parts names). Each description file gives one unit of C++
+# (bindings/<stem>.gen.cpp for the module's own file, <stem>.<part>.gen.cpp
+# for a part) and the module one header and one C# file of stand-in interop
+# classes, which joins the interop assembly through the generator's response
+# file. The bindings of the library's modules (KAVRIN_GEN_EMAIL_CPP) belong
+# to the runtime core, since the generic wrappers of library element types
+# use their converters; the probe's fixture is included by the probe's own
+# source.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/gen/descriptions.txt)
 file(STRINGS ${CMAKE_SOURCE_DIR}/tools/gen/descriptions.txt _gen_lines REGEX "^[^#]")
 set(KAVRIN_GEN_DESCRIPTIONS "")
 set(KAVRIN_GEN_BINDING_OUTPUTS "")
 set(KAVRIN_GEN_EMAIL_CPP "")
+set(KAVRIN_GEN_CS "")
 foreach(line IN LISTS _gen_lines)
   string(REGEX REPLACE "#.*" "" line "${line}")
   separate_arguments(_fields UNIX_COMMAND "${line}")
@@ -51,24 +56,36 @@ foreach(line IN LISTS _gen_lines)
   list(GET _fields 1 stem)
   list(GET _fields 2 _target)
   get_filename_component(_dir ${CMAKE_SOURCE_DIR}/${_file} DIRECTORY)
-  file(GLOB _parts ${_dir}/*.toml)
+  file(GLOB _parts CONFIGURE_DEPENDS ${_dir}/*.toml)
+  list(REMOVE_ITEM _parts ${CMAKE_SOURCE_DIR}/${_file})
   list(APPEND KAVRIN_GEN_DESCRIPTIONS ${CMAKE_SOURCE_DIR}/${_file} ${_parts})
-  list(APPEND KAVRIN_GEN_BINDING_OUTPUTS ${KAVRIN_GEN_DIR}/bindings/${stem}.gen.h ${KAVRIN_GEN_DIR}/bindings/${stem}.gen.cpp
-       ${KAVRIN_GEN_DIR}/standin/${stem}.gen.cs)
+  set(_units ${KAVRIN_GEN_DIR}/bindings/${stem}.gen.cpp)
+  foreach(_part IN LISTS _parts)
+    get_filename_component(_pname ${_part} NAME_WE)
+    list(APPEND _units ${KAVRIN_GEN_DIR}/bindings/${stem}.${_pname}.gen.cpp)
+  endforeach()
+  list(APPEND KAVRIN_GEN_BINDING_OUTPUTS ${KAVRIN_GEN_DIR}/bindings/${stem}.gen.h ${_units})
+  list(APPEND KAVRIN_GEN_CS ${KAVRIN_GEN_DIR}/standin/${stem}.gen.cs)
   if(_target STREQUAL "email")
-    list(APPEND KAVRIN_GEN_EMAIL_CPP ${KAVRIN_GEN_DIR}/bindings/${stem}.gen.cpp)
+    list(APPEND KAVRIN_GEN_EMAIL_CPP ${_units})
   endif()
 endforeach()
 list(REMOVE_DUPLICATES KAVRIN_GEN_DESCRIPTIONS)
 set(_gen_inputs ${CMAKE_SOURCE_DIR}/generic/catalogue.toml ${KAVRIN_GEN_DESCRIPTIONS})
 set(KAVRIN_GEN_HOSTS_CPP ${KAVRIN_GEN_DIR}/generic_hosts.gen.cpp)
+list(APPEND KAVRIN_GEN_CS ${KAVRIN_GEN_DIR}/standin/shared.gen.cs ${KAVRIN_GEN_DIR}/cs/generic_lists.gen.cs
+     ${KAVRIN_GEN_DIR}/cs/GenericArrays.gen.cs ${KAVRIN_GEN_DIR}/cs/generic_iteration.gen.cs ${KAVRIN_GEN_DIR}/cs_sources.rsp)
 set(KAVRIN_GEN_OUTPUTS ${KAVRIN_GEN_DIR}/generic_hosts.gen.h ${KAVRIN_GEN_HOSTS_CPP} ${KAVRIN_GEN_DIR}/generic_elements.gen.h
-    ${KAVRIN_GEN_DIR}/generic_lists.gen.h ${KAVRIN_GEN_DIR}/generic_lists.gen.inc ${KAVRIN_GEN_DIR}/cs/generic_lists.gen.cs
-    ${KAVRIN_GEN_DIR}/generic_arrays.gen.h ${KAVRIN_GEN_DIR}/generic_arrays.gen.inc ${KAVRIN_GEN_DIR}/cs/GenericArrays.gen.cs
+    ${KAVRIN_GEN_DIR}/generic_lists.gen.h ${KAVRIN_GEN_DIR}/generic_lists.gen.inc
+    ${KAVRIN_GEN_DIR}/generic_arrays.gen.h ${KAVRIN_GEN_DIR}/generic_arrays.gen.inc
     ${KAVRIN_GEN_DIR}/generic_iteration.gen.h ${KAVRIN_GEN_DIR}/generic_iteration.gen.inc ${KAVRIN_GEN_DIR}/generic_module.gen.inc
-    ${KAVRIN_GEN_DIR}/generic_callbacks.gen.inc ${KAVRIN_GEN_DIR}/cs/generic_iteration.gen.cs
-    ${KAVRIN_GEN_BINDING_OUTPUTS})
-add_custom_command(OUTPUT ${KAVRIN_GEN_OUTPUTS} ${KAVRIN_GEN_DIR}/.stamp
+    ${KAVRIN_GEN_DIR}/generic_callbacks.gen.inc ${KAVRIN_GEN_BINDING_OUTPUTS} ${KAVRIN_GEN_CS})
+# The stamp is the command's one output and the generated files its
+# byproducts: the generator runs once when a description or the generator
+# changes and rewrites only the files whose text changed, so a no-op build
+# runs nothing and a changed description recompiles only the units it changes.
+add_custom_command(OUTPUT ${KAVRIN_GEN_DIR}/.stamp
+  BYPRODUCTS ${KAVRIN_GEN_OUTPUTS}
   COMMAND ${KAVRIN_GEN_PYTHON} -I ${CMAKE_SOURCE_DIR}/tools/gen/generate.py ${CMAKE_SOURCE_DIR} ${KAVRIN_GEN_DIR}
   COMMAND ${CMAKE_COMMAND} -E touch ${KAVRIN_GEN_DIR}/.stamp
   DEPENDS ${_gen_scripts} ${_gen_inputs}

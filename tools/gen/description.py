@@ -668,17 +668,20 @@ class Module(object):
         # the module's types may be described over several files: [module]
         # parts names the others (beside this one); their [[enum]] and
         # [[class]] tables join this module's
-        enum_data = list(data.get("enum", []))
-        class_data = list(data.get("class", []))
-        for part in parts:
+        # (the file of each type: each file of a module is a translation unit)
+        self.parts = [p for p, _ in parts]
+        files = [(path, data)] + list(parts)
+        enum_data = [(e, f) for f, d in files for e in d.get("enum", [])]
+        class_data = [(c, f) for f, d in files for c in d.get("class", [])]
+        for f, part in parts:
             if "module" in part:
-                raise DescriptionError("a part of %s has a [module] table" % self.name)
-            enum_data += part.get("enum", [])
-            class_data += part.get("class", [])
+                raise DescriptionError("%s: a part of %s has a [module] table" % (f, self.name))
         if (enum_data or class_data) and not self.namespace:
             raise DescriptionError("%s: a module with types names its .NET namespace" % self.name)
-        self.enums = [Enumeration(self, e) for e in enum_data]
-        self.classes = [ClassType(self, c) for c in class_data]
+        self.enums = [Enumeration(self, e) for e, _ in enum_data]
+        self.classes = [ClassType(self, c) for c, _ in class_data]
+        for t, (_, f) in zip(self.enums + self.classes, enum_data + class_data):
+            t.source = f
         self.by_name = {c.name: c for c in self.classes}
         self.own_classes = dict(self.by_name)
         for c in self.classes:
@@ -811,7 +814,13 @@ def load(path):
     data = _read(path)
     try:
         base = os.path.dirname(path)
-        parts = [_read(os.path.join(base, p)) for p in data["module"].get("parts", [])]
+        names = list(data["module"].get("parts", []))
+        # the build compiles one unit per description file and finds a
+        # module's files beside its description: they must be its parts
+        beside = sorted(f for f in os.listdir(base) if f.endswith(".toml") and f != os.path.basename(path))
+        if sorted(names) != beside:
+            raise DescriptionError("the parts %s are not the other descriptions beside it %s" % (names, beside))
+        parts = [(os.path.join(base, p), _read(os.path.join(base, p))) for p in names]
         return Module(path, data, parts)
     except KeyError as e:
         raise DescriptionError("%s: missing key %s" % (path, e))

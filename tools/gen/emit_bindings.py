@@ -3,9 +3,10 @@ traits, member functions (one line each into interop/binding.h), method and
 property tables, type spec and converters, then the module's definition and
 class table. All behaviour is in the runtime; this writes data."""
 
+import os
 import re
 
-from description import PROTOCOL_TYPES, generic_value
+from description import PROTOCOL_TYPES, Enumeration, generic_value
 
 CAST_KIND = {
     "class": "PyShCastKind::GeneratedClass",
@@ -150,41 +151,48 @@ class Emitter(object):
         return "PyShBndClass<&%s%s>" % (n.type_object, conv)
 
     # ---- the header: what other modules may use ---------------------------------
+    @staticmethod
+    def declare_enum(e):
+        """The external names of an enumeration (its module's header, and the
+        units of other modules that use it)."""
+        en = EnumNames(e)
+        out = ["// %s (%s)\n" % (e.qualified, e.base), "extern PyObject* %s;\n" % en.slot,
+               "PyObject* %s();\n" % en.builder]
+        if "argument" in e.converters:
+            out.append("int %s(PyObject* obj, void* out);\n" % en.conv_arg)
+        if "result" in e.converters:
+            out.append("PyObject* %s(%s value);\n" % (en.conv_result, e.c_type))
+        out.append("bool %s();\n" % en.invalidate)
+        return "".join(out)
+
+    @staticmethod
+    def declare_class(c):
+        """The external names of a class type."""
+        n = Names(c)
+        out = ["// %s\n" % c.tp_name, "extern PyTypeObject %s;\n" % n.type_object,
+               "extern const PyShBndTypeRef %s;\n" % n.spec, "bool %s(std::string& message);\n" % n.is_not_valid]
+        if "argument" in c.converters:
+            out.append("int %s(PyObject* obj, void* out);\n" % n.conv_arg)
+        if "result" in c.converters:
+            out.append("PyObject* %s(%s);\n" % (n.conv_result, "const PyObjectOutArg& arg" if c.kind == "interface"
+                                                  else "ClrHandle handle"))
+        if c.has_installer:
+            out.append("int %s();\n" % n.installer)
+        if c.indexer:
+            out.append("PyObject* %s(PyObject* self, Py_ssize_t index);\n" % n.sq_item)
+        if c.indexer and c.indexer.length:
+            out.append("PyObject* %s(PyObject* self, PyObject* key);\n" % n.mp_subscript)
+        return "".join(out)
+
     def header(self):
         out = ["// Generated from %s; do not edit.\n" % self.source_name,
-               "// The class types of %s: type objects, validity tests and converters.\n" % self.m.name,
+               "// The types of %s: type objects, validity tests and converters.\n" % self.m.name,
                "#pragma once\n\n#include <Python.h>\n\n#include <cstdint>\n#include <string>\n\n#include \"host/interop_abi.h\"\n\n",
                "struct PyObjectOutArg;\nstruct PyShBndTypeRef;\n\n"]
-        for stem in self.other_stems():
-            out.append("#include \"bindings/%s.gen.h\"\n" % stem)
-        out.append("\n")
         for e in self.m.enums:
-            en = EnumNames(e)
-            out.append("// %s (%s)\n" % (e.qualified, e.base))
-            out.append("extern PyObject* %s;\n" % en.slot)
-            out.append("PyObject* %s();\n" % en.builder)
-            if "argument" in e.converters:
-                out.append("int %s(PyObject* obj, void* out);\n" % en.conv_arg)
-            if "result" in e.converters:
-                out.append("PyObject* %s(%s value);\n" % (en.conv_result, e.c_type))
-            out.append("bool %s();\n" % en.invalidate)
+            out.append(self.declare_enum(e))
         for c in self.m.classes:
-            n = Names(c)
-            out.append("// %s\n" % c.tp_name)
-            out.append("extern PyTypeObject %s;\n" % n.type_object)
-            out.append("extern const PyShBndTypeRef %s;\n" % n.spec)
-            out.append("bool %s(std::string& message);\n" % n.is_not_valid)
-            if "argument" in c.converters:
-                out.append("int %s(PyObject* obj, void* out);\n" % n.conv_arg)
-            if "result" in c.converters:
-                out.append("PyObject* %s(%s);\n" % (n.conv_result, "const PyObjectOutArg& arg" if c.kind == "interface"
-                                                      else "ClrHandle handle"))
-            if c.has_installer:
-                out.append("int %s();\n" % n.installer)
-            if c.indexer:
-                out.append("PyObject* %s(PyObject* self, Py_ssize_t index);\n" % n.sq_item)
-            if c.indexer and c.indexer.length:
-                out.append("PyObject* %s(PyObject* self, PyObject* key);\n" % n.mp_subscript)
+            out.append(self.declare_class(c))
         out.append("\n// The module %s (its initialisation is in the module's own source).\n" % self.m.name)
         out.append("extern PyModuleDef wrpPy_mlds_%s_%s;\n" % (self.m.key, self.m.short))
         out.append("struct PyShBndModuleDesc;\n")
@@ -194,31 +202,50 @@ class Emitter(object):
             out.append("PyObject* wrpPy_mlit_%s_%s();\n" % (self.m.key, self.m.short))
         return "".join(out)
 
-    def other_stems(self):
-        """The stems of the other modules whose types this one names."""
+    def foreign(self, classes, module_tables):
+        """Declarations of the other modules' types that a unit's code names
+        (instead of their headers: a unit is rebuilt only when what it uses
+        changes)."""
+        names = []
+        for c in classes:
+            names += list(c.value_types()) + ([c.base] if c.base else []) + list(c.interfaces)
+        if module_tables:
+            names += list(self.m.wrapper_types)
+            for c in self.m.classes:
+                names += list(c.interfaces)
         seen = []
-        for c in self.m.classes:
-            names = list(c.value_types()) + ([c.base] if c.base else []) + list(c.interfaces)
-            for t in names:
-                if t in self.m.by_name or t in self.m.enum_by_name:
-                    home = self.m.home(t)
-                    if home is not self.m and home.stem not in seen:
-                        seen.append(home.stem)
-        return seen
+        for t in names:
+            if t in self.m.by_name or t in self.m.enum_by_name:
+                home = self.m.home(t)
+                obj = self.m.by_name.get(t) or self.m.enum_by_name.get(t)
+                if home is not self.m and obj not in seen:
+                    seen.append(obj)
+        if not seen:
+            return ""
+        out = ["// What this unit uses of other modules.\n"]
+        for obj in seen:
+            out.append(self.declare_enum(obj) if isinstance(obj, Enumeration) else self.declare_class(obj))
+        return "".join(out) + "\n"
 
-    # ---- the source ----------------------------------------------------------------
-    def source(self, header_name):
+    # ---- the sources: one unit per description file ------------------------------
+    def source(self, header_name, path):
+        """The unit of one description file: its types, and the module's
+        tables in the unit of the module's own description."""
+        main = path == self.m.path
+        enums = [e for e in self.m.enums if e.source == path]
+        classes = [c for c in self.m.classes if c.source == path]
         out = ["// Generated from %s; do not edit.\n" % self.source_name,
                "#include \"%s\"\n\n#include \"interop/binding.h\"\n#include \"interop/descriptors.h\"\n"
                "#include \"interop/enums.h\"\n#include \"interop/protocols.h\"\n"
                "#include \"interop/collections.h\"\n#include \"generic_iteration.gen.h\"\n"
                "#include \"generic_lists.gen.h\"\n#include \"generic_arrays.gen.h\"\n\n" % header_name,
-               ]
-        for e in self.m.enums:
+               self.foreign(classes, main)]
+        for e in enums:
             out.append(self.enum_source(e))
-        for c in self.m.classes:
+        for c in classes:
             out.append(self.class_source(c))
-        out.append(self.module_source())
+        if main:
+            out.append(self.module_source())
         return "".join(out)
 
     def enum_source(self, e):
@@ -551,7 +578,19 @@ class Method_(object):
         self.name, self.dotnet, self.attempts, self.static, self.mixed = m.name, m.dotnet, attempts, static, False
 
 
-def emit(module, source_name, stem):
-    e = Emitter(module, source_name)
+def unit_name(module, path, stem):
+    """The generated unit of one description file: bindings/<stem>.gen.cpp
+    for the module's own, bindings/<stem>.<part>.gen.cpp for a part."""
+    if path == module.path:
+        return "bindings/%s.gen.cpp" % stem
+    return "bindings/%s.%s.gen.cpp" % (stem, os.path.splitext(os.path.basename(path))[0])
+
+
+def emit(module, source_name, stem, source_dir):
     header = "bindings/%s.gen.h" % stem
-    return {header: e.header(), "bindings/%s.gen.cpp" % stem: e.source(header)}
+    out = {}
+    for path in [module.path] + module.parts:
+        e = Emitter(module, os.path.relpath(path, source_dir))
+        out[unit_name(module, path, stem)] = e.source(header, path)
+    out[header] = Emitter(module, source_name).header()
+    return out

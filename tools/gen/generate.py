@@ -76,7 +76,7 @@ def main(argv):
     outputs.update(emit_generic_lists.emit(cat, library=library))
     for module in modules:
         rel = os.path.relpath(module.path, source)
-        outputs.update(emit_bindings.emit(module, rel, module.stem))
+        outputs.update(emit_bindings.emit(module, rel, module.stem, source))
         outputs.update(emit_standin.emit(module, rel, module.stem, cat))
     for name, text in outputs.items():
         write_if_changed(os.path.join(out, name), text)

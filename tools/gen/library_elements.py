@@ -46,10 +46,13 @@ def header(elements, modules):
     """generic_elements.gen.h: the element traits of the library element
     types (PyGnElem_<tag>), over the converters of their bindings."""
     out = ["// Generated; do not edit. The element traits of the bound library element types.\n",
-           "#pragma once\n\n#include \"generic/element_kinds.h\"\n"]
-    for m in modules:
-        if m.stem != "probe_binding":
-            out.append("#include \"bindings/%s.gen.h\"\n" % m.stem)
+           "#pragma once\n\n#include <Python.h>\n\n#include \"generic/element_kinds.h\"\n#include \"host/interop_abi.h\"\n\n",
+           "// The converters of their classes (declared here, not through the modules'\n",
+           "// headers, so that this header changes only with the element types).\n"]
+    for tag in sorted(elements):
+        e = elements[tag]
+        out.append("int %s(PyObject* obj, void* out);\n" % e.conv_arg)
+        out.append("PyObject* %s(ClrHandle handle);\n" % e.conv_result)
     out.append("\n")
     for tag in sorted(elements):
         e = elements[tag]
