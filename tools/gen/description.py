@@ -8,9 +8,8 @@ import os
 import re
 import tomllib
 
-# Built-in value types (anything else must name a bound class).
-VALUE_TYPES = ("void", "String", "Boolean", "Int32", "Int64", "Double", "DateTime", "TimeSpan", "Object", "Stream",
-               "Bytes")
+# Built-in value types (anything else must name a bound type): the registry's
+from kinds import VALUE_TYPES  # noqa: E402
 
 KINDS = ("class", "class_cast_from", "interface", "static_class")
 

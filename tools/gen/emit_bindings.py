@@ -7,6 +7,7 @@ import os
 import re
 
 from description import PROTOCOL_TYPES, Enumeration, generic_value
+from kinds import CTOR, VALUE_KINDS
 
 CAST_KIND = {
     "class": "PyShCastKind::GeneratedClass",
@@ -15,20 +16,8 @@ CAST_KIND = {
     "interface": "PyShCastKind::GeneratedInterface",
 }
 
-SIMPLE_KINDS = {
-    "void": "PyShBndVoid",
-    "String": "PyShBndString",
-    "Boolean": "PyShBndBoolean",
-    "Int32": "PyShBndInt32",
-    "Int64": "PyShBndInt64",
-    "Double": "PyShBndDouble",
-    "DateTime": "PyShBndDateTime",
-    "TimeSpan": "PyShBndTimeSpan",
-    "Object": "PyShBndObject",
-    "Stream": "PyShBndStream",
-    "Bytes": "PyShBndBytes",
-    "ctor": "PyShBndCtor",
-}
+# the C++ kind structs of the built-in value types, and the constructor's
+SIMPLE_KINDS = dict({name: k.cpp for name, k in VALUE_KINDS.items()}, ctor=CTOR)
 
 # The C-level words of the generic kinds: the argument converter
 # wrpPygn_conv_py_to_clr_<function word>_<tag> and the type object

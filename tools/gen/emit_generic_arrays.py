@@ -7,21 +7,17 @@ interop classes over real T[], List<T> and ReadOnlyCollection<T>.
 
 Only instantiations whose element type is "bound" are emitted; the others
 stay in the catalogue until their element types are bound (adding a tag to
-BOUND_ELEMENT_TAGS is all it takes once its element form exists). The bound
+the value-kind registry's system elements is all it takes once its element
+form exists). The bound
 library element types (tools/gen/library_elements.py) join with the class
 element form: items cross as handles through the element class's own
 argument and result converters."""
 
-# The system element types whose instantiations are emitted: the eight system types.
-BOUND_ELEMENT_TAGS = ("CBE911FC", "A4A29720", "E7C32114", "9F8DCB2C", "F372CE9B", "59F49626", "D28651D3",
-                      "292EBAD0")
+from kinds import SYSTEM_ELEMENT_TAGS as BOUND_ELEMENT_TAGS, SYSTEM_ELEMENTS
 
-# Element forms: C++ form (generic/array_elements.h), C# entry argument type,
-# C# codec and element type.
-ELEMENT_FORMS = {
-    "System.String": ("GenericStringElement", "PyStringArg*", "GenericCodecs.String", "string"),
-    "System.Byte[]": ("GenericBytesElement", "PyBytesArg*", "GenericCodecs.Bytes", "byte[]"),
-}
+# Element forms other than a library class's: C++ form (generic/array_elements.h),
+# C# entry argument type, C# codec and element type.
+ELEMENT_FORMS = {e.dotnet: e.array_form for e in SYSTEM_ELEMENTS if e.array_form}
 
 # The array wrapper types of the second element group: a repetition by 0 or
 # less reads no element.

@@ -18,34 +18,14 @@ Outputs:
   cs/generic_iteration.gen.cs  the stand-in interop classes
 """
 
-# The element types whose instantiations are switched on. Rows over other
-# element types stay in the catalogue; adding a tag here (with its element
-# form below) switches them on.
-BOUND_ELEMENT_TAGS = frozenset([
-    "CBE911FC",  # System.String
-    "A4A29720",  # System.Int32
-    "E7C32114",  # System.Int64
-    "9F8DCB2C",  # System.DateTime
-    "F372CE9B",  # System.Object
-    "59F49626",  # System.Guid
-    "D28651D3",  # System.IO.Stream
-    "292EBAD0",  # System.Byte[]
-])
+from kinds import SYSTEM_ELEMENT_TAGS, SYSTEM_ELEMENTS
 
-# Per bound element type: the form of the enumerator's element slot (a C++
-# trait of generic/iteration_elements.h), the form of the value that the
-# callbacks hand to .NET (a trait of generic/element_callbacks.h), and the
-# C# type and MoveNext slot of the stand-in.
-ELEMENT_FORMS = {
-    "System.String":    {"slot": "GnReadyObjectElement", "value": "GnStringValue", "cs": "string",   "cs_slot": "IntPtr", "cs_move": "MoveNextReady"},
-    "System.Object":    {"slot": "GnReadyObjectElement", "value": "GnObjectValue", "cs": "object",   "cs_slot": "IntPtr", "cs_move": "MoveNextReady"},
-    "System.Byte[]":    {"slot": "GnReadyObjectElement", "value": "GnBytesValue",  "cs": "byte[]",   "cs_slot": "IntPtr", "cs_move": "MoveNextReady"},
-    "System.Int32":     {"slot": "GnInt32Element",       "value": "GnInt32Value",  "cs": "int",      "cs_slot": "int",    "cs_move": "MoveNextInt32"},
-    "System.Int64":     {"slot": "GnInt64Element",       "value": None,            "cs": "long",     "cs_slot": "long",   "cs_move": "MoveNextInt64"},
-    "System.DateTime":  {"slot": "GnDateTimeElement",    "value": None,            "cs": "DateTime", "cs_slot": "long",   "cs_move": "MoveNextDateTime"},
-    "System.Guid":      {"slot": None,                   "value": "GnGuidValue",   "cs": "Guid",     "cs_slot": None,     "cs_move": None},
-    "System.IO.Stream": {"slot": None,                   "value": "GnStreamValue", "cs": "System.IO.Stream", "cs_slot": None, "cs_move": None},
-}
+# The element types whose instantiations are switched on: the system element
+# types of the value-kind registry (tools/gen/kinds.py), with the forms of
+# their enumerator slot, the value the callbacks hand to .NET and the C#
+# stand-in; library element types join through their classes.
+BOUND_ELEMENT_TAGS = frozenset(SYSTEM_ELEMENT_TAGS)
+ELEMENT_FORMS = {e.dotnet: e.iteration for e in SYSTEM_ELEMENTS}
 
 # The members of `_additional_interfaces` / `_implicit_interfaces` by kind:
 # the protocol types of _interop, then the generic types of the same element

@@ -6,35 +6,17 @@ validity states and cast methods, the argument converters, and the C# interop
 classes of the stand-in assembly over the generic cores of
 standin/interop/Interop/SiApiGenericLists.cs.
 
-Which element types are bound is data: BOUND_ELEMENTS lists their tags and
-the traits and C# codec of each. A library element type joins by adding its
-row here (with its converter key) when its bindings exist."""
+Which element types are bound is data: the system element types of the
+value-kind registry (tools/gen/kinds.py) and the library element types whose
+classes are bound (tools/gen/library_elements.py)."""
 
-# tag -> (C++ element traits, C# element kind)
-BOUND_ELEMENTS = {
-    "CBE911FC": ("PyGnElem_CBE911FC", "String"),
-    "F372CE9B": ("PyGnElem_F372CE9B", "Object"),
-    "A4A29720": ("PyGnElem_A4A29720", "Int32"),
-    "E7C32114": ("PyGnElem_E7C32114", "Int64"),
-    "9F8DCB2C": ("PyGnElem_9F8DCB2C", "DateTime"),
-    "59F49626": ("PyGnElem_59F49626", "Guid"),
-    "D28651D3": ("PyGnElem_D28651D3", "Stream"),
-    "292EBAD0": ("PyGnElem_292EBAD0", "Bytes"),
-}
+from kinds import LIST_CS_KINDS as CS_KINDS, SYSTEM_ELEMENTS
+
+# tag -> (C++ element traits, C# element kind) of the system element types
+BOUND_ELEMENTS = {e.tag: (e.traits, e.list_kind) for e in SYSTEM_ELEMENTS}
 
 MODULE = "kavrin.email._wrpgen._generic"
 NPOS = "static_cast<size_t>(-1)"
-
-# C# item forms per element kind: (argument type, result type, .NET type,
-# decode expression over `v`, nocheck return type or None when written out)
-CS_KINDS = {
-    "String": ("PyStringArg*", "IntPtr", "string"),
-    "Object": ("VariantArg*", "IntPtr", "object"),
-    "Int32": ("int", "int", "int"),
-    "Int64": ("long", "long", "long"),
-    "DateTime": ("long", "long", "DateTime"),  # result: two words
-}
-
 
 def bound(cat, kind, tags):
     return [i for i in cat.of_kind(kind) if i.tag in tags]

@@ -5,32 +5,7 @@ host entry, each logging its call with decoded arguments, honouring the
 scripted faults and results, and reporting every exception."""
 
 from description import generic_value
-
-# value type -> (entry argument type, decoding expression, .NET type)
-ARG = {
-    "String": ("PyStringArg*", "Bindings.ReadString({0})", "string"),
-    "Boolean": ("byte", "({0} != 0)", "bool"),
-    "Int32": ("int", "{0}", "int"),
-    "Int64": ("long", "{0}", "long"),
-    "Double": ("double", "{0}", "double"),
-    "DateTime": ("long", "DateTimes.DecodeDateTime({0})", "System.DateTime"),
-    "TimeSpan": ("long", "new System.TimeSpan({0})", "System.TimeSpan"),
-    "Object": ("VariantArg*", "Bindings.ReadObject({0})", "object"),
-    "Stream": ("VariantArg*", "Bindings.ReadStream({0})", "System.IO.Stream"),
-    "Bytes": ("PyBytesArg*", "Bindings.ReadBytes({0})", "byte[]"),
-}
-
-# value type -> (entry result type, failure value)
-RESULT = {
-    "void": ("void", None),
-    "String": ("IntPtr", "IntPtr.Zero"),
-    "Boolean": ("byte", "0"),
-    "Int32": ("int", "0"),
-    "Int64": ("long", "0"),
-    "Double": ("double", "0.0"),
-    "TimeSpan": ("long", "0"),
-}
-
+from kinds import VALUE_KINDS
 
 # enumeration width -> C# integer type
 ENUM_CS = {"Int32": "int", "Int64": "long", "Byte": "byte"}
@@ -259,8 +234,8 @@ class StandinEmitter(object):
         self.catalogue = catalogue
 
     def net_type(self, t):
-        if t in ARG:
-            return ARG[t][2]
+        if t in VALUE_KINDS:
+            return VALUE_KINDS[t].net
         if t in self.m.enum_by_name:
             return cs_type(self.m.enum_by_name[t].dotnet)
         inst = generic_value(t)
@@ -269,25 +244,22 @@ class StandinEmitter(object):
         return cs_type(self.m.by_name[t].dotnet)
 
     def is_generic(self, t):
-        return t not in ARG and t not in self.m.by_name and t not in self.m.enum_by_name and \
+        return t not in VALUE_KINDS and t not in self.m.by_name and t not in self.m.enum_by_name and \
             generic_value(t) is not None
 
     def is_interface(self, t):
         return t in self.m.by_name and self.m.by_name[t].kind == "interface"
 
     def show(self, t, expr):
-        if t in ("Object", "Stream"):
-            return "Bindings.ShowObject(%s)" % expr
-        if t in ARG:
-            return "Bindings.Show(%s)" % expr
-        return "Bindings.ShowObject(%s)" % expr
+        kind = VALUE_KINDS.get(t)
+        return "Bindings.%s(%s)" % (kind.show if kind else "ShowObject", expr)
 
     def arg(self, p, i):
         """(parameter declaration, local declaration, log expression)"""
         name = "a%d" % i
-        if p.type in ARG:
-            ctype, decode, net = ARG[p.type]
-            return ("%s p%d" % (ctype, i), "%s %s = %s;" % (net, name, decode.format("p%d" % i)),
+        if p.type in VALUE_KINDS:
+            k = VALUE_KINDS[p.type]
+            return ("%s p%d" % (k.param, i), "%s %s = %s;" % (k.net, name, k.decode.format("p%d" % i)),
                     self.show(p.type, name))
         net = self.net_type(p.type)
         if p.type in self.m.enum_by_name:
@@ -304,9 +276,9 @@ class StandinEmitter(object):
         return ("IntPtr p%d" % i, "%s %s = Bindings.Arg<%s>(p%d);" % (net, name, net, i), self.show(p.type, name))
 
     def result_decl(self, t):
-        if t in RESULT:
-            return RESULT[t]
-        if t in ("DateTime", "Stream") or self.is_interface(t) or self.is_generic(t):
+        if t in VALUE_KINDS:
+            return VALUE_KINDS[t].result
+        if self.is_interface(t) or self.is_generic(t):
             return ("void", None)  # written into the trailing record
         if t in self.m.enum_by_name:
             return (ENUM_CS[self.m.enum_by_name[t].width], "0")
@@ -316,16 +288,8 @@ class StandinEmitter(object):
         """Statements that return the .NET value `expr` in the entry's form."""
         if t == "void":
             return "%s;" % expr if expr else ""
-        if t == "String":
-            return "return Bindings.Str(%s);" % expr
-        if t == "Boolean":
-            return "return (byte)((%s) ? 1 : 0);" % expr
-        if t in ("Int32", "Int64", "Double"):
-            return "return %s;" % expr
-        if t == "TimeSpan":
-            return "return (%s).Ticks;" % expr
-        if t == "DateTime":
-            return "DateTimes.EncodeDateTime(%s, result);" % expr
+        if t in VALUE_KINDS:
+            return VALUE_KINDS[t].ret.format(expr)
         if t in self.m.enum_by_name:
             # a scripted number stands for any value, named or not
             return "return (%s)Bindings.Result(E, (long)(%s));" % (ENUM_CS[self.m.enum_by_name[t].width], expr)
@@ -333,15 +297,15 @@ class StandinEmitter(object):
             return "InterfaceResults.Write(%s, result);" % expr
         if self.is_generic(t):
             return "CollectionResults.Write(%s, result);" % expr
-        if t == "Stream":
-            return "InterfaceResults.WriteStream(%s, result);" % expr
         return "return Handles.Alloc(%s);" % expr
 
     def scripted(self, t, entry_const, fallback):
         """The scripted result of the entry, else `fallback`."""
         if t == "void":
             return None
-        if t in self.m.enum_by_name or self.is_interface(t) or t in ("Stream", "Bytes"):
+        if t in VALUE_KINDS and VALUE_KINDS[t].scripted == "none":
+            return fallback
+        if t in self.m.enum_by_name or self.is_interface(t):
             return fallback  # enumerations take their scripted value in returning()
         if self.is_generic(t):
             return "Bindings.ResultCollection<%s>(%s, %s)" % (self.net_type(t), entry_const, fallback)
@@ -352,9 +316,9 @@ class StandinEmitter(object):
     def default(self, t):
         if t in self.m.enum_by_name:
             return "default(%s)" % self.net_type(t)
-        return {"String": "(string)null", "Boolean": "false", "Int32": "0", "Int64": "0L", "Double": "0.0",
-                "DateTime": "default(System.DateTime)", "TimeSpan": "default(System.TimeSpan)"}.get(
-                    t, "(%s)null" % self.net_type(t))
+        if t in VALUE_KINDS:
+            return VALUE_KINDS[t].default
+        return "(%s)null" % self.net_type(t)
 
     def entry(self, c, name, instance, params, result, body_value):
         """One interop entry. `body_value(args)` gives the .NET expression of
@@ -368,11 +332,11 @@ class StandinEmitter(object):
             locals_.append(l)
             shows.append(s)
         rtype, fail = self.result_decl(result)
-        if result == "DateTime":
-            decls.append("long* result")
+        if result in VALUE_KINDS and VALUE_KINDS[result].out:
+            decls.append(VALUE_KINDS[result].out)
         elif self.is_interface(result):
             decls.append("ObjectOutArg* result")
-        elif self.is_generic(result) or result == "Stream":
+        elif self.is_generic(result):
             decls.append("CollectionOutArg* result")
         w.append("        public static %s %s(%s)\n        {\n" % (rtype, name, ", ".join(decls)))
         w.append("            const string E = C + %s;\n" % ('"%s"' % name))

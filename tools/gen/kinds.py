@@ -1,0 +1,132 @@
+"""The value kinds of the binding scheme: one registry that the loader and
+every emitter read.
+
+A built-in value type of the descriptions ("String", "Int32", ...) is one
+ValueKind: the runtime's kind struct that crosses it (interop/binding.h) and
+the forms of the stand-in's entries (how an argument arrives and is decoded,
+how a result leaves). A system element type of the generic wrappers is one
+SystemElement: its tag and .NET name and the element forms of each generic
+family. Adding a kind is one entry here plus its runtime policy (the C++
+kind struct, and the C# helpers it names).
+
+Classes, interfaces, enumerations and generic instantiations are the other
+value types; their forms follow from the type and are written by the
+emitters."""
+
+
+class ValueKind(object):
+    def __init__(self, name, cpp, net=None, param=None, decode=None, result=("IntPtr", "IntPtr.Zero"), out=None,
+                 ret="return Handles.Alloc({0});", default=None, show="ShowObject", scripted="value",
+                 argument=True):
+        self.name = name
+        # the C++ kind struct of interop/binding.h
+        self.cpp = cpp
+        # the stand-in entry: .NET type, parameter type and its decoding
+        # expression (over the parameter {0}), result type and failure value,
+        # a trailing out-record parameter, the statement returning the .NET
+        # value {0}, the default a stand-in library method answers
+        self.net = net
+        self.param = param
+        self.decode = decode
+        self.result = result
+        self.out = out
+        self.ret = ret
+        self.default = default if default is not None else ("(%s)null" % net if net else None)
+        # how the call log shows an argument: Bindings.Show or ShowObject
+        self.show = show
+        # a scripted result: "value" (Bindings.Result), "none" (the kind's own
+        # record takes none)
+        self.scripted = scripted
+        self.argument = argument
+
+
+VALUE_KINDS = {k.name: k for k in [
+    ValueKind("void", "PyShBndVoid", result=("void", None), ret="{0};", argument=False),
+    ValueKind("String", "PyShBndString", "string", "PyStringArg*", "Bindings.ReadString({0})",
+              ret="return Bindings.Str({0});", default="(string)null", show="Show"),
+    ValueKind("Boolean", "PyShBndBoolean", "bool", "byte", "({0} != 0)", result=("byte", "0"),
+              ret="return (byte)(({0}) ? 1 : 0);", default="false", show="Show"),
+    ValueKind("Int32", "PyShBndInt32", "int", "int", "{0}", result=("int", "0"), ret="return {0};", default="0",
+              show="Show"),
+    ValueKind("Int64", "PyShBndInt64", "long", "long", "{0}", result=("long", "0"), ret="return {0};",
+              default="0L", show="Show"),
+    ValueKind("Double", "PyShBndDouble", "double", "double", "{0}", result=("double", "0.0"), ret="return {0};",
+              default="0.0", show="Show"),
+    ValueKind("DateTime", "PyShBndDateTime", "System.DateTime", "long", "DateTimes.DecodeDateTime({0})",
+              result=("void", None), out="long* result", ret="DateTimes.EncodeDateTime({0}, result);",
+              default="default(System.DateTime)", show="Show"),
+    ValueKind("TimeSpan", "PyShBndTimeSpan", "System.TimeSpan", "long", "new System.TimeSpan({0})",
+              result=("long", "0"), ret="return ({0}).Ticks;", default="default(System.TimeSpan)", show="Show"),
+    ValueKind("Object", "PyShBndObject", "object", "VariantArg*", "Bindings.ReadObject({0})"),
+    ValueKind("Stream", "PyShBndStream", "System.IO.Stream", "VariantArg*", "Bindings.ReadStream({0})",
+              result=("void", None), out="CollectionOutArg* result", ret="InterfaceResults.WriteStream({0}, result);",
+              scripted="none"),
+    ValueKind("Bytes", "PyShBndBytes", "byte[]", "PyBytesArg*", "Bindings.ReadBytes({0})", scripted="none",
+              show="Show"),
+]}
+
+# The constructor's own result (the new object's handle), not a value type
+# of the descriptions.
+CTOR = "PyShBndCtor"
+
+# Built-in value types of the descriptions.
+VALUE_TYPES = tuple(VALUE_KINDS)
+
+
+class SystemElement(object):
+    """A system element type of the generic wrappers and its forms in each
+    generic family (None where the family has no form of it yet)."""
+
+    def __init__(self, tag, dotnet, list_kind, array_form=None, slot=None, value=None, cs=None, cs_slot=None,
+                 cs_move=None):
+        self.tag = tag
+        self.dotnet = dotnet
+        # IList/ICollection: the C# element kind (its codec Codec<kind>)
+        self.list_kind = list_kind
+        # arrays, List<T>, read-only collections: (C++ element form, C# entry
+        # argument type, C# codec, C# element type) where it is not the
+        # element kind's default
+        self.array_form = array_form
+        # enumerables and enumerators: the enumerator's element slot, the value
+        # the callbacks hand to .NET, the C# type, MoveNext slot and method
+        self.iteration = {"slot": slot, "value": value, "cs": cs, "cs_slot": cs_slot, "cs_move": cs_move}
+
+    @property
+    def traits(self):
+        return "PyGnElem_%s" % self.tag
+
+
+# The eight system element types (generic/element_kinds.h has their traits).
+SYSTEM_ELEMENTS = [
+    SystemElement("CBE911FC", "System.String", "String",
+                  ("GenericStringElement", "PyStringArg*", "GenericCodecs.String", "string"),
+                  "GnReadyObjectElement", "GnStringValue", "string", "IntPtr", "MoveNextReady"),
+    SystemElement("A4A29720", "System.Int32", "Int32", None,
+                  "GnInt32Element", "GnInt32Value", "int", "int", "MoveNextInt32"),
+    SystemElement("E7C32114", "System.Int64", "Int64", None,
+                  "GnInt64Element", None, "long", "long", "MoveNextInt64"),
+    SystemElement("9F8DCB2C", "System.DateTime", "DateTime", None,
+                  "GnDateTimeElement", None, "DateTime", "long", "MoveNextDateTime"),
+    SystemElement("F372CE9B", "System.Object", "Object", None,
+                  "GnReadyObjectElement", "GnObjectValue", "object", "IntPtr", "MoveNextReady"),
+    SystemElement("59F49626", "System.Guid", "Guid", None,
+                  None, "GnGuidValue", "Guid", None, None),
+    SystemElement("D28651D3", "System.IO.Stream", "Stream", None,
+                  None, "GnStreamValue", "System.IO.Stream", None, None),
+    SystemElement("292EBAD0", "System.Byte[]", "Bytes",
+                  ("GenericBytesElement", "PyBytesArg*", "GenericCodecs.Bytes", "byte[]"),
+                  "GnReadyObjectElement", "GnBytesValue", "byte[]", "IntPtr", "MoveNextReady"),
+]
+SYSTEM_ELEMENT_TAGS = tuple(e.tag for e in SYSTEM_ELEMENTS)
+SYSTEM_BY_DOTNET = {e.dotnet: e for e in SYSTEM_ELEMENTS}
+
+# The C# forms of IList/ICollection items per element kind: (entry argument
+# type, entry result type, .NET type); kinds without a row have no C# list
+# entries yet.
+LIST_CS_KINDS = {
+    "String": ("PyStringArg*", "IntPtr", "string"),
+    "Object": ("VariantArg*", "IntPtr", "object"),
+    "Int32": ("int", "int", "int"),
+    "Int64": ("long", "long", "long"),
+    "DateTime": ("long", "long", "DateTime"),  # result: two words
+}
