@@ -264,8 +264,9 @@ class Member(object):
 
 
 def static_rule(data, where):
-    """A class's own naming rule of its static fields: the upper snake case
-    of the .NET name without a prefix that every field has."""
+    """A class's own naming rule of its static fields: the .NET name as it
+    is, without a prefix that every field has (constants already named in
+    upper case, some not identifiers: "7BIT_DISPLAY_NAME")."""
     if not data:
         return None
     unknown = set(data) - {"strip_prefix"}
@@ -276,7 +277,7 @@ def static_rule(data, where):
     def rule(dotnet):
         if not dotnet.startswith(prefix):
             raise DescriptionError("%s: the static %r lacks the prefix %r" % (where, dotnet, prefix))
-        return snake_case(dotnet[len(prefix):], upper=True)
+        return dotnet[len(prefix):]
     return rule
 
 

@@ -1,0 +1,201 @@
+"""The description loader: what one line per member yields, what is derived,
+and what it refuses."""
+import unittest
+
+from support import ScratchTestCase, description
+
+SAMPLE = '''
+[[class]]
+name = "Sample"
+key = "0000BBBB"
+tag = "0000CCCC"
+interfaces = ["_IDisposableWrapper", "_IterableWrapper_CBE911FC", "_IterableWrapper"]
+ctors = ["()", "#3 (String from, Int32 count as cnt)", "(Sample other)"]
+methods = [
+    "static Sample Load(String fileName)",
+    "static Sample Load(Stream stream)",
+    "#4 void Save(String fileName)",
+    "void Save(Stream stream)",
+    "static Boolean Check(String fileName)",
+    "_ArrayWrapper_292EBAD0 Check()",
+    "void Import(Stream stream) as import_from_stream",
+]
+properties = ["String Subject { get; set; }", "Boolean IsSigned { get; }", "String From { get; set; }"]
+statics = ["String AssemblyVersion;", "Sample Default { get; }", "String Name { get; set; }"]
+'''
+
+
+class LoaderTests(ScratchTestCase):
+    def test_one_line_per_member(self):
+        c = self.module(SAMPLE).classes[0]
+        self.assertEqual(c.dotnet, "Kavrin.T.Sample")
+        self.assertEqual(c.interop_class, "WrpNs_Kavrin.WrpNs_T.WrpCs_Sample_0000CCCC")
+        self.assertEqual(c.kind, "class")
+        self.assertEqual(c.converters, ["argument", "result"])
+        self.assertTrue(c.disposable)
+        self.assertEqual(c.iterable, "CBE911FC")
+        self.assertEqual(c.entries, [
+            "ctor_000_Sample", "ctor_003_Sample", "ctor_004_Sample",
+            "call_000_Load", "call_001_Load", "call_004_Save", "call_005_Save", "call_000_Check", "call_001_Check",
+            "call_000_Import",
+            "get_Subject", "set_Subject", "get_IsSigned", "get_From", "set_From",
+            "getsa_AssemblyVersion", "getsa_Default", "getsa_Name", "setsa_Name",
+            "btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable"])
+        self.assertEqual([(p.dotnet, p.keyword, p.type, p.irregular) for p in c.ctors[1].params],
+                         [("from", "from_address", "String", False), ("count", "cnt", "Int32", True)])
+        load, save, check, imp = c.methods
+        self.assertEqual([(m.name, m.static, m.mixed) for m in c.methods],
+                         [("load", True, False), ("save", False, False), ("check", False, True),
+                          ("import_from_stream", False, False)])
+        self.assertEqual([a.instance for a in check.attempts], [False, True])
+        self.assertEqual([(a.result, [p.type for p in a.params]) for a in load.attempts],
+                         [("Sample", ["String"]), ("Sample", ["Stream"])])
+        self.assertEqual([(p.name, bool(p.set)) for p in c.properties],
+                         [("subject", True), ("is_signed", False), ("from_address", True)])
+        self.assertEqual([(s.name, s.field, bool(s.set)) for s in c.statics],
+                         [("ASSEMBLY_VERSION", True, False), ("default", False, False), ("name", False, True)])
+
+    def test_refusals(self):
+        cases = [
+            ("is not \"[static] Result Name(parameters)\"", ['"Save(String x)"'], "methods"),
+            ("are not adjacent", ['"void A()"', '"void B()"', '"void A(Int32 x)"'], "methods"),
+            ("follows the naming rule", ['"void Save(String fileName) as save"'], "methods"),
+            ("give different Python names", ['"void Save() as keep"', '"void Save(String x) as store"'], "methods"),
+            ("is a keyword", ['"void Import(Stream stream)"'], "methods"),
+            ("does not follow attempt", ['"()"', '"(Int32 a)"', '"#1 (String s)"'], "ctors"),
+            ("follows the naming rule", ['"(String fileName as file_name)"'], "ctors"),
+            ("no usable Python name", ['"(String fileName as class)"'], "ctors"),
+            ("is not \"Type name\"", ['"(String)"'], "ctors"),
+            ("is not \"Type Name { get; }\"", ['"String Subject;"'], "properties"),
+            ("unknown value type", ['"Nothing Subject { get; }"'], "properties"),
+        ]
+        for fragment, lines, key in cases:
+            with self.subTest(fragment=fragment, lines=lines):
+                self.refused(fragment, classes='[[class]]\nname = "S"\nkey = "0000BBBB"\ntag = "0000CCCC"\n%s = [%s]\n'
+                             % (key, ", ".join(lines)))
+
+    def test_table_refusals(self):
+        head = '[[class]]\nname = "S"\nkey = "0000BBBB"\ntag = "0000CCCC"\n'
+        cases = [
+            ("unknown keys ['entries']", head + 'entries = []\n'),
+            ("not eight upper-case hex digits", head.replace("0000BBBB", "bbbb")),
+            ("unknown kind", head + 'kind = "struct"\n'),
+            ("give 6 host entries, not 7", head + 'ctors = ["()"]\nentry_count = 7\n'),
+            ("share the key 0000BBBB", head + head.replace('"S"', '"T"').replace("0000CCCC", "0000DDDD")),
+            ("share the tag 0000CCCC", head + head.replace('"S"', '"T"').replace("0000BBBB", "0000DDDD")),
+            ("stand-in answers for 'call_000_X'", head + '[[class.standin]]\nentry = "call_000_X"\nparam = "p"\n'
+                                                        'answers = [["A", "B"]]\n'),
+        ]
+        for fragment, classes in cases:
+            with self.subTest(fragment=fragment):
+                self.refused(fragment, classes=classes)
+        # the members give the entry count the library states
+        self.assertEqual(len(self.module(classes=head + 'ctors = ["()"]\nentry_count = 6\n').classes[0].entries), 6)
+
+    def test_static_names_rule(self):
+        m = self.module(classes='''
+            [[class]]
+            name = "Tags"
+            key = "0000BBBB"
+            tag = "0000CCCC"
+            kind = "static_class"
+            static_names = { strip_prefix = "PR_" }
+            statics = ["Int64 PR_7BIT_DISPLAY_NAME;", "Int64 PR_SUBJECT;", "Int64 PR_X; as PR_X_OWN"]
+            ''')
+        self.assertEqual([s.name for s in m.classes[0].statics], ["7BIT_DISPLAY_NAME", "SUBJECT", "PR_X_OWN"])
+        self.assertEqual(m.classes[0].entries[:3], ["getsa_PR_7BIT_DISPLAY_NAME", "getsa_PR_SUBJECT", "getsa_PR_X"])
+        self.refused("lacks the prefix 'PR_'", classes='''
+            [[class]]
+            name = "Tags"
+            key = "0000BBBB"
+            tag = "0000CCCC"
+            static_names = { strip_prefix = "PR_" }
+            statics = ["Int64 SUBJECT;"]
+            ''')
+
+    def test_orders(self):
+        classes = "".join('[[class]]\nname = "%s"\nkey = "0000%04X"\ntag = "1000%04X"\n' % (n, i, i)
+                          for i, n in enumerate(["b", "B", "a", "A"]))
+        # ordinal order of the .NET names: upper case before lower case
+        self.assertEqual([c.name for c in self.module(classes).classes], ["A", "B", "a", "b"])
+        given = self.module(classes, extra='class_order = ["b", "a", "Future", "B", "A"]\n')
+        self.assertEqual([c.name for c in given.classes], ["b", "a", "B", "A"])
+        self.refused("has no place in the module's order", classes=classes, extra='class_order = ["a", "b"]\n')
+
+
+class ModuleTreeTests(ScratchTestCase):
+    ROOT = '[module]\nname = "kavrin.r"\nkey = "000000A1"\nnamespace = "Kavrin.R"\nchildren = ["c"]\n'
+    CHILD = '[module]\nname = "kavrin.r.c"\nkey = "000000A2"\n'
+
+    def test_children_and_foreign_bases(self):
+        root, child = self.load(("r/r.toml", self.ROOT + '''
+            [[class]]
+            name = "Base"
+            key = "000000B1"
+            tag = "000000C1"
+            interfaces = ["IThing", "_IDisposableWrapper"]
+            [[class]]
+            name = "IThing"
+            key = "000000B2"
+            tag = "000000C2"
+            kind = "interface"
+            [[class]]
+            name = "Items"
+            key = "000000B3"
+            tag = "000000C3"
+            dotnet_base = "System.Collections.Generic.List<string>"
+            interfaces = ["_IColWrapper_CBE911FC", "_IDisposableWrapper"]
+            '''), ("r/c/c.toml", self.CHILD + '''namespace = "Kavrin.R.C"
+            [[class]]
+            name = "Derived"
+            key = "000000B4"
+            tag = "000000C4"
+            base = "kavrin.r.Base"
+            interfaces = ["kavrin.r.IThing", "_IDisposableWrapper"]
+            '''))
+        self.assertEqual(root.children, [{"name": "c", "init": "wrpPy_mlit_000000A2_c"}])
+        by = {c.name: c for c in root.classes + child.classes}
+        self.assertEqual(by["Base"].dotnet_interfaces, ["Kavrin.R.IThing", "System.IDisposable"])
+        # what the .NET base has already is not listed again, but IDisposable is
+        # (a disposable class logs its own Dispose)
+        self.assertEqual(by["Derived"].dotnet_interfaces, ["System.IDisposable"])
+        self.assertEqual(by["Items"].dotnet_interfaces, ["System.IDisposable"])
+        self.assertEqual(by["Derived"].dotnet, "Kavrin.R.C.Derived")
+        # a unit declares what it names of other modules, never their headers
+        import emit_bindings
+        unit = emit_bindings.emit(child, "r/c/c.toml", "c", self.dir)["bindings/c.gen.cpp"]
+        self.assertIn("extern const PyShBndTypeRef wrpPy_tysp_000000B1_Base;", unit)
+        self.assertIn("PyObject* wrpPy_conv_clr_to_py_000000B2_IThing(const PyObjectOutArg& arg);", unit)
+        self.assertNotIn("wrpPy_tyds_000000B3_Items", unit)
+        self.assertNotIn('#include "bindings/r.gen.h"', unit)
+
+    def test_module_refusals(self):
+        with self.assertRaisesRegex(description.DescriptionError, "no description of the child module kavrin.r.c"):
+            self.load(("r/r.toml", self.ROOT))
+        with self.assertRaisesRegex(description.DescriptionError, "are not the other descriptions beside it"):
+            self.load(("p/p.toml", '[module]\nname = "kavrin.p"\nkey = "000000A3"\n'),
+                      ("p/extra.toml", ""))
+        with self.assertRaisesRegex(description.DescriptionError, "names its .NET namespace"):
+            self.load(("q/q.toml", '[module]\nname = "kavrin.q"\nkey = "000000A4"\n'
+                                   '[[class]]\nname = "X"\nkey = "000000B5"\ntag = "000000C5"\n'))
+        # an element of the generic catalogue keeps the catalogue's tag
+        with self.assertRaisesRegex(description.DescriptionError, "the generic catalogue lists Kavrin.Email.MailMessage"):
+            self.load(("e/e.toml", '[module]\nname = "kavrin.e"\nkey = "000000A5"\nnamespace = "Kavrin.Email"\n'
+                                   '[[class]]\nname = "MailMessage"\nkey = "000000B6"\ntag = "000000C6"\n'))
+
+    def test_parts_and_units(self):
+        import emit_bindings
+        self.write("p/more.toml", '[[class]]\nname = "Two"\nkey = "000000B8"\ntag = "000000C8"\n')
+        m, = self.load(("p/p.toml", '[module]\nname = "kavrin.p"\nkey = "000000A3"\nnamespace = "Kavrin.P"\n'
+                                    'parts = ["more.toml"]\n[[class]]\nname = "One"\nkey = "000000B7"\n'
+                                    'tag = "000000C7"\n'))
+        # one unit per description file; the module's tables in its own file's
+        out = emit_bindings.emit(m, "p/p.toml", "p", self.dir)
+        self.assertEqual(sorted(out), ["bindings/p.gen.cpp", "bindings/p.gen.h", "bindings/p.more.gen.cpp"])
+        self.assertIn("PyTypeObject wrpPy_tyds_000000B8_Two = ", out["bindings/p.more.gen.cpp"])
+        self.assertNotIn("PyTypeObject wrpPy_tyds_000000B8_Two = ", out["bindings/p.gen.cpp"])
+        self.assertIn("const PyShBndModuleDesc wrpPy_mldc_000000A3_p = ", out["bindings/p.gen.cpp"])
+
+
+if __name__ == "__main__":
+    unittest.main()
