@@ -7,20 +7,24 @@
 // emits per type only tables and one-line functions that call the templates
 // below with the type's host, slot indices and value kinds:
 //
-//   KAVRIN_TYPE_HOST(PyHost_cs_C4DDDC75_ObjectIdentifier, 9, PyShCastKind::GeneratedClass, false);
-//   struct Bnd_C4DDDC75 : PyShBndTypeBase<Bnd_C4DDDC75> {         // the type's traits
-//       using Host = PyHost_cs_C4DDDC75_ObjectIdentifier;
-//       static constexpr PyTypeObject* type = &wrpPy_tyds_C4DDDC75_ObjectIdentifier;
-//       static constexpr const char* short_name = "ObjectIdentifier";
+//   KAVRIN_TYPE_HOST(PyHost_cs_AD5CDC32_BounceResult, 12, PyShCastKind::GeneratedClass, false);
+//   struct wrpPyBnd_AD5CDC32_BounceResult {                     // the type's traits
+//       using Host = PyHost_cs_AD5CDC32_BounceResult;
+//       static constexpr PyTypeObject* type = &wrpPy_tyds_AD5CDC32_BounceResult;
+//       static constexpr const char* short_name = "BounceResult";
 //       ...
 //   };
-//   static PyObject* wrpPy_pafn_..._get_ews_id_C4DDDC75(PyObject* s, void*) {
-//       return PyShBnd_Get<PyShBndString>(s, Bnd_C4DDDC75::slots(), 1);
+//   using wrpPyB_AD5CDC32_BounceResult = PyShBndType<wrpPyBnd_AD5CDC32_BounceResult>;
+//   constexpr const PyShBndTypeAccess& T_AD5CDC32 = wrpPyB_AD5CDC32_BounceResult::access;
+//   PyObject* wrpPy_pafn_AD5CDC32_BounceResult_000_get_reason_AD5CDC32(PyObject* s, void*) {
+//       return PyShBnd_Get<PyShBndString>(T_AD5CDC32, s, 3);
 //   }
 //
 // Value kinds (PyShBnd<Kind>) say how one .NET type crosses: the storage the
 // "O&" converter fills, what the entry receives, what the entry returns (or
 // writes into a trailing out record) and how that becomes a Python object.
+// The generator's value-kind registry (tools/gen/kinds.py) names the kind of
+// each built-in value type of the descriptions.
 // Member templates are instantiated per value signature, so every member of
 // every type with the same signature shares one body.
 //
