@@ -13,15 +13,32 @@ CHILDREN = [(name, "kavrin.email." + name) for name in (
     "amp", "antispam", "bounce", "calendar", "clients", "common", "exceptions", "mapi", "mime",
     "personalinfo", "storage", "tools")]
 
-# the client sub-modules, in the order kavrin.email.clients attaches them,
-# and the child each of them attaches first
-CLIENTS = ["activity", "base", "deliveryservice", "google", "graph", "imap", "pop3", "smtp"]
-GRANDCHILDREN = {"imap": "models", "pop3": "models", "smtp": "models"}
+# every module below the root and its children in attaching order (39
+# modules with the root)
+TREE = {
+    "calendar": ["recurrences"],
+    "clients": ["activity", "base", "deliveryservice", "google", "graph", "imap", "pop3", "smtp"],
+    "clients.deliveryservice": ["mailgun", "sendgrid"],
+    "clients.imap": ["models"], "clients.pop3": ["models"], "clients.smtp": ["models"],
+    "common": ["delegate"],
+    "mapi": ["msg"],
+    "personalinfo": ["vcard"],
+    "storage": ["mbox", "nsf", "olm", "pst", "zimbra"],
+    "tools": ["logging", "merging", "search", "verifications"],
+}
+
+
+def all_modules():
+    out = [name for name, _ in CHILDREN]
+    for parent in TREE:
+        out += ["%s.%s" % (parent, child) for child in TREE[parent]]
+    return out
+
 
 # modules whose types are not bound yet: nothing but the module's own names
 # (and their children)
-EMPTY = ["amp", "antispam", "calendar", "clients", "common", "exceptions", "personalinfo", "storage", "tools"] + \
-    ["clients." + name for name in CLIENTS if name != "smtp"] + ["clients.%s.models" % name for name in GRANDCHILDREN]
+BOUND = ["bounce", "mapi", "mime", "clients.smtp"]
+EMPTY = [name for name in all_modules() if name not in BOUND]
 
 
 def module_at(path):
@@ -41,15 +58,14 @@ class ModuleTreeTests(unittest.TestCase):
                     if isinstance(value, types.ModuleType) and name != "_wrpgen"]
         self.assertEqual(attached, CHILDREN)
 
-    def test_client_modules_and_their_children(self):
-        self.assertEqual(child_modules(email.clients), [(n, "kavrin.email.clients." + n) for n in CLIENTS])
-        for name in CLIENTS:
+    def test_the_whole_tree(self):
+        self.assertEqual(len(all_modules()) + 1, 39)
+        for name in all_modules():
             with self.subTest(module=name):
-                module = getattr(email.clients, name)
-                child = GRANDCHILDREN.get(name)
-                self.assertEqual(child_modules(module), [(child, module.__name__ + "." + child)] if child else [])
-                for full in [module.__name__] + ([module.__name__ + "." + child] if child else []):
-                    self.assertNotIn(full, sys.modules)
+                module = module_at(name)
+                self.assertEqual(module.__name__, "kavrin.email." + name)
+                self.assertEqual(child_modules(module), [(c, module.__name__ + "." + c) for c in TREE.get(name, [])])
+                self.assertNotIn(module.__name__, sys.modules)
 
     def test_children_are_not_in_sys_modules(self):
         for name, full in CHILDREN:
