@@ -51,6 +51,8 @@ template <const PyHostState& (*State)()>
 bool state_is_not_valid(std::string& message) {
     try {
         return fn_report_host_state(State(), message);
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         // the state could not be built (memory): unusable for this call
         fn_set_py_error_from_cpp_exception();
@@ -117,6 +119,8 @@ template <class R, class F>
 R guarded(R failure, F&& body) {
     try {
         return body();
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         return failure;

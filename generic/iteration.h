@@ -41,6 +41,8 @@ template <class Host>
 const Host* host_or_error() {
     try {
         return Host::get_instance();
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         return nullptr;
@@ -56,6 +58,8 @@ bool host_is_not_valid(std::string& message) {
         if (!host->is_not_valid()) return false;
         message = host->error_msg();
         return true;
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         try {
             message = "the generic host could not be made";
@@ -83,6 +87,8 @@ const PyHostState* host_state() {
             return s;
         }();
         return &state;
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         return nullptr;

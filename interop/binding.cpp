@@ -175,6 +175,8 @@ PyObject* PyShBnd_Dispatch(const PyShBndTypeAccess& type, bool check, PyObject* 
     try {
         if (check && type.invalid()) return nullptr;
         return dispatch(type, self, args, kwds, attempts, count);
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         return nullptr;
@@ -188,6 +190,8 @@ int PyShBnd_Construct(const PyShBndTypeAccess& type, PyObject* self, PyObject* a
         if (!result) return -1;
         Py_DECREF(result);
         return 0;
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         return -1;
@@ -244,6 +248,8 @@ PyObject* PyShBnd_MpSubscriptSizable(const PyShBndSubscriptOps& ops, PyObject* s
         if (PySlice_Check(key)) return subscript_slice(ops, self, key, length);
         PyErr_Format(PyExc_TypeError, "list indices must be integers or slices, not %.200s", Py_TYPE(key)->tp_name);
         return nullptr;
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         return nullptr;
@@ -365,6 +371,8 @@ int complete_class(PyObject* module, const char* module_full_name, const PyShBnd
     PyTypeObject* type = c.type.type;
     try {
         PyWrpTypesMap::get_instance()->add(c.dotnet_name, type);
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         PyShlErr_TypeInitializationInternalError(-1015, type->tp_name);
@@ -474,6 +482,8 @@ PyObject* init_module(const PyShBndModuleDesc& d) {
 PyObject* PyShBnd_InitModule(const PyShBndModuleDesc& desc) {
     try {
         return init_module(desc);
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         return nullptr;

@@ -209,6 +209,8 @@ bool fn_dispose_clr_object(ClrHandle handle) {
     const ObjectHost* host;
     try {
         host = ObjectHost::get_instance();
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         return false;

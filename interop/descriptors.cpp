@@ -148,6 +148,8 @@ PyObject* invoke(MethodObject* m, PyObject* self, PyObject* args, Py_ssize_t fir
             break;
         }
         }
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         Py_XDECREF(result);
         fn_set_py_error_from_cpp_exception();
@@ -322,6 +324,8 @@ PyObject* field_get(PyObject* self, PyObject* obj, PyObject* type) {
     PyObject* result = nullptr;
     try {
         result = d->def->get(nullptr, d->def->closure);
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         Py_XDECREF(result);
         fn_set_py_error_from_cpp_exception();

@@ -229,6 +229,8 @@ extern "C" void on_clr_exception(PyObject* type_name, PyObject* message)
             PyErr_Format(PyExc_RuntimeError, "Proxy error(%S): %S", t, m);
         }
         Py_XDECREF(unknown);
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
     }
@@ -240,6 +242,8 @@ extern "C" int32_t fn_catch_and_clear_py_error(PyObject** out, PyStringArg* text
 {
     try {
         return catch_and_clear(out, text);
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         write_unraisable();

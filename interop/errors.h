@@ -4,6 +4,7 @@
 
 #include <Python.h>
 
+#include "host/forced_unwind.h"
 #include "host/interop_abi.h"
 
 extern "C" {

@@ -53,6 +53,8 @@ const PyHostState* protocol_state() {
             return s;
         }();
         return &state;
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         return nullptr;
@@ -72,6 +74,8 @@ bool is_not_valid(std::string& message) {
         if (!host->is_not_valid()) return false;
         message = host->error_msg();
         return true;
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         message = "the protocol host could not be made";
         return true;

@@ -1,5 +1,6 @@
 #include "interop/string_builders.h"
 
+#include "host/forced_unwind.h"
 #include "interop/identifiers.h"
 
 #include <new>
@@ -8,6 +9,8 @@ extern "C" void* fn_create_u16_buffer(const char16_t* data, int32_t count) {
     try {
         if (count < 0) count = 0;
         return new std::u16string(data, data ? static_cast<size_t>(count) : 0);
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         return nullptr;
     }
