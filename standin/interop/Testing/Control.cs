@@ -75,9 +75,13 @@ namespace Kavrin.WrpGen.Testing
                 s_log.Add(entry);
         }
 
-        // Called first by every entry: throws the scripted exception, if any.
+        // Called first by every entry: gives back the Python references of
+        // collected objects (the entry holds the interpreter lock), then
+        // throws the scripted exception, if any.
         public static void Enter(string entry)
         {
+            if (PyCallbacks.AnyDeferred)
+                PyCallbacks.DecRefDeferred();
             if (!s_anyFault)
                 return;
             int kind;
@@ -134,6 +138,20 @@ namespace Kavrin.WrpGen.Testing
         {
             try { return Handles.NullFreeCount; }
             catch (Exception e) { PyCallbacks.RaiseClrException(e); return -1; }
+        }
+
+        // A full .NET collection with its finalizers run; the Python references
+        // that collected objects held are given back before it returns.
+        public static void CollectGarbage()
+        {
+            try
+            {
+                GC.Collect();
+                GC.WaitForPendingFinalizers();
+                GC.Collect();
+                PyCallbacks.DecRefDeferred();
+            }
+            catch (Exception e) { PyCallbacks.RaiseClrException(e); }
         }
 
         public static int InitServicesCount()
