@@ -85,8 +85,7 @@ inline int class_kind_converter(PyObject* obj, VariantArg* out, PyTypeObject* ow
     }
     if (own && PyObject_TypeCheck(obj, own)) {
         out->kind = kHandleRefObject;
-        out->value = handle_of(obj);
-        return 1;
+        return fn_clr_arg_handle(obj, &out->value) ? 1 : 0;
     }
     ClrHandle handle = nullptr;
     if (fn_conv_py_obj_to_clr_refobj_not_null_handle(obj, &handle)) {
@@ -99,6 +98,7 @@ inline int class_kind_converter(PyObject* obj, VariantArg* out, PyTypeObject* ow
         PyErr_Format(PyExc_TypeError, "can't build %s value from '%s'", what, Py_TYPE(obj)->tp_name);
         return 0;
     }
+    if (PyErr_Occurred()) return 0;
     if (PyList_Check(obj)) {
         out->kind = kHandlePyDriven;
         out->value = obj;

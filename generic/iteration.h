@@ -265,6 +265,7 @@ struct Enumerable {
         }
         VariantArg wrapped = {kHandleRefObject, nullptr};
         if (fn_conv_py_obj_to_clr_gen_not_null_handle(obj, &wrapped)) return convert_wrapper(obj, wrapped, arg);
+        if (PyErr_Occurred()) return 0;
         return convert_iterable(obj, arg);
     }
 
@@ -281,17 +282,16 @@ struct Enumerable {
         }
         if (Py_TYPE(obj) == Type) {
             arg->kind = kHandleRefObject;
-            arg->value = fn_clr_object_handle(obj);
-            return 1;
+            return fn_clr_arg_handle(obj, &arg->value) ? 1 : 0;
         }
         int kind = 0;
         if (fn_is_this_module_clr_instance(obj, &kind) && fn_contains_additional_ifc_markattr(obj, Type)) {
             arg->kind = kind == 1 ? kHandleStruct : kHandleRefObject;
-            arg->value = fn_clr_object_handle(obj);
-            return 1;
+            return fn_clr_arg_handle(obj, &arg->value) ? 1 : 0;
         }
         VariantArg wrapped = {kHandleRefObject, nullptr};
         if (fn_conv_py_obj_to_clr_gen_not_null_handle(obj, &wrapped)) return convert_wrapper(obj, wrapped, arg);
+        if (PyErr_Occurred()) return 0;
         return convert_iterable(obj, arg);
     }
 };

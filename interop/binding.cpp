@@ -273,10 +273,7 @@ int PyShBnd_ConvClassArg(PyObject* obj, void* out, PyTypeObject* type, const cha
         *handle = nullptr;
         return 1;
     }
-    if (PyObject_TypeCheck(obj, type)) {
-        *handle = fn_clr_object_handle(obj);
-        return 1;
-    }
+    if (PyObject_TypeCheck(obj, type)) return fn_clr_arg_handle(obj, handle) ? 1 : 0;
     ClrHandle other = nullptr;
     if (fn_conv_py_obj_to_clr_refobj_not_null_handle(obj, &other)) {
         if (invalid()) return 0;
@@ -286,6 +283,8 @@ int PyShBnd_ConvClassArg(PyObject* obj, void* out, PyTypeObject* type, const cha
             *handle = other;
             return 1;
         }
+    } else if (PyErr_Occurred()) {
+        return 0;
     }
     PyErr_Format(PyExc_TypeError, "can't build %s value from '%s'", short_name, Py_TYPE(obj)->tp_name);
     return 0;
@@ -299,8 +298,8 @@ int PyShBnd_ConvInterfaceArg(PyObject* obj, void* out, PyTypeObject* type, const
         return 1;
     }
     if (Py_TYPE(obj) == type) {
-        *arg = VariantArg{kHandleRefObject, fn_clr_object_handle(obj)};
-        return 1;
+        *arg = VariantArg{kHandleRefObject, nullptr};
+        return fn_clr_arg_handle(obj, &arg->value) ? 1 : 0;
     }
     VariantArg other = {kHandleRefObject, nullptr};
     if (fn_conv_py_obj_to_clr_gen_not_null_handle(obj, &other)) {

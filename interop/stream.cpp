@@ -646,8 +646,7 @@ int wrpPye_conv_py_to_clr_stream(PyObject* obj, void* out) {
     }
     if (PyObject_TypeCheck(obj, &PyShStreamWrapper_Type)) {
         arg->kind = kHandleRefObject;
-        arg->value = handle_of(obj);
-        return 1;
+        return fn_clr_arg_handle(obj, &arg->value) ? 1 : 0;
     }
     ClrHandle handle = nullptr;
     if (fn_conv_py_obj_to_clr_refobj_not_null_handle(obj, &handle)) {
@@ -660,6 +659,8 @@ int wrpPye_conv_py_to_clr_stream(PyObject* obj, void* out) {
             arg->value = handle;
             return 1;
         }
+    } else if (PyErr_Occurred()) {
+        return 0;
     } else {
         // The io bases and the sibling's stream type, fetched on every call.
         struct Candidate {

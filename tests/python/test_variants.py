@@ -151,12 +151,13 @@ class ObjectKinds(unittest.TestCase):
         self.assertEqual(live_handles(), before)
 
     def test_unsupported_objects_raise_the_type_error(self):
-        unsupported = [object(), {}, set(), Row([1]), Pair((1,)), Shade.DARK, Loud(), SampleBase.__new__(SampleBase),
-                       SampleBase]
+        unsupported = [object(), {}, set(), Row([1]), Pair((1,)), Shade.DARK, Loud(), SampleBase]
         for obj in unsupported:
             with self.subTest(obj=obj):
                 with self.assertRaisesRegex(TypeError, "^unknown variant type$"):
                     probe.to_clr(obj)
+        with self.assertRaisesRegex(TypeError, "^'kavrin._probe.SampleBase' object holds no .NET object"):
+            probe.to_clr(SampleBase.__new__(SampleBase))
 
     def test_an_item_dotnet_cannot_read_fails_the_call_that_entered_dotnet(self):
         # the error is raised inside a collection callback during the .NET
