@@ -25,8 +25,10 @@ static PyObject* decode_utf16(const char16_t* data, Py_ssize_t count) {
         return nullptr;
     }
     int byteorder = -1;  // little-endian; a byte-order mark stays in the text
-    // An empty error-handler name: malformed UTF-16 fails (LookupError).
-    return PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(data ? data : u""), count * 2, "", &byteorder);
+    // A .NET string may hold unpaired surrogates, and so may a str: they
+    // pass through unchanged, so that every .NET string reaches Python.
+    return PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(data ? data : u""), count * 2, "surrogatepass",
+                                 &byteorder);
 }
 
 extern "C" PyObject* fn_conv_clr_string_to_py_string(const char16_t* data, int32_t count) {

@@ -173,6 +173,15 @@ class PropertyTests(BindingTestCase):
         self.m.subject = None
         self.assertIsNone(self.m.subject)
 
+    def test_unpaired_surrogates_round_trip(self):
+        a = email.MailAddress("a@example.org")
+        for text in ("\ud800", "x\udc00y", "\udfff\U0001F600\ud800"):
+            with self.subTest(ascii(text)):
+                self.m.subject = text
+                a.display_name = text
+                self.assertEqual((self.m.subject, a.display_name), (text, text))
+        del a
+
     def test_body_type_is_a_member_of_the_mapi_enumeration(self):
         script(MSG + ".get_BodyType", "2")
         self.assertIs(self.m.body_type, email.mapi.BodyContentType.RTF)
