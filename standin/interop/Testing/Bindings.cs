@@ -37,12 +37,49 @@ namespace Kavrin.WrpGen.Testing
             }
         }
 
-        static readonly ConditionalWeakTable<object, Slots> s_objects = new ConditionalWeakTable<object, Slots>();
+        // The slots by owner. A ConditionalWeakTable whose entries come and go
+        // while some stay alive keeps the storage of the containers it has
+        // outgrown, so it grows with every object ever stored. The table is
+        // therefore replaced by a fresh one, which takes over the live owners
+        // (known through weak references), once it has made as many slots
+        // as twice the owners alive at the last replacement.
+        const int MinRenewal = 4096;
+        static ConditionalWeakTable<object, Slots> s_objects = new ConditionalWeakTable<object, Slots>();
+        static readonly List<WeakReference> s_owners = new List<WeakReference>();
+        static int s_renewAt = MinRenewal;
         static readonly object s_lock = new object();
 
+        // Called with s_lock held.
         static Slots Of(object owner)
         {
-            return s_objects.GetValue(owner, _ => new Slots());
+            Slots slots;
+            if (s_objects.TryGetValue(owner, out slots))
+                return slots;
+            if (s_owners.Count >= s_renewAt)
+                Renew();
+            slots = new Slots();
+            s_objects.Add(owner, slots);
+            s_owners.Add(new WeakReference(owner));
+            return slots;
+        }
+
+        static void Renew()
+        {
+            var fresh = new ConditionalWeakTable<object, Slots>();
+            int kept = 0;
+            for (int i = 0; i < s_owners.Count; i++)
+            {
+                WeakReference reference = s_owners[i];
+                object owner = reference.Target;
+                Slots slots;
+                if (owner == null || !s_objects.TryGetValue(owner, out slots))
+                    continue;
+                fresh.Add(owner, slots);
+                s_owners[kept++] = reference;
+            }
+            s_owners.RemoveRange(kept, s_owners.Count - kept);
+            s_objects = fresh;
+            s_renewAt = Math.Max(MinRenewal, 2 * kept);
         }
 
         // The Python object a stored value stands for (IntPtr.Zero for a .NET value).
