@@ -338,7 +338,7 @@ class PropertyTests(BindingTestCase):
         a.content_stream = None
         self.assertIsNone(a.content_stream)
 
-    # the issue's sequence: the setter's stream has no Python reference left
+    # the stream that the setter keeps has no Python reference left
     KEPT_STREAM = r"""
 import gc, io
 from kavrin.email import Attachment
