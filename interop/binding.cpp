@@ -175,6 +175,8 @@ PyObject* PyShBnd_Dispatch(const PyShBndTypeAccess& type, bool check, PyObject* 
     try {
         if (check && type.invalid()) return nullptr;
         return dispatch(type, self, args, kwds, attempts, count);
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         return nullptr;
@@ -188,6 +190,8 @@ int PyShBnd_Construct(const PyShBndTypeAccess& type, PyObject* self, PyObject* a
         if (!result) return -1;
         Py_DECREF(result);
         return 0;
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         return -1;
@@ -244,6 +248,8 @@ PyObject* PyShBnd_MpSubscriptSizable(const PyShBndSubscriptOps& ops, PyObject* s
         if (PySlice_Check(key)) return subscript_slice(ops, self, key, length);
         PyErr_Format(PyExc_TypeError, "list indices must be integers or slices, not %.200s", Py_TYPE(key)->tp_name);
         return nullptr;
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         return nullptr;
@@ -267,10 +273,7 @@ int PyShBnd_ConvClassArg(PyObject* obj, void* out, PyTypeObject* type, const cha
         *handle = nullptr;
         return 1;
     }
-    if (PyObject_TypeCheck(obj, type)) {
-        *handle = fn_clr_object_handle(obj);
-        return 1;
-    }
+    if (PyObject_TypeCheck(obj, type)) return fn_clr_arg_handle(obj, handle) ? 1 : 0;
     ClrHandle other = nullptr;
     if (fn_conv_py_obj_to_clr_refobj_not_null_handle(obj, &other)) {
         if (invalid()) return 0;
@@ -280,6 +283,8 @@ int PyShBnd_ConvClassArg(PyObject* obj, void* out, PyTypeObject* type, const cha
             *handle = other;
             return 1;
         }
+    } else if (PyErr_Occurred()) {
+        return 0;
     }
     PyErr_Format(PyExc_TypeError, "can't build %s value from '%s'", short_name, Py_TYPE(obj)->tp_name);
     return 0;
@@ -293,8 +298,8 @@ int PyShBnd_ConvInterfaceArg(PyObject* obj, void* out, PyTypeObject* type, const
         return 1;
     }
     if (Py_TYPE(obj) == type) {
-        *arg = VariantArg{kHandleRefObject, fn_clr_object_handle(obj)};
-        return 1;
+        *arg = VariantArg{kHandleRefObject, nullptr};
+        return fn_clr_arg_handle(obj, &arg->value) ? 1 : 0;
     }
     VariantArg other = {kHandleRefObject, nullptr};
     if (fn_conv_py_obj_to_clr_gen_not_null_handle(obj, &other)) {
@@ -365,6 +370,8 @@ int complete_class(PyObject* module, const char* module_full_name, const PyShBnd
     PyTypeObject* type = c.type.type;
     try {
         PyWrpTypesMap::get_instance()->add(c.dotnet_name, type);
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         PyShlErr_TypeInitializationInternalError(-1015, type->tp_name);
@@ -474,6 +481,8 @@ PyObject* init_module(const PyShBndModuleDesc& d) {
 PyObject* PyShBnd_InitModule(const PyShBndModuleDesc& desc) {
     try {
         return init_module(desc);
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         return nullptr;

@@ -688,6 +688,8 @@ struct PyShBndType {
             static const PyHostState s =
                 PyShBnd_ComputeState(host()->is_not_valid(), host()->error_msg(), T::refs(), T::ref_count);
             return &s;
+        } catch (abi::__forced_unwind&) {
+            throw;
         } catch (...) {
             fn_set_py_error_from_cpp_exception();
             return nullptr;

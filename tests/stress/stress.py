@@ -11,9 +11,13 @@ child process of its own so that a crash names its kind. After the loop a kind m
     and of the shared singletons (None, True, False, small ints, exception
     types) within a small tolerance;
   - sys.getallocatedblocks (and sys.gettotalrefcount, when the interpreter
-    has it) within a tolerance far below one per iteration.
+    has it) within a tolerance far below one per iteration;
+  - the .NET heap after a full collection within HEAP_TOLERANCE of what it
+    was after the warm-up: nothing grows with the number of calls.
 
-Output: one line per member kind (iterations, calls, elapsed seconds); exit
+Output: one line per member kind (iterations, calls, elapsed seconds, the
+process's resident size at the start and at the end of the kind's run and
+the change of the .NET heap); exit
 status 0 when every kind passes, 1 otherwise, with a line
 "FAIL <kind>: <what>" per failing kind (a crash gives its signal).
 
@@ -37,6 +41,11 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "python"))
 
 DEFAULT_COUNT = 100000
 CHILD_TIMEOUT = 300
+# What the .NET heap may gain over a kind's loop: the test equipment's
+# bounded tables (the call log, the property store's owners) fill up to
+# their bounds; a leak of a few bytes per call goes beyond this within the
+# default count.
+HEAP_TOLERANCE = 1 << 20
 
 
 class StressFailure(Exception):
@@ -67,6 +76,7 @@ class Env(object):
         self._box = entry("Kavrin.WrpGen.Testing.EnumBoxes", "Box", ctypes.c_void_p, ctypes.c_char_p,
                           ctypes.c_longlong)
         self._new_object = entry("Kavrin.WrpGen.Testing.Control", "NewObject", ctypes.c_void_p, ctypes.c_int)
+        self.dotnet_heap = entry("Kavrin.WrpGen.Testing.Control", "ManagedMemory", ctypes.c_longlong)
         self.fixture = probe.binding_module()
         self.interop = email._wrpgen._interop
         self.generic = email._wrpgen._generic
@@ -83,6 +93,15 @@ class Env(object):
     def bad_frees(self):
         return self.support.bad_frees()
 
+    @staticmethod
+    def rss():
+        """The resident size of this process in MiB (Linux)."""
+        with open("/proc/self/status") as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1]) / 1024.0
+        return 0.0
+
     def boxed(self, dotnet_name, value):
         return self.probe.wrap(self._box(dotnet_name, value), self.fixture.PlainSample)
 
@@ -91,8 +110,8 @@ class Case(object):
     """One member kind: body(i) runs one iteration of `calls` calls; `exact`
     are objects whose reference counts must come back exactly, `shared`
     those that may drift by a little; teardown() drops the fixtures. `share`
-    (at most 1) is the part of N that a kind of slow iterations runs, so
-    that the whole run stays short."""
+    is the part of N that a kind runs: below 1 for slow iterations, so that
+    the whole run stays short, above 1 for the kind that watches memory."""
 
     def __init__(self, body, calls, exact=(), shared=(), teardown=None, share=1.0):
         self.body, self.calls, self.exact, self.shared = body, calls, list(exact), list(shared)
@@ -712,6 +731,26 @@ def kind_message_collections(env):
     return Case(body, 34, exact=[MA, MM, a, b, pair, c, other, m, mc, ADDR], share=0.25)
 
 
+def kind_memory(env):
+    # The calls of a long mixed run, each iteration on a new message: what
+    # the .NET side keeps per object it made or touched must not add up.
+    email = env.email
+    MM, MA = email.MailMessage, email.MailAddress
+    pyio = io.BytesIO()
+
+    def body(i):
+        m = MM()
+        m.subject = NAME
+        m.subject
+        a = MA(ADDR)
+        m.to.append(a)
+        m.to.remove(a)
+        m.save(pyio)
+        pyio.seek(0)
+
+    return Case(body, 8, exact=[MM, MA, pyio, NAME, ADDR], share=2.0)
+
+
 KINDS = [
     ("constructor", kind_constructor),
     ("property get/set", kind_property),
@@ -732,6 +771,7 @@ KINDS = [
     ("MailMessage.check_signature (mixed)", kind_check_signature),
     ("MailMessage / IMessage casts", kind_message_casts),
     ("address and message collections", kind_message_collections),
+    ("memory (mixed calls on new messages)", kind_memory),
 ]
 KIND_FUNCS = dict(KINDS)
 
@@ -746,6 +786,7 @@ def run_kind(env, name, count):
     clear_log()
     gc.collect()
     live_start, bad_start = env.live(), env.bad_frees()
+    rss_start = env.rss()
     case = KIND_FUNCS[name](env)
     count = max(1, int(count * case.share))
     warm = max(1, min(500, count // 10))
@@ -756,6 +797,7 @@ def run_kind(env, name, count):
     clear_log()
     gc.collect()
     live0, bad0 = env.live(), env.bad_frees()
+    heap0 = env.dotnet_heap()
     exact0 = _refcounts(case.exact)
     shared_objs = SHARED + case.shared
     shared0 = _refcounts(shared_objs)
@@ -769,6 +811,8 @@ def run_kind(env, name, count):
     elapsed = time.perf_counter() - start
     clear_log()
     gc.collect()
+    heap1 = env.dotnet_heap()
+    rss_end = env.rss()
     blocks1 = sys.getallocatedblocks()
     total1 = sys.gettotalrefcount() if total0 is not None else None
     exact1, shared1 = _refcounts(case.exact), _refcounts(shared_objs)
@@ -782,6 +826,9 @@ def run_kind(env, name, count):
             problems.append("refcount of %r changed by %+d over %d iterations" % (obj, after - before, count))
     if total0 is not None and abs(total1 - total0) > tolerance:
         problems.append("sys.gettotalrefcount changed by %+d over %d iterations" % (total1 - total0, count))
+    if heap1 - heap0 > HEAP_TOLERANCE:
+        problems.append("the .NET heap grew by %d KiB over %d iterations (%.1f bytes per iteration)"
+                        % ((heap1 - heap0) // 1024, count, (heap1 - heap0) / float(count)))
     if blocks1 - blocks0 > tolerance:
         problems.append("%d more allocated blocks after %d iterations (%.2f per iteration)"
                         % (blocks1 - blocks0, count, (blocks1 - blocks0) / float(count)))
@@ -799,8 +846,8 @@ def run_kind(env, name, count):
     if problems:
         raise StressFailure("; ".join(problems))
     calls = count * per_iteration
-    return "%-40s %8d iterations %9d calls %7.2f s  (blocks %+d)" % (name, count, calls, elapsed,
-                                                                      blocks1 - blocks0)
+    return "%-40s %8d iterations %9d calls %7.2f s  (blocks %+d, rss %.0f -> %.0f MiB, .NET heap %+d KiB)" % (
+        name, count, calls, elapsed, blocks1 - blocks0, rss_start, rss_end, (heap1 - heap0) // 1024)
 
 
 def _refcounts(objs):

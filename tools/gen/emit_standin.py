@@ -438,12 +438,13 @@ class StandinEmitter(object):
                      '            set { Store.Set(this, "%s", value); }\n        }\n\n' % (net, p.dotnet, get, net, p.dotnet, p.dotnet))
         w.append(self.explicit_interface_members(c))
         if c.disposable:
-            # IDisposable: the call is logged and the object remembers it (a
-            # class whose base is disposable too hides the base's Dispose and
-            # lists IDisposable again, so that its own name is logged)
+            # IDisposable: the call is logged and the object remembers it,
+            # letting go of the Python objects it kept (a class whose base is
+            # disposable too hides the base's Dispose and lists IDisposable
+            # again, so that its own name is logged)
             hides = bool(c.base) and self.m.by_name[c.base].disposable
             w.append('        public %svoid Dispose()\n        {\n            Control.LogCall("%s.Dispose()");\n'
-                     '            Store.Set(this, "$disposed", true);\n        }\n\n' % ("new " if hides else "", c.dotnet))
+                     '            Store.Dispose(this);\n        }\n\n' % ("new " if hides else "", c.dotnet))
         if c.iterable:
             # IEnumerable<T>: the items of a List<T> kept with the object
             item = next(x for x in self.all_classes() if x.tag == c.iterable and x.kind != "interface")
