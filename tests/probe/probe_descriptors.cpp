@@ -174,6 +174,44 @@ PyObject* descr_refused(PyObject*, PyObject*) {
     return out;
 }
 
+// The installers over records whose descriptors cannot be made (a static
+// field without a getter, a mixed member over a refused record): the
+// (type, message, cause type) of each error.
+PyObject* descr_install_refused(PyObject*, PyObject*) {
+    if (!descr_host(nullptr, nullptr)) return nullptr;
+    Py_DECREF(&host_type);
+    static PyGetSetDef no_getter[] = {{const_cast<char*>("NO_GETTER"), nullptr, nullptr, nullptr, nullptr},
+                                      {nullptr, nullptr, nullptr, nullptr, nullptr}};
+    PyObject* out = PyList_New(0);
+    if (!out) return nullptr;
+    for (int which = 0; which < 2; ++which) {
+        const int rc = which == 0 ? PyShDescr_InstallStaticFields(&host_type, no_getter)
+                                  : PyShDescr_InstallMixedMethod(&host_type, &mixed_class, &bad_methods[0]);
+        if (rc == 0) {
+            Py_DECREF(out);
+            PyErr_SetString(PyExc_AssertionError, "an installer made a descriptor over a refused record");
+            return nullptr;
+        }
+        PyObject *type, *value, *tb;
+        PyErr_Fetch(&type, &value, &tb);
+        PyErr_NormalizeException(&type, &value, &tb);
+        PyObject* cause = value ? PyException_GetCause(value) : nullptr;
+        PyObject* item = Py_BuildValue("(ONO)", type, value ? PyObject_Str(value) : PyUnicode_FromString(""),
+                                       cause ? reinterpret_cast<PyObject*>(Py_TYPE(cause)) : Py_None);
+        Py_XDECREF(cause);
+        Py_XDECREF(type);
+        Py_XDECREF(value);
+        Py_XDECREF(tb);
+        if (!item || PyList_Append(out, item) < 0) {
+            Py_XDECREF(item);
+            Py_DECREF(out);
+            return nullptr;
+        }
+        Py_DECREF(item);
+    }
+    return out;
+}
+
 // buffer_view_call(callable, data, readonly): lends a C copy of `data` to
 // `callable` through a buffer view, ends the loan after the call, and returns
 // (the callable's result, the C buffer's bytes after the call, the buffers
@@ -203,6 +241,7 @@ PyObject* buffer_view_call(PyObject*, PyObject* args) {
 ProbeMethods probe({
     {"descr_host", descr_host, METH_NOARGS, "the test class carrying every kind of descriptor"},
     {"descr_refused", descr_refused, METH_NOARGS, "the errors of descriptors over unsupported method records"},
+    {"descr_install_refused", descr_install_refused, METH_NOARGS, "the errors of installers over refused records"},
     {"buffer_view_call", buffer_view_call, METH_VARARGS, "lends a buffer to a callable through a buffer view"},
 });
 
