@@ -2,6 +2,7 @@
 // from tests/probe/probe_binding.toml and built by the same initialisation
 // scheme as the library's modules (in the probe's own copy of the runtime).
 #include "tests/probe/probe.h"
+#include "tests/probe/probe_support.h"
 
 #include "bindings/probe_binding.gen.cpp"
 #include "generic/generic_module.h"
@@ -46,8 +47,8 @@ void passing_free(void*, void* p) { saved_allocator.free(saved_allocator.ctx, p)
 
 // install_statics_refused(): runs the static-member installer of ShapeTags
 // again with its first object allocation (its first descriptor) refused;
-// returns (exception type name, message, cause type name), or None when the
-// installer succeeded.
+// returns (exception type, message, cause type), or None when the installer
+// succeeded.
 PyObject* install_statics_refused(PyObject*, PyObject*) {
     PyObject* module = binding_module(nullptr, nullptr);
     if (!module) return nullptr;
@@ -61,18 +62,7 @@ PyObject* install_statics_refused(PyObject*, PyObject*) {
     PyMem_SetAllocator(PYMEM_DOMAIN_OBJ, &saved_allocator);
     refuse_at = 0;
     if (rc == 0) Py_RETURN_NONE;
-    PyObject *type, *value, *tb;
-    PyErr_Fetch(&type, &value, &tb);
-    PyErr_NormalizeException(&type, &value, &tb);
-    PyObject* cause = value ? PyException_GetCause(value) : nullptr;
-    PyObject* result = Py_BuildValue("(sNs)", reinterpret_cast<PyTypeObject*>(type)->tp_name,
-                                     value ? PyObject_Str(value) : PyUnicode_FromString(""),
-                                     cause ? Py_TYPE(cause)->tp_name : "None");
-    Py_XDECREF(cause);
-    Py_XDECREF(type);
-    Py_XDECREF(value);
-    Py_XDECREF(tb);
-    return result;
+    return probe_take_error();
 }
 
 ProbeMethods methods({

@@ -3,6 +3,7 @@
 // and a call that lends a C buffer to Python through a buffer view, the way
 // the raw-io callbacks do.
 #include "tests/probe/probe.h"
+#include "tests/probe/probe_support.h"
 
 #include "interop/descriptors.h"
 
@@ -140,7 +141,7 @@ PyObject* descr_host(PyObject*, PyObject*) {
 }
 
 // Tries to make a method descriptor over each refused record; returns the
-// list of the errors' messages.
+// list of the errors (type, message, cause type).
 PyObject* descr_refused(PyObject*, PyObject*) {
     if (!descr_host(nullptr, nullptr)) return nullptr;
     Py_DECREF(&host_type);
@@ -157,12 +158,7 @@ PyObject* descr_refused(PyObject*, PyObject*) {
                 PyErr_Format(PyExc_AssertionError, "descriptor made over '%s'", def.ml_name);
                 return nullptr;
             }
-            PyObject *type, *value, *tb;
-            PyErr_Fetch(&type, &value, &tb);
-            PyObject* item = Py_BuildValue("(OO)", type, value ? value : Py_None);
-            Py_XDECREF(type);
-            Py_XDECREF(value);
-            Py_XDECREF(tb);
+            PyObject* item = probe_take_error();
             if (!item || PyList_Append(out, item) < 0) {
                 Py_XDECREF(item);
                 Py_DECREF(out);
@@ -182,34 +178,23 @@ PyObject* descr_install_refused(PyObject*, PyObject*) {
     Py_DECREF(&host_type);
     static PyGetSetDef no_getter[] = {{const_cast<char*>("NO_GETTER"), nullptr, nullptr, nullptr, nullptr},
                                       {nullptr, nullptr, nullptr, nullptr, nullptr}};
-    PyObject* out = PyList_New(0);
-    if (!out) return nullptr;
-    for (int which = 0; which < 2; ++which) {
-        const int rc = which == 0 ? PyShDescr_InstallStaticFields(&host_type, no_getter)
-                                  : PyShDescr_InstallMixedMethod(&host_type, &mixed_class, &bad_methods[0]);
-        if (rc == 0) {
-            Py_DECREF(out);
-            PyErr_SetString(PyExc_AssertionError, "an installer made a descriptor over a refused record");
-            return nullptr;
-        }
-        PyObject *type, *value, *tb;
-        PyErr_Fetch(&type, &value, &tb);
-        PyErr_NormalizeException(&type, &value, &tb);
-        PyObject* cause = value ? PyException_GetCause(value) : nullptr;
-        PyObject* item = Py_BuildValue("(ONO)", type, value ? PyObject_Str(value) : PyUnicode_FromString(""),
-                                       cause ? reinterpret_cast<PyObject*>(Py_TYPE(cause)) : Py_None);
-        Py_XDECREF(cause);
-        Py_XDECREF(type);
-        Py_XDECREF(value);
-        Py_XDECREF(tb);
-        if (!item || PyList_Append(out, item) < 0) {
-            Py_XDECREF(item);
-            Py_DECREF(out);
-            return nullptr;
-        }
-        Py_DECREF(item);
+    if (PyShDescr_InstallStaticFields(&host_type, no_getter) == 0) {
+        PyErr_SetString(PyExc_AssertionError, "a static field descriptor made without a getter");
+        return nullptr;
     }
-    return out;
+    PyObject* field = probe_take_error();
+    if (!field) return nullptr;
+    if (PyShDescr_InstallMixedMethod(&host_type, &mixed_class, &bad_methods[0]) == 0) {
+        Py_DECREF(field);
+        PyErr_SetString(PyExc_AssertionError, "a mixed descriptor made over a refused record");
+        return nullptr;
+    }
+    PyObject* mixed = probe_take_error();
+    if (!mixed) {
+        Py_DECREF(field);
+        return nullptr;
+    }
+    return Py_BuildValue("(NN)", field, mixed);
 }
 
 // buffer_view_call(callable, data, readonly): lends a C copy of `data` to

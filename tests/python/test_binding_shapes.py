@@ -315,8 +315,8 @@ class StaticShapeTests(BindingTestCase):
 
     def test_descriptor_not_made_is_import_error_1020(self):
         self.assertEqual(probe.install_statics_refused(),
-                         ("ImportError", "Type initialization internal error (-1020) <kavrin._probe.binding.ShapeTags,"
-                          "7BIT_X>", "MemoryError"))
+                         (ImportError, "Type initialization internal error (-1020) <kavrin._probe.binding.ShapeTags,"
+                          "7BIT_X>", MemoryError))
         self.assertEqual(getattr(F.ShapeTags, "7BIT_X"), 0)      # the installed descriptors stay
 
 

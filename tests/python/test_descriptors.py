@@ -96,7 +96,7 @@ class DescriptorTypes(unittest.TestCase):
     def test_unsupported_calling_conventions_are_refused(self):
         errors = probe.descr_refused()
         self.assertEqual(len(errors), 6)
-        for tp, message in errors:
+        for tp, message, _ in errors:
             self.assertIs(tp, SystemError)
             self.assertIn("unsupported calling convention", message)
 
