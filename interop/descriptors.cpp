@@ -513,8 +513,16 @@ PyObject* PyShDescr_NewMixedMethod(PyTypeObject* owner, PyMethodDef* class_metho
 // ---- installers -----------------------------------------------------------------------------
 
 int PyShDescr_InstallStaticFields(PyTypeObject* type, PyGetSetDef* getters) {
-    for (PyGetSetDef* g = getters; g && g->name; ++g)
-        if (store_descriptor(type, g->name, PyShDescr_NewStaticField(type, g)) < 0) return -1;
+    for (PyGetSetDef* g = getters; g && g->name; ++g) {
+        PyObject* descr = PyShDescr_NewStaticField(type, g);
+        if (!descr) {
+            // a descriptor that cannot be made fails the installer like one
+            // that cannot be added, chained to the cause (MemoryError)
+            PyShlErr_TypeInitializationInternalError(-1020, type ? type->tp_name : "<no type>", g->name);
+            return -1;
+        }
+        if (store_descriptor(type, g->name, descr) < 0) return -1;
+    }
     return 0;
 }
 
@@ -528,7 +536,13 @@ int PyShDescr_InstallMethods(PyTypeObject* type, PyMethodDef* methods) {
 
 int PyShDescr_InstallMixedMethod(PyTypeObject* type, PyMethodDef* class_method, PyMethodDef* instance_method) {
     PyObject* descr = PyShDescr_NewMixedMethod(type, class_method, instance_method);
-    if (!descr) return -1;
+    if (!descr) {
+        const char* name = instance_method && instance_method->ml_name ? instance_method->ml_name
+                           : class_method && class_method->ml_name ? class_method->ml_name
+                                                                    : "<unnamed>";
+        PyShlErr_TypeInitializationInternalError(-1020, type ? type->tp_name : "<no type>", name);
+        return -1;
+    }
     return store_descriptor(type, instance_method->ml_name, descr);
 }
 

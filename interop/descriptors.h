@@ -61,9 +61,11 @@ PyObject* PyShMethod_New(PyMethodDef* method, PyObject* self, PyTypeObject* owne
 
 // ---- installers: the table loops of the generated member installers -------
 // Each stores its descriptors in the type's own dictionary and returns 0, or
-// -1 with an exception pending: the constructor's error when a descriptor
-// cannot be made, ImportError "Type initialization internal error (-1020)
-// <tp_name,name>" (chained) when the dictionary refuses one.
+// -1 with an exception pending: ImportError "Type initialization internal
+// error (-1020) <tp_name,name>" chained to the cause when the dictionary
+// refuses one, and in the static-member installers (static fields, the mixed
+// member) also when one cannot be made; the enumeration built-ins raise the
+// constructor's own error then.
 
 // One `_FieldDescrType` per record of `getters`, up to the record with a null
 // name (a class's static attributes, in table order).

@@ -751,6 +751,99 @@ def kind_memory(env):
     return Case(body, 8, exact=[MM, MA, pyio, NAME, ADDR], share=2.0)
 
 
+SHAPE = "WrpCs_ShapeBas_5A3B2E1A"
+SHAPE_FORMATTER = "WrpCs_ShapeFor_5A3B2E08"
+SHAPE_TAGS = "WrpCs_ShapeTag_5A3B2E18"
+
+
+def kind_shape_members(env):
+    """Interfaces that extend IDisposable and each other, attempts served by
+    another type's host (in one module and across modules), inherited
+    members."""
+    fx = env.fixture
+    client = fx.ShapeClient()
+    ext = fx.IShapeExtended._cast_to(client).value
+    f = fx.ShapeDebugFormatter()
+    d = fx.shapes.ShapeDerived()
+    when, token = datetime.datetime(2021, 3, 4, 5, 6, 7), "tok \u20ac"
+    fail_entry = (SHAPE + ".call_000_Save").encode()
+    fail_next = env.support._control_fn("FailNext")
+
+    def body(k):
+        ext.refresh()
+        ext.token = token
+        check(client.token == token, "token through the base interface's host")
+        ext.fetch("a")
+        ext.fetch(2 ** 40)
+        with ext:
+            pass
+        f.format("e")
+        f.format(when)
+        f.format(datatime=when)
+        expect_error(TypeError, f.format, 5)
+        f.header
+        d.save(5, "n")
+        d.save("f")
+        d.save(2 ** 40)
+        expect_error(TypeError, d.save, 1.5)
+        fail_next(fail_entry, 0)
+        expect_error(RuntimeError, d.save, "f")
+        d.title = token
+        check(d.title == token, "title through the base's host")
+
+    def teardown():
+        nonlocal client, ext, f, d
+        del client, ext, f, d
+
+    return Case(body, 20, exact=[client, ext, f, d, when, token, fx.ShapeDebugFormatter, fx.shapes.ShapeDerived],
+                teardown=teardown, share=0.25)
+
+
+def kind_shape_items(env):
+    """Indexer writes with a 64-bit index, iteration through the non-generic
+    protocol, collections over system element types, statics named by a
+    class's rule and statics that answer collections."""
+    fx = env.fixture
+    c, item = fx.ShapeTagCollection(), fx.ShapeTagItem()
+    c[0] = item
+    w = fx.ShapeWords()
+    w[0], w[1] = "a", "b\u20ac"
+    n, dates = fx.ShapeNumbers(), fx.ShapeDates()
+    when = datetime.datetime(2020, 1, 2)
+    T = fx.ShapeTags
+    entry = (SHAPE_TAGS + ".getsa_PR_7BIT_X").encode()
+    big = 2 ** 40
+
+    def body(k):
+        c[0] = item
+        check(c[0] == item, "c[0]")
+        expect_error(IndexError, c.__getitem__, big)
+        expect_error(IndexError, c.__setitem__, big, item)
+        expect_error(ValueError, c.__delitem__, 0)
+        expect_error(TypeError, c.__setitem__, 0, 5)
+        c.generate(3)
+        c.tag_of(big)
+        check(list(w) == ["a", "b\u20ac"], "iteration through the protocol")
+        n.append(k & 0x7FFF)
+        n.extend([1, 2])
+        n.pop()
+        n.pop()
+        n.pop()
+        expect_error(TypeError, n.append, "x")
+        dates.append(when)
+        check(dates.pop() == when, "dates")
+        env.script(entry, b"-9223372036854775808")
+        check(getattr(T, "7BIT_X") == -2 ** 63, "scripted Int64 static")
+        T.SUBJECT
+        check(len(fx.ShapeNumbers.values) == 0, "the lasting collection static")
+
+    def teardown():
+        nonlocal c, item, w, n, dates
+        del c, item, w, n, dates
+
+    return Case(body, 22, exact=[c, item, w, n, dates, when, T], teardown=teardown, share=0.25)
+
+
 KINDS = [
     ("constructor", kind_constructor),
     ("property get/set", kind_property),
@@ -772,6 +865,8 @@ KINDS = [
     ("MailMessage / IMessage casts", kind_message_casts),
     ("address and message collections", kind_message_collections),
     ("memory (mixed calls on new messages)", kind_memory),
+    ("shapes: interfaces, served attempts", kind_shape_members),
+    ("shapes: item access, statics", kind_shape_items),
 ]
 KIND_FUNCS = dict(KINDS)
 
