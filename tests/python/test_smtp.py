@@ -61,8 +61,10 @@ class ModuleTests(BindingTestCase):
         # the child first, then the enumerations in building order, then the classes
         self.assertEqual([n for n in vars(smtp) if not n.startswith("__")],
                          ["models", "SmtpDeliveryMethod", "SmtpKnownAuthenticationType", "SmtpStatusCode",
-                          "SendMessagesResult"])
-        self.assertEqual([n for n in vars(smtp.models) if not n.startswith("__")], [])
+                          "FailedMailMessageEventArgs", "IAsyncSmtpClient", "IMailTransferAgent",
+                          "MailMessageEventArgs", "SendMessagesResult", "SmtpClient", "SmtpFailedRecipientException",
+                          "SmtpFailedRecipientsException"])
+        self.assertEqual([n for n in vars(smtp.models) if not n.startswith("__")], ["SmtpForward", "SmtpSend"])
 
     def test_enumerations_are_not_registered(self):
         for name, *_ in ENUMS:
