@@ -4,12 +4,20 @@
 #include "tests/probe/probe.h"
 
 #include "bindings/probe_binding.gen.cpp"
+#include "generic/generic_module.h"
 
 namespace {
 
 PyObject* binding_module(PyObject*, PyObject*) {
     static PyObject* module = nullptr;
-    if (!module) module = PyShBnd_InitModule(wrpPy_mldc_0BADF00D_binding);
+    if (!module) {
+        // the fixture's generic values are this copy's generic types: its
+        // _generic module readies them and sets their markers first
+        PyObject* generic = wrpPygn_mlit_FFFFFFFF_generic_wrappers();
+        if (!generic) return nullptr;
+        Py_DECREF(generic);
+        module = PyShBnd_InitModule(wrpPy_mldc_0BADF00D_binding);
+    }
     Py_XINCREF(module);
     return module;
 }
