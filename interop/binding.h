@@ -265,46 +265,29 @@ struct PyShBndSingle {
     static PyObject* to_py(ret_t value) { return PyFloat_FromDouble(static_cast<double>(value)); }
 };
 
-// Guid: the 16 bytes of UUID.bytes_le, by pointer both ways.
-struct PyShGuidRecord {
-    uint8_t bytes[16];
-};
-
-struct PyShBndGuid {
+// A value of N words crossing by pointer both ways (the argument as the
+// converter filled it, the result written into a trailing record):
+// Guid, the 16 bytes of UUID.bytes_le; Decimal, the four-word record
+// (mantissa low, middle, high, flags).
+template <class Word, size_t N, int (*Conv)(PyObject*, Word*), PyObject* (*ToPy)(const Word*)>
+struct PyShBndWords {
+    struct record {
+        Word words[N];
+    };
     static constexpr bool out_result = true;
-    using storage = PyShGuidRecord;
-    using arg_t = const uint8_t*;
-    using out_t = PyShGuidRecord;
-    static void preset(storage& s) { s = PyShGuidRecord{}; }
-    static int convert(PyObject* obj, void* out) {
-        return fn_conv_py_uuid_to_clr_guid(obj, static_cast<PyShGuidRecord*>(out)->bytes);
-    }
-    static arg_t arg(storage& s) { return s.bytes; }
-    static void preset_out(out_t& r) { r = PyShGuidRecord{}; }
-    static void release_out(out_t&) {}
-    static PyObject* out_to_py(const out_t& r) { return fn_conv_clr_guid_to_py_uuid(r.bytes); }
-};
-
-// Decimal: the four-word record (mantissa low, middle, high, flags), by
-// pointer both ways.
-struct PyShDecimalRecord {
-    uint32_t words[4];
-};
-
-struct PyShBndDecimal {
-    static constexpr bool out_result = true;
-    using storage = PyShDecimalRecord;
-    using arg_t = const uint32_t*;
-    using out_t = PyShDecimalRecord;
-    static void preset(storage& s) { s = PyShDecimalRecord{}; }
-    static int convert(PyObject* obj, void* out) {
-        return fn_conv_py_decimal_to_clr_decimal(obj, static_cast<PyShDecimalRecord*>(out)->words);
-    }
+    using storage = record;
+    using arg_t = const Word*;
+    using out_t = record;
+    static void preset(storage& s) { s = record{}; }
+    static int convert(PyObject* obj, void* out) { return Conv(obj, static_cast<record*>(out)->words); }
     static arg_t arg(storage& s) { return s.words; }
-    static void preset_out(out_t& r) { r = PyShDecimalRecord{}; }
+    static void preset_out(out_t& r) { r = record{}; }
     static void release_out(out_t&) {}
-    static PyObject* out_to_py(const out_t& r) { return fn_conv_clr_decimal_to_py_decimal(r.words); }
+    static PyObject* out_to_py(const out_t& r) { return ToPy(r.words); }
 };
+using PyShBndGuid = PyShBndWords<uint8_t, 16, fn_conv_py_uuid_to_clr_guid, fn_conv_clr_guid_to_py_uuid>;
+using PyShBndDecimal =
+    PyShBndWords<uint32_t, 4, fn_conv_py_decimal_to_clr_decimal, fn_conv_clr_decimal_to_py_decimal>;
 
 // DateTimeOffset results: the two-word record (clock ticks, offset ticks),
 // an aware datetime with a fixed-offset time zone.

@@ -844,8 +844,6 @@ class Module(object):
             kind = VALUE_KINDS.get(t)
             if kind and not kind.argument:
                 raise DescriptionError("%s: %s: %s is never an argument" % (c.where, entry, t))
-            if t.form:
-                raise DescriptionError("%s: %s: a parameter has no result form" % (c.where, entry))
             if t.byref:
                 cls = self.by_name.get(t)
                 if entry.startswith("ctor_") or entry.startswith("set"):
