@@ -26,16 +26,19 @@ DISPOSABLE = "Kavrin.WrpGen.Interop.SiApiDisposable"
 # Attachment C3139974, AlternateView CF27EED4, LinkedResource 69161880,
 # MailAddress 2DA0B2FA, EmlValidationError 0511A397,
 # ElementProcessingException 50CC8C2A, NameValuePair E84EBF33,
-# SmtpFailedRecipientException 3F93F448); the others are absent.
+# SmtpFailedRecipientException 3F93F448, the result-only MboxMessageInfo
+# C6733911, the interface IAppender 5A85320B, the enumeration CalendarDay
+# 91518E67); the others are absent.
 TYPE_ORDER = [
     "_IterableWrapper_B80952C0", "_IColWrapper_C3139974", "_IListWrapper_9F8DCB2C", "_IColWrapper_2DA0B2FA",
     "_IListWrapper_B80952C0", "_IterableWrapper_CBE911FC", "_IListWrapper_CBE911FC", "_ArrayWrapper_CBE911FC",
-    "_IListWrapper_F372CE9B", "_ListWrapper_CBE911FC", "_ListWrapper_B80952C0", "_ArrayWrapper_E84EBF33",
-    "_ArrayWrapper_292EBAD0",
+    "_IListWrapper_F372CE9B", "_ListWrapper_CBE911FC", "_ListWrapper_B80952C0", "_IterableWrapper_C6733911",
+    "_ArrayWrapper_E84EBF33", "_ArrayWrapper_91518E67", "_ArrayWrapper_292EBAD0",
     "_IterWrapper_CBE911FC", "_ReadOnlyColWrapper_CBE911FC", "_IColWrapper_E7C32114", "_IListWrapper_50CC8C2A",
-    "_ArrayWrapper_3F93F448", "_IterWrapper_CF27EED4", "_IterWrapper_B80952C0", "_IterWrapper_C3139974", "_IterWrapper_A4A29720",
-    "_IterWrapper_9F8DCB2C", "_IterWrapper_0511A397", "_IterWrapper_69161880", "_IterWrapper_2DA0B2FA",
-    "_IterWrapper_F372CE9B", "_IterWrapper_E84EBF33", "_IterWrapper_292EBAD0", "_IterWrapper_E7C32114",
+    "_ArrayWrapper_3F93F448", "_IterWrapper_CF27EED4", "_IterWrapper_B80952C0", "_IterWrapper_C3139974",
+    "_IterWrapper_A4A29720", "_IterWrapper_9F8DCB2C", "_IterWrapper_0511A397", "_IterWrapper_69161880",
+    "_IterWrapper_2DA0B2FA", "_IterWrapper_5A85320B", "_IterWrapper_C6733911", "_IterWrapper_F372CE9B",
+    "_IterWrapper_E84EBF33", "_IterWrapper_91518E67", "_IterWrapper_292EBAD0", "_IterWrapper_E7C32114",
     "_IterWrapper_50CC8C2A", "_IterWrapper_3F93F448",
 ]
 # The types this module's iteration part defines.
