@@ -240,13 +240,19 @@ class EnumerationTests(BindingTestCase):
 
     def test_dotnet_values_come_back_as_members(self):
         for name, value, member in (("CompressionType", -1, clients.CompressionType.NOT_DEFINED),
+                                    ("CompressionType", -2 ** 31, None),    # bit 31 beside a negative member
+                                    ("CompressionType", 2 ** 31 - 1, None),
                                     ("SocksVersion", 4, clients.SocksVersion.SOCKS_V4),
                                     ("ConnectionState", 16, clients.ConnectionState.BROKEN)):
-            with self.subTest(name):
+            with self.subTest(name=name, value=value):
                 # a boxed .NET value, held by a wrapper that owns its handle
                 boxed = probe.adopt(_box(("Kavrin.Email.Clients." + name).encode(), value), email.MailboxInfo)
-                self.assertIs(getattr(clients, name)._cast_to(boxed).value, member)
-                del boxed
+                got = getattr(clients, name)._cast_to(boxed).value
+                self.assertIs(type(got), getattr(clients, name))
+                self.assertEqual(int(got), value)
+                if member is not None:
+                    self.assertIs(got, member)
+                del boxed, got
         self.assertHandlesBack()
 
     def test_arguments_take_members_only(self):

@@ -1095,7 +1095,7 @@ def kind_clients(env):
         del client, message, messages[:], status, status_type
 
     return Case(body, 24, exact=[client, message, messages, status, host, S.SmtpClient, c.EmailClient],
-                teardown=teardown, share=0.1)
+                teardown=teardown, share=0.25)
 
 
 KINDS = [
