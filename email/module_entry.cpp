@@ -76,6 +76,8 @@ extern "C" __attribute__((visibility("default"))) PyObject* PyInit_email() {
         PyErr_NoMemory();
     } catch (const std::exception& e) {
         PyErr_SetString(PyExc_RuntimeError, e.what());
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         PyErr_SetString(PyExc_RuntimeError, "unknown C++ exception during start-up");
     }

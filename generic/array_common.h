@@ -51,6 +51,8 @@ template <const PyHostState& (*State)()>
 bool state_is_not_valid(std::string& message) {
     try {
         return fn_report_host_state(State(), message);
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         // the state could not be built (memory): unusable for this call
         fn_set_py_error_from_cpp_exception();
@@ -83,8 +85,7 @@ inline int class_kind_converter(PyObject* obj, VariantArg* out, PyTypeObject* ow
     }
     if (own && PyObject_TypeCheck(obj, own)) {
         out->kind = kHandleRefObject;
-        out->value = handle_of(obj);
-        return 1;
+        return fn_clr_arg_handle(obj, &out->value) ? 1 : 0;
     }
     ClrHandle handle = nullptr;
     if (fn_conv_py_obj_to_clr_refobj_not_null_handle(obj, &handle)) {
@@ -97,6 +98,7 @@ inline int class_kind_converter(PyObject* obj, VariantArg* out, PyTypeObject* ow
         PyErr_Format(PyExc_TypeError, "can't build %s value from '%s'", what, Py_TYPE(obj)->tp_name);
         return 0;
     }
+    if (PyErr_Occurred()) return 0;
     if (PyList_Check(obj)) {
         out->kind = kHandlePyDriven;
         out->value = obj;
@@ -117,6 +119,8 @@ template <class R, class F>
 R guarded(R failure, F&& body) {
     try {
         return body();
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         return failure;

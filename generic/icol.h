@@ -86,6 +86,8 @@ bool PyGnHost_IsNotValid(std::string& message) {
     } catch (const std::bad_alloc&) {
         message = "out of memory while the generic host was built";
         return true;
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         message = "the generic host could not be built";
         return true;

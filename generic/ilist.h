@@ -133,6 +133,8 @@ template <const PyHostState& (*State)()>
 bool PyGn_StateInvalid() {
     try {
         return State().check_and_raise();
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         return true;

@@ -41,6 +41,8 @@ template <class Host>
 const Host* host_or_error() {
     try {
         return Host::get_instance();
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         return nullptr;
@@ -56,6 +58,8 @@ bool host_is_not_valid(std::string& message) {
         if (!host->is_not_valid()) return false;
         message = host->error_msg();
         return true;
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         try {
             message = "the generic host could not be made";
@@ -83,6 +87,8 @@ const PyHostState* host_state() {
             return s;
         }();
         return &state;
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         return nullptr;
@@ -259,6 +265,7 @@ struct Enumerable {
         }
         VariantArg wrapped = {kHandleRefObject, nullptr};
         if (fn_conv_py_obj_to_clr_gen_not_null_handle(obj, &wrapped)) return convert_wrapper(obj, wrapped, arg);
+        if (PyErr_Occurred()) return 0;
         return convert_iterable(obj, arg);
     }
 
@@ -275,17 +282,16 @@ struct Enumerable {
         }
         if (Py_TYPE(obj) == Type) {
             arg->kind = kHandleRefObject;
-            arg->value = fn_clr_object_handle(obj);
-            return 1;
+            return fn_clr_arg_handle(obj, &arg->value) ? 1 : 0;
         }
         int kind = 0;
         if (fn_is_this_module_clr_instance(obj, &kind) && fn_contains_additional_ifc_markattr(obj, Type)) {
             arg->kind = kind == 1 ? kHandleStruct : kHandleRefObject;
-            arg->value = fn_clr_object_handle(obj);
-            return 1;
+            return fn_clr_arg_handle(obj, &arg->value) ? 1 : 0;
         }
         VariantArg wrapped = {kHandleRefObject, nullptr};
         if (fn_conv_py_obj_to_clr_gen_not_null_handle(obj, &wrapped)) return convert_wrapper(obj, wrapped, arg);
+        if (PyErr_Occurred()) return 0;
         return convert_iterable(obj, arg);
     }
 };

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "host/forced_unwind.h"
 #include "host/host_exceptions.h"
 #include "host/pal.h"
 #include "host/trace.h"
@@ -51,6 +52,8 @@ void HostEnvironment::start(bool debug, const char* product) {
             create_default_app_domain();
         else
             domain_ready_ = is_domain_initialized_fn_() != 0;
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         // Once the library is loaded no later call starts again; keep the
         // failure so that those calls report it rather than use a broken host.

@@ -29,6 +29,16 @@ PyHostState PyShBnd_ComputeState(bool own_not_valid, const std::string& own_mess
     return state;
 }
 
+bool pyshbnd::indexer_status(int32_t status) {
+    if (PyErr_Occurred()) return false;
+    if (status == 0) return true;
+    if (status == 2)
+        PyErr_SetString(PyExc_IndexError, "list index out of range");
+    else
+        PyErr_Format(PyExc_RuntimeError, "the .NET indexer failed with status %d", static_cast<int>(status));
+    return false;
+}
+
 void* pyshbnd::checked_slot(void* const* slots, int index, const std::string& (*message)()) {
     void* fn = slots[index];
     if (fn) return fn;
@@ -92,13 +102,21 @@ PyObject* attempt_error(const PyShBndAttempt& attempt, void* fn, PyObject* self,
     return evalue;
 }
 
+// The entry of an attempt: in the slots of its own type's host (`own`), or
+// of the host that serves it; TypeError with that host's message when the
+// slot is not bound.
+void* attempt_entry(const PyShBndTypeAccess& type, void* const* own, const PyShBndAttempt& attempt) {
+    if (!attempt.host) return pyshbnd::checked_slot(own, attempt.slot, type.host_message);
+    return pyshbnd::checked_slot(attempt.host->slots(), attempt.slot, attempt.host->host_message);
+}
+
 // Runs the attempts; NULL with an error, or the result (None for a
 // constructor).
 PyObject* dispatch(const PyShBndTypeAccess& type, PyObject* self, PyObject* args, PyObject* kwds,
                    const PyShBndAttempt* attempts, size_t count) {
     if (count == 1) {
         // A single form raises its own parser's or converter's error.
-        void* fn = pyshbnd::checked_slot(type.slots(), attempts[0].slot, type.host_message);
+        void* fn = attempt_entry(type, type.slots(), attempts[0]);
         if (!fn) return nullptr;
         PyObject* result = nullptr;
         if (!attempts[0].run(attempts[0], fn, self, args, kwds, &result)) return nullptr;
@@ -121,7 +139,7 @@ PyObject* dispatch(const PyShBndTypeAccess& type, PyObject* self, PyObject* args
     const Py_ssize_t given = PyTuple_GET_SIZE(args) + (kwds ? PyDict_Size(kwds) : 0);
     bool passed_over = false;
     for (size_t i = 0; i < count; ++i) {
-        void* fn = pyshbnd::checked_slot(slots, attempts[i].slot, type.host_message);
+        void* fn = attempt_entry(type, slots, attempts[i]);
         if (!fn) return nullptr;
         if (takes_fewer_arguments(attempts[i], given)) {
             kept.keep(nullptr);  // its message is made below, if needed
@@ -142,7 +160,9 @@ PyObject* dispatch(const PyShBndTypeAccess& type, PyObject* self, PyObject* args
             if (kept.at(i)) continue;
             PyObject* result = nullptr;
             bool matched = false;
-            PyObject* error = attempt_error(attempts[i], slots[attempts[i].slot], self, args, kwds, &result, &matched);
+            void* fn = attempt_entry(type, slots, attempts[i]);
+            if (!fn) return nullptr;
+            PyObject* error = attempt_error(attempts[i], fn, self, args, kwds, &result, &matched);
             if (matched) return result;
             if (!error) return nullptr;
             kept.set(i, error);
@@ -175,6 +195,8 @@ PyObject* PyShBnd_Dispatch(const PyShBndTypeAccess& type, bool check, PyObject* 
     try {
         if (check && type.invalid()) return nullptr;
         return dispatch(type, self, args, kwds, attempts, count);
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         return nullptr;
@@ -188,6 +210,8 @@ int PyShBnd_Construct(const PyShBndTypeAccess& type, PyObject* self, PyObject* a
         if (!result) return -1;
         Py_DECREF(result);
         return 0;
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         return -1;
@@ -244,6 +268,8 @@ PyObject* PyShBnd_MpSubscriptSizable(const PyShBndSubscriptOps& ops, PyObject* s
         if (PySlice_Check(key)) return subscript_slice(ops, self, key, length);
         PyErr_Format(PyExc_TypeError, "list indices must be integers or slices, not %.200s", Py_TYPE(key)->tp_name);
         return nullptr;
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         return nullptr;
@@ -267,10 +293,7 @@ int PyShBnd_ConvClassArg(PyObject* obj, void* out, PyTypeObject* type, const cha
         *handle = nullptr;
         return 1;
     }
-    if (PyObject_TypeCheck(obj, type)) {
-        *handle = fn_clr_object_handle(obj);
-        return 1;
-    }
+    if (PyObject_TypeCheck(obj, type)) return fn_clr_arg_handle(obj, handle) ? 1 : 0;
     ClrHandle other = nullptr;
     if (fn_conv_py_obj_to_clr_refobj_not_null_handle(obj, &other)) {
         if (invalid()) return 0;
@@ -280,6 +303,8 @@ int PyShBnd_ConvClassArg(PyObject* obj, void* out, PyTypeObject* type, const cha
             *handle = other;
             return 1;
         }
+    } else if (PyErr_Occurred()) {
+        return 0;
     }
     PyErr_Format(PyExc_TypeError, "can't build %s value from '%s'", short_name, Py_TYPE(obj)->tp_name);
     return 0;
@@ -293,8 +318,8 @@ int PyShBnd_ConvInterfaceArg(PyObject* obj, void* out, PyTypeObject* type, const
         return 1;
     }
     if (Py_TYPE(obj) == type) {
-        *arg = VariantArg{kHandleRefObject, fn_clr_object_handle(obj)};
-        return 1;
+        *arg = VariantArg{kHandleRefObject, nullptr};
+        return fn_clr_arg_handle(obj, &arg->value) ? 1 : 0;
     }
     VariantArg other = {kHandleRefObject, nullptr};
     if (fn_conv_py_obj_to_clr_gen_not_null_handle(obj, &other)) {
@@ -365,6 +390,8 @@ int complete_class(PyObject* module, const char* module_full_name, const PyShBnd
     PyTypeObject* type = c.type.type;
     try {
         PyWrpTypesMap::get_instance()->add(c.dotnet_name, type);
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         PyShlErr_TypeInitializationInternalError(-1015, type->tp_name);
@@ -474,6 +501,8 @@ PyObject* init_module(const PyShBndModuleDesc& d) {
 PyObject* PyShBnd_InitModule(const PyShBndModuleDesc& desc) {
     try {
         return init_module(desc);
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         return nullptr;

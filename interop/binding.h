@@ -461,8 +461,12 @@ void* checked_slot(void* const* slots, int index, const std::string& (*message)(
 
 // One overload attempt of a constructor or method: its entry's slot, its
 // format ("O&" per parameter) and keywords (null-ended), and the runner that
-// the generator picks by the attempt's value signature.
+// the generator picks by the attempt's value signature. An attempt that
+// another type's host serves (a base's attempt in a derived type's group, an
+// interface's method in a class's table) names that type's access object; its
+// slot is one of that host's.
 struct PyShBndAttempt;
+struct PyShBndTypeAccess;
 typedef int (*PyShBndRunner)(const PyShBndAttempt& attempt, void* slot, PyObject* self, PyObject* args,
                              PyObject* kwds, PyObject** result);
 struct PyShBndAttempt {
@@ -470,6 +474,7 @@ struct PyShBndAttempt {
     const char* format;
     const char* const* keywords;
     PyShBndRunner run;
+    const PyShBndTypeAccess* host = nullptr;  // null: the member's own type
 };
 
 // The runner of one value signature. Presets the outputs, parses; 0 when the
@@ -581,15 +586,35 @@ PyObject* PyShBnd_StaticSet(const PyShBndTypeAccess& type, PyObject* value, int 
     Py_RETURN_NONE;
 }
 
+namespace pyshbnd {
+
+// Whether an index fits the indexer's index (Index: int32_t or int64_t); one
+// that does not is out of range without a call.
+template <class Index>
+bool index_fits(Py_ssize_t index) {
+    static_assert(std::is_same<Index, int32_t>::value || std::is_same<Index, int64_t>::value,
+                  "an indexer takes a 32- or 64-bit index");
+    if constexpr (std::is_same<Index, int32_t>::value) return index >= INT32_MIN && index <= INT32_MAX;
+    return true;
+}
+
+// The outcome of an indexer entry's status: 0 success, 2 IndexError "list
+// index out of range", anything else the error .NET raised (RuntimeError
+// naming the status when it raised none). True on success.
+bool indexer_status(int32_t status);
+
+}  // namespace pyshbnd
+
 // Item read through the type's own indexer (the sequence item slot): the
-// "btp_SqGetItem" entry (handle, int32 index, out item) answers 0 with the
-// item, 2 for an index out of range (IndexError "list index out of range"),
-// anything else failure with the error .NET raised. The index reaches .NET
-// as it is (nothing adds a length to a negative one); one outside 32 bits
-// is out of range without a call. No validity check. R is the item's kind.
-template <class R>
+// "btp_SqGetItem" entry (handle, index, out item) answers 0 with the item, 2
+// for an index out of range (IndexError "list index out of range"), anything
+// else failure with the error .NET raised. The index reaches .NET as it is
+// (nothing adds a length to a negative one); one outside the index's width
+// (Index: int32_t or int64_t) is out of range without a call. No validity
+// check. R is the item's kind.
+template <class R, class Index = int32_t>
 PyObject* PyShBnd_SqGetItem(const PyShBndTypeAccess& type, PyObject* self, Py_ssize_t index, int slot) {
-    if (index < INT32_MIN || index > INT32_MAX) {
+    if (!pyshbnd::index_fits<Index>(index)) {
         PyErr_SetString(PyExc_IndexError, "list index out of range");
         return nullptr;
     }
@@ -597,18 +622,41 @@ PyObject* PyShBnd_SqGetItem(const PyShBndTypeAccess& type, PyObject* self, Py_ss
     if (!fn) return nullptr;
     typename R::ret_t out;
     R::preset(out);
-    using F = int32_t (*)(ClrHandle, int32_t, typename R::ret_t*);
-    const int32_t status = reinterpret_cast<F>(fn)(fn_clr_object_handle(self), static_cast<int32_t>(index), &out);
+    using F = int32_t (*)(ClrHandle, Index, typename R::ret_t*);
+    const int32_t status = reinterpret_cast<F>(fn)(fn_clr_object_handle(self), static_cast<Index>(index), &out);
     if (PyErr_Occurred() || status != 0) {
         R::release(out);
-        if (PyErr_Occurred()) return nullptr;
-        if (status == 2)
-            PyErr_SetString(PyExc_IndexError, "list index out of range");
-        else
-            PyErr_Format(PyExc_RuntimeError, "the .NET indexer failed with status %d", static_cast<int>(status));
+        pyshbnd::indexer_status(status);
         return nullptr;
     }
     return R::to_py(out);
+}
+
+// Item assignment through the type's own indexer (the sequence item
+// assignment slot): a deletion is refused with ValueError "elements removing
+// not supported" before anything else; the value is converted by its kind V
+// (a refusal raises the converter's error); then the "btp_SqSetItem" entry
+// (handle, index, value) with the index as it is, its status as for the item
+// read. 0 or -1; no validity check.
+template <class V, class Index = int32_t>
+int PyShBnd_SqSetItem(const PyShBndTypeAccess& type, PyObject* self, Py_ssize_t index, PyObject* value, int slot) {
+    if (!value) {
+        PyErr_SetString(PyExc_ValueError, "elements removing not supported");
+        return -1;
+    }
+    typename V::storage converted;
+    V::preset(converted);
+    if (!V::convert(value, &converted)) return -1;
+    if (!pyshbnd::index_fits<Index>(index)) {
+        PyErr_SetString(PyExc_IndexError, "list index out of range");
+        return -1;
+    }
+    void* fn = pyshbnd::checked_slot(type.slots(), slot, type.host_message);
+    if (!fn) return -1;
+    using F = int32_t (*)(ClrHandle, Index, typename V::arg_t);
+    const int32_t status = reinterpret_cast<F>(fn)(fn_clr_object_handle(self), static_cast<Index>(index),
+                                                   V::arg(converted));
+    return PyErr_Occurred() || !pyshbnd::indexer_status(status) ? -1 : 0;
 }
 
 // The unchecked item read ("btp_SqGetItemNoCheck": handle, int32 index ->
@@ -688,6 +736,8 @@ struct PyShBndType {
             static const PyHostState s =
                 PyShBnd_ComputeState(host()->is_not_valid(), host()->error_msg(), T::refs(), T::ref_count);
             return &s;
+        } catch (abi::__forced_unwind&) {
+            throw;
         } catch (...) {
             fn_set_py_error_from_cpp_exception();
             return nullptr;
@@ -699,7 +749,19 @@ struct PyShBndType {
         return !s || s->check_and_raise();
     }
     // Whether the type is unusable, its message copied out (for other states).
+    // An interface reports its own host alone: the states of the types that
+    // extend or reuse it add its references themselves.
     static bool is_not_valid(std::string& message) {
+        if constexpr (T::cast_kind == PyShCastKind::GeneratedInterface) {
+            try {
+                const Host* h = host();
+                if (h->is_not_valid()) message = h->error_msg();
+                return h->is_not_valid();
+            } catch (...) {
+                message = "out of memory while making a host";
+                return true;
+            }
+        }
         const PyHostState* s = state();
         if (!s) {
             PyErr_Clear();

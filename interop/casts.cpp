@@ -81,7 +81,7 @@ PyObject* PyShCast_CastTo(const PyShCastTarget& target, PyObject* obj) {
     if (target.kind == PyShCastKind::StaticClass || !target.cast_to) return PyShCast_NotCastable();
     if (target.invalid && target.invalid()) return nullptr;
     VariantArg arg = {kHandleRefObject, nullptr};
-    if (!fn_conv_py_obj_to_clr_gen_handle(obj, &arg)) return PyShCast_NotCastable();
+    if (!fn_conv_py_obj_to_clr_gen_handle(obj, &arg)) return PyErr_Occurred() ? nullptr : PyShCast_NotCastable();
     ClrHandle out = nullptr;
     int32_t status = target.cast_to(&arg, &out);
     return finish_cast(target, status, out);
@@ -95,7 +95,7 @@ PyObject* PyShCast_CastAs(const PyShCastTarget& target, PyObject* obj) {
     if (target.kind == PyShCastKind::GeneratedClass) {
         ClrHandle src = nullptr;
         if (!target.cast_as_handle || !fn_conv_py_obj_to_clr_refobj_not_null_handle(obj, &src))
-            return PyShCast_NotCastable();
+            return PyErr_Occurred() ? nullptr : PyShCast_NotCastable();
         status = target.cast_as_handle(src, &out);
     } else {
         VariantArg arg = {kHandleRefObject, nullptr};
@@ -104,7 +104,7 @@ PyObject* PyShCast_CastAs(const PyShCastTarget& target, PyObject* obj) {
         const bool ok = target.kind == PyShCastKind::GeneratedInterface
                             ? fn_conv_py_obj_to_clr_gen_not_null_handle(obj, &arg)
                             : fn_conv_py_obj_to_clr_gen_handle(obj, &arg);
-        if (!target.cast_as_var || !ok) return PyShCast_NotCastable();
+        if (!target.cast_as_var || !ok) return PyErr_Occurred() ? nullptr : PyShCast_NotCastable();
         status = target.cast_as_var(&arg, &out);
     }
     return finish_cast(target, status, out);
@@ -117,7 +117,8 @@ PyObject* PyShCast_IsAssignable(const PyShCastTarget& target, PyObject* obj) {
     if (target.kind == PyShCastKind::InterfaceProtocol || target.kind == PyShCastKind::GeneratedInterface ||
         target.kind == PyShCastKind::ClassProtocol) {
         VariantArg arg = {kHandleRefObject, nullptr};
-        if (!fn_conv_py_obj_to_clr_gen_not_null_handle(obj, &arg)) return PyShCast_False();
+        if (!fn_conv_py_obj_to_clr_gen_not_null_handle(obj, &arg))
+            return PyErr_Occurred() ? nullptr : PyShCast_False();
         if (target.is_assignable_var)
             answer = target.is_assignable_var(&arg);
         else if (target.is_assignable_handle)
@@ -127,7 +128,7 @@ PyObject* PyShCast_IsAssignable(const PyShCastTarget& target, PyObject* obj) {
     } else {
         ClrHandle src = nullptr;
         if (!target.is_assignable_handle || !fn_conv_py_obj_to_clr_refobj_not_null_handle(obj, &src))
-            return PyShCast_False();
+            return PyErr_Occurred() ? nullptr : PyShCast_False();
         answer = target.is_assignable_handle(src);
     }
     if (PyErr_Occurred()) return nullptr;

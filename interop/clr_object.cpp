@@ -42,7 +42,10 @@ PyObject* compare(PyObject* self, PyObject* other, int op, bool value_type) {
     if (op != Py_EQ && op != Py_NE) Py_RETURN_NOTIMPLEMENTED;
     if (other == self) return PyBool_FromLong(op == Py_EQ);
     VariantArg arg = {0, nullptr};
-    if (!fn_conv_py_obj_to_clr_gen_handle(other, &arg)) Py_RETURN_NOTIMPLEMENTED;
+    if (!fn_conv_py_obj_to_clr_gen_handle(other, &arg)) {
+        PyErr_Clear();  // an empty wrapper is only compared by identity
+        Py_RETURN_NOTIMPLEMENTED;
+    }
     const ObjectHost* host = object_host();
     if (!host) return nullptr;
     ClrHandle handle = fn_clr_object_handle(self);
@@ -205,10 +208,20 @@ void fn_init_clr_wrapper_type(PyTypeObject* type, const ClrWrapperTypeSpec& spec
     type->tp_init = spec.has_constructor ? spec.tp_init : wrapClrObject_tp_init_fault;
 }
 
+bool fn_clr_arg_handle(PyObject* obj, ClrHandle* out) {
+    *out = fn_clr_object_handle(obj);
+    if (*out) return true;
+    PyErr_Format(PyExc_TypeError, "'%.200s' object holds no .NET object (it was not initialized)",
+                 Py_TYPE(obj)->tp_name);
+    return false;
+}
+
 bool fn_dispose_clr_object(ClrHandle handle) {
     const ObjectHost* host;
     try {
         host = ObjectHost::get_instance();
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         return false;

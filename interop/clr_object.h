@@ -51,6 +51,12 @@ bool fn_is_clr_wrapper(PyObject* obj, int* kind);
 // The handle of a wrapper (no test).
 inline ClrHandle fn_clr_object_handle(PyObject* obj) { return reinterpret_cast<PyClrObject*>(obj)->handle; }
 
+// The handle of a wrapper handed in as an argument. A wrapper that holds no
+// .NET object (made by __new__ without __init__) is refused: false with
+// TypeError "'<type>' object holds no .NET object" (it would otherwise pass
+// as null).
+bool fn_clr_arg_handle(PyObject* obj, ClrHandle* out);
+
 // Stores a new handle in a wrapper that owns it from now on. A handle that
 // the wrapper held before is freed (through the exchange host's release of
 // the wrapper's kind) after the new one is stored, so a constructor that

@@ -456,17 +456,16 @@ int fn_conv_py_to_clr_interface_kind(PyObject* obj, VariantArg* out, PyTypeObjec
     }
     if (protocol && Py_TYPE(obj) == protocol) {
         out->kind = kHandleRefObject;
-        out->value = handle_of(obj);
-        return 1;
+        return fn_clr_arg_handle(obj, &out->value) ? 1 : 0;
     }
     int kind = 0;
     if (protocol && fn_is_this_module_clr_instance(obj, &kind) && fn_contains_additional_ifc_markattr(obj, protocol)) {
         out->kind = kind == 1 ? kHandleStruct : kHandleRefObject;
-        out->value = handle_of(obj);
-        return 1;
+        return fn_clr_arg_handle(obj, &out->value) ? 1 : 0;
     }
     if (fn_is_clr_wrapper(obj, &kind)) {
-        VariantArg candidate = {kind == 1 ? kHandleStruct : kHandleRefObject, handle_of(obj)};
+        VariantArg candidate = {kind == 1 ? kHandleStruct : kHandleRefObject, nullptr};
+        if (!fn_clr_arg_handle(obj, &candidate.value)) return 0;
         if (invalid()) return 0;
         const int32_t assignable = is_assignable(&candidate);
         if (PyErr_Occurred()) return 0;
@@ -505,8 +504,7 @@ int class_converter(PyObject* obj, VariantArg* out, PyTypeObject* protocol, bool
     }
     if (PyObject_TypeCheck(obj, protocol)) {
         out->kind = kHandleRefObject;
-        out->value = handle_of(obj);
-        return 1;
+        return fn_clr_arg_handle(obj, &out->value) ? 1 : 0;
     }
     ClrHandle handle = nullptr;
     if (fn_conv_py_obj_to_clr_refobj_not_null_handle(obj, &handle)) {
@@ -518,6 +516,7 @@ int class_converter(PyObject* obj, VariantArg* out, PyTypeObject* protocol, bool
         out->value = handle;
         return 1;
     }
+    if (PyErr_Occurred()) return 0;
     if (python_list_form(obj, out)) return 1;
     return refuse(what, obj);
 }

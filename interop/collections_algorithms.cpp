@@ -14,13 +14,10 @@ const char kNotIterableOrSequence[] = "argument must be iterable or sequence";
 const char kNotIterable[] = "argument must be iterable";
 
 // The handle value of a wrapped .NET object for the entries that take
-// another collection.
+// another collection; false for anything else, and with TypeError set for a
+// wrapper that holds no .NET object.
 bool clr_source(PyObject* obj, VariantArg* out) {
-    int kind = 0;
-    if (!fn_is_clr_wrapper(obj, &kind)) return false;
-    out->kind = kind == 1 ? kHandleStruct : kHandleRefObject;
-    out->value = fn_clr_object_handle(obj);
-    return true;
+    return fn_conv_py_obj_to_clr_gen_not_null_handle(obj, out) != 0;
 }
 
 bool is_iterable_or_sequence(PyObject* obj) { return Py_TYPE(obj)->tp_iter != nullptr || PySequence_Check(obj); }
@@ -187,6 +184,7 @@ int assign_slice(const PyShListOps& ops, PyObject* self, const SliceSpan& span, 
             source = snapshot_by_position(value, size);
             if (!source) return -1;
         } else {
+            if (PyErr_Occurred()) return -1;
             Py_INCREF(value);
             source = value;
         }
@@ -549,6 +547,8 @@ PyObject* PyShList_Extend(const PyShListOps& ops, PyObject* self, PyObject* othe
         snapshot = PySequence_List(other);
         if (!snapshot) return nullptr;
         other = snapshot;
+    } else if (PyErr_Occurred()) {
+        return nullptr;
     }
     bool ok = true;
     if (PyList_CheckExact(other) || PyTuple_CheckExact(other) || PyShList_IsSizedSequence(other)) {

@@ -148,6 +148,8 @@ PyObject* invoke(MethodObject* m, PyObject* self, PyObject* args, Py_ssize_t fir
             break;
         }
         }
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         Py_XDECREF(result);
         fn_set_py_error_from_cpp_exception();
@@ -322,6 +324,8 @@ PyObject* field_get(PyObject* self, PyObject* obj, PyObject* type) {
     PyObject* result = nullptr;
     try {
         result = d->def->get(nullptr, d->def->closure);
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         Py_XDECREF(result);
         fn_set_py_error_from_cpp_exception();
@@ -386,7 +390,10 @@ int store_descriptor(PyTypeObject* type, const char* name, PyObject* descr) {
 
 // ---- the buffer view -------------------------------------------------------------
 
-void buffer_view_dealloc(PyObject* self) { PyObject_Del(self); }
+void buffer_view_dealloc(PyObject* self) {
+    PyMem_Free(reinterpret_cast<PyShlBufferView*>(self)->block);
+    PyObject_Del(self);
+}
 
 void buffer_view_release(PyObject* self, Py_buffer*) { --reinterpret_cast<PyShlBufferView*>(self)->exports; }
 
@@ -506,8 +513,16 @@ PyObject* PyShDescr_NewMixedMethod(PyTypeObject* owner, PyMethodDef* class_metho
 // ---- installers -----------------------------------------------------------------------------
 
 int PyShDescr_InstallStaticFields(PyTypeObject* type, PyGetSetDef* getters) {
-    for (PyGetSetDef* g = getters; g && g->name; ++g)
-        if (store_descriptor(type, g->name, PyShDescr_NewStaticField(type, g)) < 0) return -1;
+    for (PyGetSetDef* g = getters; g && g->name; ++g) {
+        PyObject* descr = PyShDescr_NewStaticField(type, g);
+        if (!descr) {
+            // a descriptor that cannot be made fails the installer like one
+            // that cannot be added, chained to the cause (MemoryError)
+            PyShlErr_TypeInitializationInternalError(-1020, type ? type->tp_name : "<no type>", g->name);
+            return -1;
+        }
+        if (store_descriptor(type, g->name, descr) < 0) return -1;
+    }
     return 0;
 }
 
@@ -521,7 +536,13 @@ int PyShDescr_InstallMethods(PyTypeObject* type, PyMethodDef* methods) {
 
 int PyShDescr_InstallMixedMethod(PyTypeObject* type, PyMethodDef* class_method, PyMethodDef* instance_method) {
     PyObject* descr = PyShDescr_NewMixedMethod(type, class_method, instance_method);
-    if (!descr) return -1;
+    if (!descr) {
+        const char* name = instance_method && instance_method->ml_name ? instance_method->ml_name
+                           : class_method && class_method->ml_name ? class_method->ml_name
+                                                                    : "<unnamed>";
+        PyShlErr_TypeInitializationInternalError(-1020, type ? type->tp_name : "<no type>", name);
+        return -1;
+    }
     return store_descriptor(type, instance_method->ml_name, descr);
 }
 
@@ -540,7 +561,24 @@ PyObject* PyShlBufferView_New(void* data, Py_ssize_t length, bool readonly) {
     v->readonly = readonly ? 1 : 0;
     v->released = 0;
     v->exports = 0;
+    v->block = nullptr;
     return reinterpret_cast<PyObject*>(v);
+}
+
+PyObject* PyShlBufferView_NewOwned(Py_ssize_t length, bool readonly) {
+    if (length < 0) {
+        PyErr_SetString(PyExc_SystemError, "buffer view over an invalid memory block");
+        return nullptr;
+    }
+    void* block = PyMem_Calloc(length > 0 ? static_cast<size_t>(length) : 1, 1);
+    if (!block) return PyErr_NoMemory();
+    PyObject* view = PyShlBufferView_New(block, length, readonly);
+    if (!view) {
+        PyMem_Free(block);
+        return nullptr;
+    }
+    reinterpret_cast<PyShlBufferView*>(view)->block = block;
+    return view;
 }
 
 Py_ssize_t PyShlBufferView_Release(PyObject* view) {

@@ -61,9 +61,11 @@ PyObject* PyShMethod_New(PyMethodDef* method, PyObject* self, PyTypeObject* owne
 
 // ---- installers: the table loops of the generated member installers -------
 // Each stores its descriptors in the type's own dictionary and returns 0, or
-// -1 with an exception pending: the constructor's error when a descriptor
-// cannot be made, ImportError "Type initialization internal error (-1020)
-// <tp_name,name>" (chained) when the dictionary refuses one.
+// -1 with an exception pending: ImportError "Type initialization internal
+// error (-1020) <tp_name,name>" chained to the cause when the dictionary
+// refuses one, and in the static-member installers (static fields, the mixed
+// member) also when one cannot be made; the enumeration built-ins raise the
+// constructor's own error then.
 
 // One `_FieldDescrType` per record of `getters`, up to the record with a null
 // name (a class's static attributes, in table order).
@@ -77,9 +79,10 @@ int PyShDescr_InstallMixedMethod(PyTypeObject* type, PyMethodDef* class_method,
                                  PyMethodDef* instance_method);
 
 // ---- the buffer view ---------------------------------------------------------
-// A view of memory that .NET owns for the length of one call into Python: the
-// raw-io callbacks make one, hand it to the Python stream's write (read-only)
-// or readinto (writable), then release it.
+// A view of memory lent to Python for the length of one call: the raw-io
+// callbacks make one over a block of its own, hand it (through a memoryview)
+// to the Python stream's write (read-only) or readinto (writable), then
+// release it.
 struct PyShlBufferView {
     PyObject_HEAD
     void* data;
@@ -87,10 +90,16 @@ struct PyShlBufferView {
     int32_t readonly;
     int32_t released;     // set by PyShlBufferView_Release: no further buffers
     Py_ssize_t exports;   // buffers given out and not yet released
+    void* block;          // the view's own memory (null: `data` belongs to the caller)
 };
 
 // New view over `length` bytes at `data`, or NULL with an exception set.
 PyObject* PyShlBufferView_New(void* data, Py_ssize_t length, bool readonly);
+// New view over a zeroed block of `length` bytes that the view owns: the block
+// (at `data` until the view is released) lives as long as the view object,
+// so a buffer that Python keeps over it never points into freed memory.
+// NULL with an exception set.
+PyObject* PyShlBufferView_NewOwned(Py_ssize_t length, bool readonly);
 // Ends the loan: the view gives out no further buffers (BufferError), even
 // when Python kept the view object. Returns the number of buffers that Python
 // still holds over the memory (memoryviews kept past the call); the caller

@@ -203,6 +203,8 @@ PyHostState PyShEnum_ComputeState(bool host_not_valid, const std::string& messag
 PyObject* PyShEnum_Build(const PyShEnumDesc& desc) {
     try {
         return build(desc);
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         return nullptr;

@@ -165,6 +165,8 @@ struct PyShEnumType {
         try {
             static const PyHostState s = PyShEnum_ComputeState(host()->is_not_valid(), host()->error_msg());
             return &s;
+        } catch (abi::__forced_unwind&) {
+            throw;
         } catch (...) {
             PyErr_NoMemory();
             return nullptr;

@@ -223,12 +223,20 @@ extern "C" void on_clr_exception(PyObject* type_name, PyObject* message)
         PyObject* t = type_name ? type_name : unknown;
         PyObject* m = message ? message : unknown;
         if (t && m) {
+            // .NET's refusal to go deeper (a value nested without end) is
+            // Python's RecursionError, a RuntimeError like every other.
+            PyObject* type = PyUnicode_Check(t) &&
+                                     PyUnicode_CompareWithASCIIString(t, "System.InsufficientExecutionStackException") == 0
+                                 ? PyExc_RecursionError
+                                 : PyExc_RuntimeError;
             // %S gives the same text as %U for a str and stays safe for
             // anything else .NET might hand over.
             PyErr_Clear();
-            PyErr_Format(PyExc_RuntimeError, "Proxy error(%S): %S", t, m);
+            PyErr_Format(type, "Proxy error(%S): %S", t, m);
         }
         Py_XDECREF(unknown);
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
     }
@@ -240,6 +248,8 @@ extern "C" int32_t fn_catch_and_clear_py_error(PyObject** out, PyStringArg* text
 {
     try {
         return catch_and_clear(out, text);
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         write_unraisable();

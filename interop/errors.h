@@ -4,10 +4,12 @@
 
 #include <Python.h>
 
+#include "host/forced_unwind.h"
 #include "host/interop_abi.h"
 
 extern "C" {
-// Registered with .NET: raises RuntimeError "Proxy error(<type>): <message>".
+// Registered with .NET: raises RuntimeError "Proxy error(<type>): <message>"
+// (RecursionError, a RuntimeError, for System.InsufficientExecutionStackException).
 // Takes over both references (either may be null).
 void on_clr_exception(PyObject* type_name, PyObject* message);
 

@@ -38,6 +38,8 @@ template <const PyHostState& (*State)()>
 bool fn_host_state_invalid() {
     try {
         return State().check_and_raise();
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         return true;

@@ -11,6 +11,7 @@ PyObject* PyWrpIdRawIo_Readable = nullptr;
 PyObject* PyWrpIdRawIo_Writable = nullptr;
 PyObject* PyWrpIdRawIo_Seekable = nullptr;
 PyObject* PyWrpIdRawIo_Tell = nullptr;
+PyObject* PyWrpIdMemoryView_Release = nullptr;
 PyObject* PyWrpIdMarkattr_KavrinClrHost = nullptr;
 PyObject* PyWrpIdMarkattr_KavrinClrCastableObj = nullptr;
 PyObject* PyWrpIdMarkattr_ExternalAncestor = nullptr;
@@ -68,6 +69,7 @@ const IdentifierEntry kIdentifiers[] = {
     {&PyWrpIdRawIo_Writable, "writable"},
     {&PyWrpIdRawIo_Seekable, "seekable"},
     {&PyWrpIdRawIo_Tell, "tell"},
+    {&PyWrpIdMemoryView_Release, "release"},
     {&PyWrpIdMarkattr_KavrinClrHost, "_kavrin_clr_host"},
     {&PyWrpIdMarkattr_KavrinClrCastableObj, "_kavrin_clr_castable_obj"},
     {&PyWrpIdMarkattr_ExternalAncestor, "_external_ancestor"},

@@ -15,6 +15,7 @@ extern PyObject* PyWrpIdRawIo_Readable;
 extern PyObject* PyWrpIdRawIo_Writable;
 extern PyObject* PyWrpIdRawIo_Seekable;
 extern PyObject* PyWrpIdRawIo_Tell;
+extern PyObject* PyWrpIdMemoryView_Release;
 
 extern PyObject* PyWrpIdMarkattr_KavrinClrHost;
 extern PyObject* PyWrpIdMarkattr_KavrinClrCastableObj;

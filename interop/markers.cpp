@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <vector>
 
+#include "host/forced_unwind.h"
 #include "interop/identifiers.h"
 
 namespace {
@@ -60,6 +61,8 @@ bool set_ifcs_from_va(PyTypeObject* type, PyObject* name, int count, va_list arg
     try {
         interfaces.reserve(count > 0 ? static_cast<size_t>(count) : 0);
         for (int i = 0; i < count; ++i) interfaces.push_back(va_arg(args, PyTypeObject*));
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         PyErr_NoMemory();
         return false;

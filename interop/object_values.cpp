@@ -182,12 +182,11 @@ int fn_conv_py_variant_to_clr_variant(PyObject* obj, void* out) {
     }
     int kind = 0;
     if (fn_is_clr_wrapper(obj, &kind)) {
-        ClrHandle handle = fn_clr_object_handle(obj);
-        if (handle) {
-            arg->kind = kind == 1 ? kVariantClrStruct : kVariantClrObject;
-            arg->value = handle;
-            return 1;
-        }
+        ClrHandle handle = nullptr;
+        if (!fn_clr_arg_handle(obj, &handle)) return 0;
+        arg->kind = kind == 1 ? kVariantClrStruct : kVariantClrObject;
+        arg->value = handle;
+        return 1;
     }
     PyErr_SetString(PyExc_TypeError, kUnknownVariant);
     return 0;
@@ -196,16 +195,17 @@ int fn_conv_py_variant_to_clr_variant(PyObject* obj, void* out) {
 int fn_conv_py_obj_to_clr_refobj_not_null_handle(PyObject* obj, void* out) {
     int kind = 0;
     if (!fn_is_clr_wrapper(obj, &kind) || kind != 0) return 0;
-    *static_cast<ClrHandle*>(out) = fn_clr_object_handle(obj);
-    return 1;
+    return fn_clr_arg_handle(obj, static_cast<ClrHandle*>(out)) ? 1 : 0;
 }
 
 int fn_conv_py_obj_to_clr_gen_not_null_handle(PyObject* obj, void* out) {
     int kind = 0;
     if (!fn_is_clr_wrapper(obj, &kind)) return 0;
     VariantArg* arg = static_cast<VariantArg*>(out);
+    ClrHandle handle = nullptr;
+    if (!fn_clr_arg_handle(obj, &handle)) return 0;
     arg->kind = kind == 1 ? kHandleStruct : kHandleRefObject;
-    arg->value = fn_clr_object_handle(obj);
+    arg->value = handle;
     return 1;
 }
 

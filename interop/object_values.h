@@ -87,14 +87,17 @@ struct PySysVersionArg {
 // ---- arguments ("O&" converters: 1 on success) -----------------------------------
 
 // Object arguments: classifies `obj` into `out` (VariantArg*). TypeError
-// "unknown variant type" when nothing matches.
+// "unknown variant type" when nothing matches (a wrapper that holds no .NET
+// object: the TypeError of fn_clr_arg_handle).
 int fn_conv_py_variant_to_clr_variant(PyObject* obj, void* out);
 
 // A wrapper of a .NET reference object: its handle into `out` (ClrHandle*).
-// Anything else, None included: 0 with no error set.
+// Anything else, None included: 0 with no error set; a wrapper that holds no
+// .NET object: 0 with TypeError set (fn_clr_arg_handle).
 int fn_conv_py_obj_to_clr_refobj_not_null_handle(PyObject* obj, void* out);
 // Any wrapper: kind 0 (reference) or 1 (value type) and the handle into `out`
-// (VariantArg*). Anything else: 0 with no error set.
+// (VariantArg*). Anything else: 0 with no error set; a wrapper that holds no
+// .NET object: 0 with TypeError set.
 int fn_conv_py_obj_to_clr_gen_not_null_handle(PyObject* obj, void* out);
 // The same, and None gives a null handle (the kind left as the caller set it).
 int fn_conv_py_obj_to_clr_gen_handle(PyObject* obj, void* out);

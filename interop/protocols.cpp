@@ -53,6 +53,8 @@ const PyHostState* protocol_state() {
             return s;
         }();
         return &state;
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         return nullptr;
@@ -72,6 +74,8 @@ bool is_not_valid(std::string& message) {
         if (!host->is_not_valid()) return false;
         message = host->error_msg();
         return true;
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         message = "the protocol host could not be made";
         return true;
@@ -263,14 +267,12 @@ int wrpPye_conv_py_to_clr_iterable(PyObject* obj, void* out) {
     }
     if (Py_TYPE(obj) == &PyShIterableWrapper_Type) {
         arg->kind = kHandleRefObject;
-        arg->value = fn_clr_object_handle(obj);
-        return 1;
+        return fn_clr_arg_handle(obj, &arg->value) ? 1 : 0;
     }
     int kind = 0;
     if (fn_is_this_module_clr_instance(obj, &kind) && fn_contains_additional_ifc_markattr(obj, &PyShIterableWrapper_Type)) {
         arg->kind = kind == 1 ? kHandleStruct : kHandleRefObject;
-        arg->value = fn_clr_object_handle(obj);
-        return 1;
+        return fn_clr_arg_handle(obj, &arg->value) ? 1 : 0;
     }
     VariantArg wrapped = {kHandleRefObject, nullptr};
     if (fn_conv_py_obj_to_clr_gen_not_null_handle(obj, &wrapped)) {
@@ -282,6 +284,7 @@ int wrpPye_conv_py_to_clr_iterable(PyObject* obj, void* out) {
         *arg = wrapped;
         return 1;
     }
+    if (PyErr_Occurred()) return 0;
     int flag = is_flag_member(obj);
     if (flag < 0) return 0;
     if (flag == 0 && PyShlObject_HasIter(obj)) {

@@ -1,5 +1,7 @@
 #include "interop/rawio_callbacks.h"
 
+#include <cstring>
+
 #include "interop/descriptors.h"
 #include "interop/errors.h"
 #include "interop/identifiers.h"
@@ -20,26 +22,6 @@ PyObject* call_method(PyObject* stream, PyObject* id, PyObject* arg1 = nullptr, 
     return PyObject_CallMethodObjArgs(stream, name, arg1, arg2, nullptr);
 }
 
-// stream.<id>(view) over memory that .NET lends for this call only. The loan
-// ends when the call returns: the view gives out no further buffers. A stream
-// that kept a buffer over the memory (a memoryview that outlives the call)
-// fails the call, because the memory is no longer its to use.
-PyObject* call_with_view(PyObject* stream, PyObject* id, void* data, Py_ssize_t length, bool readonly) {
-    PyObject* name = name_of(id);
-    if (!name) return nullptr;
-    PyObject* view = PyShlBufferView_New(data, length, readonly);
-    if (!view) return nullptr;
-    PyObject* result = PyObject_CallMethodObjArgs(stream, name, view, nullptr);
-    const Py_ssize_t kept = PyShlBufferView_Release(view);
-    Py_DECREF(view);
-    if (result && kept > 0) {
-        Py_DECREF(result);
-        PyErr_Format(PyExc_BufferError, "the stream's %U kept a buffer over memory lent only for the call", name);
-        return nullptr;
-    }
-    return result;
-}
-
 // A count returned by write / readinto: -1 with an error set when it is not
 // an Int32 in 0..limit.
 int32_t count_result(PyObject* result, int32_t limit, const char* method) {
@@ -52,6 +34,84 @@ int32_t count_result(PyObject* result, int32_t limit, const char* method) {
                      static_cast<int>(limit));
         return -1;
     }
+    return n;
+}
+
+// Ends a memoryview handed to the stream (a pending error is kept). A view
+// that gave out a buffer of its own cannot be released; that buffer then
+// still holds the view's memory and the caller sees it as kept.
+void release_memoryview(PyObject* mv) {
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyObject* done = call_method(mv, PyWrpIdMemoryView_Release);
+    if (done)
+        Py_DECREF(done);
+    else
+        PyErr_Clear();
+    Py_DECREF(mv);
+    PyErr_Restore(type, value, traceback);
+}
+
+// stream.<id>(memoryview of `view`[offset:]). The memory behind `view` is
+// Python's own (PyShlBufferView_NewOwned), never .NET's array, which is pinned
+// only for the call: what the stream keeps of it stays valid. The memoryview
+// is released after the call; a stream that kept a buffer over the view (a
+// memoryview that outlives the call) fails the call with BufferError, since
+// what it would later read or write there no longer reaches .NET.
+PyObject* call_with_view(PyObject* stream, PyObject* id, PyObject* view, Py_ssize_t offset) {
+    PyObject* name = name_of(id);
+    if (!name) return nullptr;
+    PyObject* whole = PyMemoryView_FromObject(view);
+    if (!whole) return nullptr;
+    PyObject* arg = whole;
+    if (offset > 0) {
+        arg = PySequence_GetSlice(whole, offset, PY_SSIZE_T_MAX);
+        release_memoryview(whole);
+        if (!arg) return nullptr;
+    }
+    PyObject* result = PyObject_CallMethodObjArgs(stream, name, arg, nullptr);
+    release_memoryview(arg);
+    if (result && reinterpret_cast<PyShlBufferView*>(view)->exports > 0) {
+        Py_DECREF(result);
+        PyErr_Format(PyExc_BufferError, "the stream's %U kept a buffer over memory lent only for the call", name);
+        return nullptr;
+    }
+    return result;
+}
+
+// The view's memory (a block of its own).
+char* view_data(PyObject* view) { return static_cast<char*>(reinterpret_cast<PyShlBufferView*>(view)->data); }
+
+// A view of the caller's `count` bytes, copied into a block of Python's.
+PyObject* view_of_copy(const void* data, int32_t count, bool readonly) {
+    PyObject* view = PyShlBufferView_NewOwned(count, readonly);
+    if (view && count > 0) memcpy(view_data(view), data, static_cast<size_t>(count));
+    return view;
+}
+
+// Ends the loan of a view made here: it gives out no further buffers.
+void end_loan(PyObject* view) {
+    PyShlBufferView_Release(view);
+    Py_DECREF(view);
+}
+
+// readinto over `size` bytes at `buffer`: the count read, copied into the
+// buffer; -1 with an error set (a readinto that answers None included).
+int32_t read_into(PyObject* stream, void* buffer, int32_t size) {
+    PyObject* view = PyShlBufferView_NewOwned(size, false);
+    if (!view) return -1;
+    PyObject* result = call_with_view(stream, PyWrpIdRawIo_ReadInto, view, 0);
+    int32_t n = -1;
+    if (result == Py_None) {
+        // None (a non-blocking stream without data) is not the end of the
+        // stream: answering 0 would make .NET stop reading and lose the rest.
+        Py_DECREF(result);
+        PyErr_SetString(PyExc_OSError, "no bytes are available for reading");
+    } else if (result) {
+        n = count_result(result, size, "readinto");
+        if (n > 0) memcpy(buffer, view_data(view), static_cast<size_t>(n));
+    }
+    end_loan(view);
     return n;
 }
 
@@ -108,34 +168,39 @@ extern "C" {
 
 int32_t fn_clbk_rawio_write(PyObject* stream, const void* data, int32_t count) {
     if (!valid_block(data, count)) return -1;
-    char* p = static_cast<char*>(const_cast<void*>(data));
-    int32_t remaining = count;
+    PyObject* view = view_of_copy(data, count, true);
+    if (!view) return -1;
+    int32_t done = 0;
+    bool failed = true;
     do {
-        PyObject* result = call_with_view(stream, PyWrpIdRawIo_Write, p, remaining, true);
-        if (!result) return -1;
-        if (remaining == 0) {  // an empty write: nothing can be lost
+        PyObject* result = call_with_view(stream, PyWrpIdRawIo_Write, view, done);
+        if (!result) break;
+        if (count == 0) {  // an empty write: nothing can be lost
             Py_DECREF(result);
+            failed = false;
             break;
         }
         // A short write continues with the rest; a write that takes nothing
         // (None from a non-blocking stream, or 0) would lose the data or loop
         // forever, so it is an error.
+        const int32_t remaining = count - done;
         if (result == Py_None) {
             Py_DECREF(result);
             PyErr_Format(PyExc_OSError, "the stream's write accepted none of %d bytes (it returned None)",
                          static_cast<int>(remaining));
-            return -1;
+            break;
         }
         const int32_t n = count_result(result, remaining, "write");
-        if (n < 0) return -1;
+        if (n < 0) break;
         if (n == 0) {
             PyErr_Format(PyExc_OSError, "the stream's write accepted none of %d bytes", static_cast<int>(remaining));
-            return -1;
+            break;
         }
-        p += n;
-        remaining -= n;
-    } while (remaining > 0);
-    return count;
+        done += n;
+        failed = done < count;
+    } while (failed);
+    end_loan(view);
+    return failed ? -1 : count;
 }
 
 int32_t fn_clbk_rawio_write_byte(PyObject* stream, uint8_t value) {
@@ -145,28 +210,12 @@ int32_t fn_clbk_rawio_write_byte(PyObject* stream, uint8_t value) {
 
 int32_t fn_clbk_rawio_read(PyObject* stream, void* buffer, int32_t size) {
     if (!valid_block(buffer, size)) return -1;
-    PyObject* result = call_with_view(stream, PyWrpIdRawIo_ReadInto, buffer, size, false);
-    if (!result) return -1;
-    // None (a non-blocking stream without data) is not the end of the
-    // stream: answering 0 would make .NET stop reading and lose the rest.
-    if (result == Py_None) {
-        Py_DECREF(result);
-        PyErr_SetString(PyExc_OSError, "no bytes are available for reading");
-        return -1;
-    }
-    return count_result(result, size, "readinto");
+    return read_into(stream, buffer, size);
 }
 
 int32_t fn_clbk_rawio_readbyte(PyObject* stream) {
     unsigned char byte = 0;
-    PyObject* result = call_with_view(stream, PyWrpIdRawIo_ReadInto, &byte, 1, false);
-    if (!result) return -2;
-    if (result == Py_None) {
-        Py_DECREF(result);
-        PyErr_SetString(PyExc_OSError, "no bytes are available for reading");
-        return -2;
-    }
-    const int32_t n = count_result(result, 1, "readinto");
+    const int32_t n = read_into(stream, &byte, 1);
     if (n < 0) return -2;
     return n == 0 ? -1 : static_cast<int32_t>(byte);
 }

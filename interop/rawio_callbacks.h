@@ -2,8 +2,12 @@
 // Python binary stream, handed over as a Stream argument of handle kind 2,
 // as a .NET Stream through these functions.
 //
-// The first argument is the Python stream (borrowed). Buffers are lent to
-// Python as `_ShlBufferView` objects for the one call only. A status of -1
+// The first argument is the Python stream (borrowed). Buffers reach Python
+// as memoryviews over `_ShlBufferView` objects lent for the one call: the
+// views hold a copy in memory of Python's own (the data to write, or the
+// block that readinto fills and that is then copied to .NET), so nothing a
+// stream keeps can reach .NET's memory after the call; a stream that keeps
+// a buffer over one fails the call with BufferError. A status of -1
 // (-2 for readbyte) comes with a Python error set, which stays pending for
 // the binding that called into .NET; -3 (closed) and -2 (not seekable) of
 // the length callback come without one. None of them raises across the

@@ -81,6 +81,8 @@ const PyHostState& wrpPye_uafn_stream_get_aggregate_host_state() {
             if (host->is_not_valid()) s.set_invalid(host->error_msg(), false);
         } catch (const std::exception& e) {
             s.set_invalid(e.what(), false);
+        } catch (abi::__forced_unwind&) {
+            throw;
         } catch (...) {
             s.set_invalid("the stream protocol host could not be made", false);
         }
@@ -94,6 +96,8 @@ bool wrpPye_bltp_stream_is_not_valid(std::string* message) {
         const PyHostState& state = wrpPye_uafn_stream_get_aggregate_host_state();
         if (state.invalid && message) *message = state.message;
         return state.invalid;
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         if (message) message->clear();
         return true;
@@ -103,6 +107,8 @@ bool wrpPye_bltp_stream_is_not_valid(std::string* message) {
 bool wrpPye_stream_invalid() {
     try {
         return wrpPye_uafn_stream_get_aggregate_host_state().check_and_raise();
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         return true;
@@ -121,6 +127,8 @@ const PyHost_ph_Stream* stream_host() {
     if (wrpPye_stream_invalid()) return nullptr;
     try {
         return PyHost_ph_Stream::get_instance();
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         return nullptr;
@@ -638,8 +646,7 @@ int wrpPye_conv_py_to_clr_stream(PyObject* obj, void* out) {
     }
     if (PyObject_TypeCheck(obj, &PyShStreamWrapper_Type)) {
         arg->kind = kHandleRefObject;
-        arg->value = handle_of(obj);
-        return 1;
+        return fn_clr_arg_handle(obj, &arg->value) ? 1 : 0;
     }
     ClrHandle handle = nullptr;
     if (fn_conv_py_obj_to_clr_refobj_not_null_handle(obj, &handle)) {
@@ -652,6 +659,8 @@ int wrpPye_conv_py_to_clr_stream(PyObject* obj, void* out) {
             arg->value = handle;
             return 1;
         }
+    } else if (PyErr_Occurred()) {
+        return 0;
     } else {
         // The io bases and the sibling's stream type, fetched on every call.
         struct Candidate {

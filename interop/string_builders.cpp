@@ -1,5 +1,6 @@
 #include "interop/string_builders.h"
 
+#include "host/forced_unwind.h"
 #include "interop/identifiers.h"
 
 #include <new>
@@ -8,6 +9,8 @@ extern "C" void* fn_create_u16_buffer(const char16_t* data, int32_t count) {
     try {
         if (count < 0) count = 0;
         return new std::u16string(data, data ? static_cast<size_t>(count) : 0);
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         return nullptr;
     }
@@ -22,8 +25,10 @@ static PyObject* decode_utf16(const char16_t* data, Py_ssize_t count) {
         return nullptr;
     }
     int byteorder = -1;  // little-endian; a byte-order mark stays in the text
-    // An empty error-handler name: malformed UTF-16 fails (LookupError).
-    return PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(data ? data : u""), count * 2, "", &byteorder);
+    // A .NET string may hold unpaired surrogates, and so may a str: they
+    // pass through unchanged, so that every .NET string reaches Python.
+    return PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(data ? data : u""), count * 2, "surrogatepass",
+                                 &byteorder);
 }
 
 extern "C" PyObject* fn_conv_clr_string_to_py_string(const char16_t* data, int32_t count) {

@@ -8,7 +8,8 @@
 extern "C" {
 // A heap-allocated std::u16string holding `count` code units of `data`.
 void* fn_create_u16_buffer(const char16_t* data, int32_t count);
-// A new str decoded from little-endian UTF-16; NULL with the error set.
+// A new str decoded from little-endian UTF-16, unpaired surrogates kept as
+// they are; NULL with the error set.
 PyObject* fn_conv_clr_string_to_py_string(const char16_t* data, int32_t count);
 // The same, but a failure is reported as unraisable and NULL returned.
 PyObject* fn_conv_clr_string_to_py_unraisable(const char16_t* data, int32_t count);

@@ -77,14 +77,14 @@ int fn_conv_py_strorpath_to_clr_string(PyObject* obj, PyEphStrArg* arg)
 }
 
 // The UTF-16 form of a str (byte-order mark first), or NULL with the error
-// set. Python's encoder refuses lone surrogates (UnicodeEncodeError).
+// set. Unpaired surrogates pass as the code units they are, as .NET holds them.
 static PyObject* encode_utf16(PyObject* obj)
 {
     if (!PyUnicode_Check(obj)) {
         PyErr_Format(PyExc_TypeError, "can't build Char from '%s'", Py_TYPE(obj)->tp_name);
         return nullptr;
     }
-    return PyUnicode_AsUTF16String(obj);
+    return PyUnicode_AsEncodedString(obj, "utf-16", "surrogatepass");
 }
 
 int fn_conv_py_string_to_clr_char(PyObject* obj, uint16_t* out)

@@ -62,8 +62,8 @@ int fn_conv_py_strorpath_to_clr_string(PyObject* obj, PyEphStrArg* arg);
 // TypeError "string must contain one UTF-16 code unit".
 int fn_conv_py_string_to_clr_char(PyObject* obj, uint16_t* out);
 
-// A one-character str made from a UTF-16 code unit; a lone surrogate fails
-// with LookupError, as the str builder does. New reference or NULL.
+// A one-character str made from a UTF-16 code unit (a surrogate too, as the
+// str builder passes them). New reference or NULL.
 PyObject* fn_conv_clr_char_to_py_string(uint16_t code_unit);
 // Writer callback (writers, position 13): the same.
 PyObject* fn_write_py_char(uint16_t code_unit);

@@ -100,6 +100,8 @@ PyTypeObject* get_py_type_object_by_obj(ClrHandle handle, int64_t key) {
         type = lookup_by_name(map, handle, &failed);
         if (type) map->add(key, type);
         return type;
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         return nullptr;
@@ -116,6 +118,8 @@ PyTypeObject* get_py_type_weak_object_by_arg(const PyObjectOutArg& arg) {
         type = lookup_by_name(map, arg.handle, &failed);
         if (!failed) map->add_weak(key, type);
         return type;
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         return nullptr;

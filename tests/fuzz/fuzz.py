@@ -6,8 +6,11 @@ characters, bytes, bytearray, memoryviews incl. non-contiguous and released
 ones, containers, None, members of unrelated enumerations, wrappers of other
 types, closed streams, objects whose conversions raise) into every
 constructor, method, property setter, static setter and built-in of the bound
-types of kavrin.email and of kavrin._probe.binding.OverloadSample, and into
-the generic list wrappers (item and slice assignment, extend, index, ...).
+types of kavrin.email and of kavrin._probe.binding.OverloadSample, into the
+fixture's shapes (interfaces that extend others, attempts served by another
+type's host, indexers with a write entry and a 64-bit index, collections over
+system element types, statics named by a class's rule), and into the generic
+list wrappers (item and slice assignment, extend, index, ...).
 
 Each call must succeed or raise an ordinary exception; a crash, a SystemError,
 an exception left set after a successful call or any other exception type is
@@ -211,6 +214,11 @@ ATTEMPTS = {
     "create_read_receipt": [[("from_address", "str"), ("body_text", "str")]],
     "add_range": [[("addresses", "addrs")], [("addresses", "addr_list")]],
     "add": [[("addresses", "str")]],
+    "fetch": [[("id", "str")], [("number", "int64")]],
+    "format": [[("entry", "str")], [("datatime", "dt")]],
+    "shape_save": [[("size", "int64"), ("name", "str")], [("file_name", "str")], [("size", "int64")]],
+    "generate": [[("kind", "int32")], [("name", "str")]],
+    "tag_of": [[("id", "int64")]],
 }
 # the calendar's and the recurrences' callables, by "Type" or "Type.method"
 APPOINTMENT_HEAD = [("location", "str"), ("summary", "str"), ("description", "str"), ("start_date", "dt"),
@@ -293,7 +301,8 @@ PROPERTY_TYPES = {"display_name": "str", "participation_status": "status", "ews_
                   "reverse_path": "mail", "reply_to_list": "addrs", "to": "addrs", "cc": "addrs", "bcc": "addrs",
                   "read_receipt_to": "addrs", "priority": "priority", "sensitivity": "priority",
                   "delivery_notification_options": "priority", "time_zone_offset": "span", "date": "dt",
-                  "is_body_html": "bool", "is_draft": "bool"}
+                  "is_body_html": "bool", "is_draft": "bool", "token": "str", "timeout": "int32", "title": "str",
+                  "extra": "str", "depth": "int32", "tag": "int64"}
 MESSAGE_PROPERTIES = ["subject", "body", "html_body", "preamble", "epilogue", "preferred_text_encoding", "from_address",
                       "sender", "reverse_path", "reply_to_list", "to", "bcc", "cc", "priority", "sensitivity",
                       "delivery_notification_options", "time_zone_offset", "date", "message_id", "x_mailer",
@@ -393,6 +402,14 @@ class Fuzzer(object):
         p["msg"] = e.MailMessage("u@example.org", "v@example.org")
         p["msg"].from_address = p["mail"]
         p["imsg"] = e.IMessage._cast_as(p["msg"]).value
+        # the fixture's shapes
+        p["shape_client"] = fx.ShapeClient()
+        p["shape_ext"] = fx.IShapeExtended._cast_to(p["shape_client"]).value
+        p["shape_fmt"] = fx.ShapeDebugFormatter()
+        p["shape_derived"] = fx.shapes.ShapeDerived()
+        p["shape_item"] = fx.ShapeTagItem()
+        p["shape_tags"] = fx.ShapeTagCollection()
+        p["shape_words"] = fx.ShapeWords()
         self.make_calendar_pool()
         self.make_lists()
 
@@ -430,6 +447,11 @@ class Fuzzer(object):
         p["l_addrs"].extend([e.MailAddress("a@example.org"), e.MailAddress("b@example.org")])
         p["l_msgs"] = e.MailMessageCollection()
         p["l_msgs"].append(e.MailMessage())
+        fx = self.env.fixture
+        p["l_numbers"] = fx.ShapeNumbers()
+        p["l_numbers"].extend([3, -2 ** 31, 2 ** 31 - 1])
+        p["l_shape_dates"] = fx.ShapeDates()
+        p["l_shape_dates"].append(datetime.datetime(2020, 1, 2))
         cal = e.calendar
         when = datetime.datetime(2020, 1, 1)
         p["l_appts"] = cal.AppointmentCollection()
@@ -624,8 +646,8 @@ class Fuzzer(object):
         """(description, thunk) of one random call."""
         r = self.rng
         e, fx, p = self.env.email, self.env.fixture, self.pool
-        kind = r.randrange(16)
-        if kind in (14, 15):   # the calendar and the recurrences
+        kind = r.randrange(17)
+        if kind in (15, 16):   # the calendar and the recurrences
             return self.calendar_case()
         if kind == 0:   # constructors
             cls, keys = r.choice([
@@ -657,6 +679,8 @@ class Fuzzer(object):
                 ("header", ["subject", "to", "bogus"]),
                 ("build", ["PRODUCT", "PRODUCT_MAJOR", "RELEASE_DATE"]),
                 ("msg", MESSAGE_PROPERTIES), ("msg", MESSAGE_PROPERTIES),
+                ("shape_ext", ["token", "timeout", "fetch"]), ("shape_derived", ["title", "extra", "save"]),
+                ("shape_item", ["tag"]),
                 ("imsg", ["subject", "body", "html_body", "date", "to", "from_address", "body_type"])])
             obj, name = p[obj_key], r.choice(names)
             v = self.typed(PROPERTY_TYPES.get(name, "any")) if r.random() < 0.5 else self.value()
@@ -742,6 +766,8 @@ class Fuzzer(object):
             else:
                 pos, kw = self.args(keys)
             return self.call_desc("MailMessage." + name, pos, kw), lambda: target(*pos, **kw)
+        if kind == 14:  # the fixture's shapes
+            return self.shape_case()
         if kind == 10:  # item reads through the indexer, object slots
             a, v = p[r.choice(["mail", "mail2"])], self.value()
             op = r.randrange(3)
@@ -799,6 +825,46 @@ class Fuzzer(object):
             return "%s.%s" % (key, name), lambda: getattr(obj, name)
         return "%s.%s = %s" % (key, name, short(v)), lambda: setattr(obj, name, v)
 
+    def shape_case(self):
+        """One call into the fixture's shapes: the members an interface takes
+        from the one it extends, the attempts another type's host serves, the
+        64-bit indexers with their write entries, the protocol iteration,
+        the statics named by a class's rule."""
+        r, fx, p = self.rng, self.env.fixture, self.pool
+        op = r.randrange(8)
+        if op in (0, 1):
+            name, target = r.choice([("fetch", p["shape_ext"].fetch), ("format", p["shape_fmt"].format),
+                                     ("shape_save", p["shape_derived"].save), ("generate", p["shape_tags"].generate),
+                                     ("tag_of", p["shape_tags"].tag_of), ("refresh", p["shape_ext"].refresh)])
+            attempts = ATTEMPTS.get(name)
+            if attempts and r.random() < 0.7:
+                pos, kw = self.typed_args(attempts)
+            else:
+                pos, kw = self.args(["id", "number", "entry", "datatime", "size", "name", "file_name", "kind"])
+            return self.call_desc("shapes." + name, pos, kw), lambda: target(*pos, **kw)
+        key = r.choice(["shape_tags", "shape_words"])
+        obj = p[key]
+        i = r.choice([0, 1, -1, 2 ** 31, 2 ** 40, -2 ** 63, 2 ** 63 - 1, 2 ** 64, self.index()])
+        v = r.choice([p["shape_item"], None, "w", self.value()]) if r.random() < 0.8 else self.value()
+        if op == 2:
+            return "%s[%s] = %s" % (key, short(i), short(v)), lambda: obj.__setitem__(i, v)
+        if op == 3:
+            return "%s[%s]" % (key, short(i)), lambda: obj[i]
+        if op == 4:
+            return "del %s[%s]" % (key, short(i)), lambda: obj.__delitem__(i)
+        if op == 5:
+            return "list(%s)" % key, lambda: (list(p["shape_words"]), len(obj))
+        if op == 6:
+            name = r.choice(["7BIT_X", "SUBJECT", "SUBJECT_W", "values", "names", "bogus"])
+            holder = r.choice([fx.ShapeTags, fx.ShapeNumbers, p["l_numbers"]])
+            return "getattr(%s, %r)" % (type(holder).__name__, name), lambda: getattr(holder, name)
+        with_obj = r.choice([p["shape_ext"], fx.IShapeBase._cast_to(p["shape_client"]).value])
+
+        def enter_exit():
+            with with_obj:
+                pass
+        return "with shape_ext", enter_exit
+
     def instance_of(self, cls):
         for key, obj in sorted(self.pool.items()):
             if type(obj) is cls:
@@ -807,8 +873,8 @@ class Fuzzer(object):
 
     def list_case(self):
         r, p = self.rng, self.pool
-        key = r.choice(["l_str", "l_obj", "l_dates", "l_longs", "l_list", "l_array", "l_addrs", "l_msgs", "l_appts",
-                        "l_rules", "l_attendees"])
+        key = r.choice(["l_str", "l_obj", "l_dates", "l_longs", "l_list", "l_array", "l_addrs", "l_msgs", "l_numbers",
+                        "l_shape_dates", "l_appts", "l_rules", "l_attendees"])
         s = p[key]
         v = self.value()
         if r.random() < 0.3:

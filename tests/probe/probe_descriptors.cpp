@@ -3,6 +3,7 @@
 // and a call that lends a C buffer to Python through a buffer view, the way
 // the raw-io callbacks do.
 #include "tests/probe/probe.h"
+#include "tests/probe/probe_support.h"
 
 #include "interop/descriptors.h"
 
@@ -140,7 +141,7 @@ PyObject* descr_host(PyObject*, PyObject*) {
 }
 
 // Tries to make a method descriptor over each refused record; returns the
-// list of the errors' messages.
+// list of the errors (type, message, cause type).
 PyObject* descr_refused(PyObject*, PyObject*) {
     if (!descr_host(nullptr, nullptr)) return nullptr;
     Py_DECREF(&host_type);
@@ -157,12 +158,7 @@ PyObject* descr_refused(PyObject*, PyObject*) {
                 PyErr_Format(PyExc_AssertionError, "descriptor made over '%s'", def.ml_name);
                 return nullptr;
             }
-            PyObject *type, *value, *tb;
-            PyErr_Fetch(&type, &value, &tb);
-            PyObject* item = Py_BuildValue("(OO)", type, value ? value : Py_None);
-            Py_XDECREF(type);
-            Py_XDECREF(value);
-            Py_XDECREF(tb);
+            PyObject* item = probe_take_error();
             if (!item || PyList_Append(out, item) < 0) {
                 Py_XDECREF(item);
                 Py_DECREF(out);
@@ -172,6 +168,33 @@ PyObject* descr_refused(PyObject*, PyObject*) {
         }
     }
     return out;
+}
+
+// The installers over records whose descriptors cannot be made (a static
+// field without a getter, a mixed member over a refused record): the
+// (type, message, cause type) of each error.
+PyObject* descr_install_refused(PyObject*, PyObject*) {
+    if (!descr_host(nullptr, nullptr)) return nullptr;
+    Py_DECREF(&host_type);
+    static PyGetSetDef no_getter[] = {{const_cast<char*>("NO_GETTER"), nullptr, nullptr, nullptr, nullptr},
+                                      {nullptr, nullptr, nullptr, nullptr, nullptr}};
+    if (PyShDescr_InstallStaticFields(&host_type, no_getter) == 0) {
+        PyErr_SetString(PyExc_AssertionError, "a static field descriptor made without a getter");
+        return nullptr;
+    }
+    PyObject* field = probe_take_error();
+    if (!field) return nullptr;
+    if (PyShDescr_InstallMixedMethod(&host_type, &mixed_class, &bad_methods[0]) == 0) {
+        Py_DECREF(field);
+        PyErr_SetString(PyExc_AssertionError, "a mixed descriptor made over a refused record");
+        return nullptr;
+    }
+    PyObject* mixed = probe_take_error();
+    if (!mixed) {
+        Py_DECREF(field);
+        return nullptr;
+    }
+    return Py_BuildValue("(NN)", field, mixed);
 }
 
 // buffer_view_call(callable, data, readonly): lends a C copy of `data` to
@@ -203,6 +226,7 @@ PyObject* buffer_view_call(PyObject*, PyObject* args) {
 ProbeMethods probe({
     {"descr_host", descr_host, METH_NOARGS, "the test class carrying every kind of descriptor"},
     {"descr_refused", descr_refused, METH_NOARGS, "the errors of descriptors over unsupported method records"},
+    {"descr_install_refused", descr_install_refused, METH_NOARGS, "the errors of installers over refused records"},
     {"buffer_view_call", buffer_view_call, METH_VARARGS, "lends a buffer to a callable through a buffer view"},
 });
 

@@ -134,6 +134,8 @@ PyObject* ready_types() {
                 if (PyType_Ready(e.type) < 0) return nullptr;
                 if (e.clr_name) map->add(e.clr_name, e.type);
             }
+        } catch (abi::__forced_unwind&) {
+            throw;
         } catch (...) {
             PyErr_NoMemory();
             return nullptr;
@@ -506,6 +508,8 @@ PyObject* registry_add(PyObject*, PyObject* args) {
     if (!type || !u16_arg(name, &key)) return nullptr;
     try {
         PyWrpTypesMap::get_instance()->add(key, type);
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         PyErr_NoMemory();
         return nullptr;

@@ -53,3 +53,22 @@ PyObject* probe_converter_arg(const ProbeConverter (&table)[N], const char* whic
     PyErr_SetString(PyExc_ValueError, unknown);
     return nullptr;
 }
+
+// The pending error taken out of the error state as (type, message, the
+// type of its cause or None); null (another error pending) when the tuple
+// cannot be made.
+inline PyObject* probe_take_error() {
+    PyObject *type, *value, *tb;
+    PyErr_Fetch(&type, &value, &tb);
+    PyErr_NormalizeException(&type, &value, &tb);
+    PyObject* cause = value ? PyException_GetCause(value) : nullptr;
+    PyObject* message = value ? PyObject_Str(value) : PyUnicode_FromString("");
+    PyObject* result = message ? Py_BuildValue("(ONO)", type ? type : Py_None, message,
+                                               cause ? reinterpret_cast<PyObject*>(Py_TYPE(cause)) : Py_None)
+                               : nullptr;
+    Py_XDECREF(cause);
+    Py_XDECREF(type);
+    Py_XDECREF(value);
+    Py_XDECREF(tb);
+    return result;
+}

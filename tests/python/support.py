@@ -130,6 +130,17 @@ def clear_call_log():
     _control_fn("ClearCallLog")()
 
 
+_collect = []
+
+
+def collect_dotnet_garbage():
+    """A full .NET garbage collection with its finalizers; the Python
+    references that collected .NET objects held are given back."""
+    if not _collect:
+        _collect.append(control_entry("CollectGarbage", None))
+    _collect[0]()
+
+
 _bad_frees = []
 
 

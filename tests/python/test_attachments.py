@@ -1,14 +1,17 @@
 """The attachment family, the alternate views and the linked resources of
 kavrin.email through their generated bindings and the stand-in interop
 classes, whose entries log "<interop class>.<entry>(<decoded arguments>)"."""
+import gc
 import io
 import os
+import sys
 import tempfile
 import unittest
 
 import kavrin.email as email
 from kavrin.email import mime
 
+import support
 from support import clean_env, run_python
 from test_binding_root import MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, BindingTestCase, script, write_new
 from test_protocols import call_log, clear_call_log, fail_next
@@ -334,6 +337,47 @@ class PropertyTests(BindingTestCase):
         self.assertIs(a.content_stream, b)
         a.content_stream = None
         self.assertIsNone(a.content_stream)
+
+    # the stream that the setter keeps has no Python reference left
+    KEPT_STREAM = r"""
+import gc, io
+from kavrin.email import Attachment
+a = Attachment(io.BytesIO(b"abc"), "n.txt")
+a.content_stream = io.BytesIO(b"x")
+gc.collect()
+others = [io.BytesIO(b"other") for _ in range(1000)]
+print(a.content_stream.getvalue(), a.content_stream.getvalue())
+"""
+
+    def test_kept_stream_outlives_its_last_python_reference(self):
+        result = run_python(self.KEPT_STREAM)
+        self.assertEqual(result.returncode, 0, result)
+        self.assertEqual(result.stdout.split(), ["b'x'", "b'x'"])
+
+    def test_kept_stream_is_let_go(self):
+        # .NET holds one reference while it keeps the stream, and gives it
+        # back when the stream is replaced, the owner disposed or collected
+        for let_go in ("replaced", "disposed", "collected"):
+            with self.subTest(let_go):
+                b = io.BytesIO(b"payload")
+                before = sys.getrefcount(b)
+                a = email.Attachment("a")
+                a.content_stream = b
+                a.content_stream = b
+                self.assertEqual(sys.getrefcount(b), before + 1)
+                if let_go == "replaced":
+                    a.content_stream = io.BytesIO()
+                elif let_go == "disposed":
+                    with a:
+                        pass
+                    self.assertIsNone(a.content_stream)
+                else:
+                    del a
+                    gc.collect()
+                    support.collect_dotnet_garbage()
+                self.assertEqual(sys.getrefcount(b), before)
+                self.assertEqual(b.getvalue(), b"payload")
+        self.assertHandlesBack()
 
     MAKERS = [lambda: email.Attachment("a"), lambda: email.AlternateView("v"), lambda: email.LinkedResource("r")]
 

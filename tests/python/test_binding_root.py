@@ -277,6 +277,15 @@ class PropertyTests(BindingTestCase):
                 delattr(obj, attr)
         self.assertEqual(len(call_log()), 3)
 
+    def test_call_log_keeps_the_latest_calls_only(self):
+        # bounded, so that the stand-in does not grow with the number of calls
+        box = write_new("Kavrin.Email.MailboxInfo")
+        for i in range(12000):
+            box.unique_id = str(i)
+        log = call_log()
+        self.assertLessEqual(len(log), 10000)
+        self.assertEqual(log[-2:], [MAILBOX + ".set_UniqueId('11998')", MAILBOX + ".set_UniqueId('11999')"])
+
     def test_dotnet_exceptions_in_getter_and_setter(self):
         box = write_new("Kavrin.Email.MailboxInfo")
         fail_next(MAILBOX + ".get_UniqueId")

@@ -96,9 +96,17 @@ class DescriptorTypes(unittest.TestCase):
     def test_unsupported_calling_conventions_are_refused(self):
         errors = probe.descr_refused()
         self.assertEqual(len(errors), 6)
-        for tp, message in errors:
+        for tp, message, _ in errors:
             self.assertIs(tp, SystemError)
             self.assertIn("unsupported calling convention", message)
+
+
+    def test_installers_raise_1020_when_a_descriptor_cannot_be_made(self):
+        (field_type, field, field_cause), (mixed_type, mixed, mixed_cause) = probe.descr_install_refused()
+        self.assertEqual((field_type, field_cause), (ImportError, SystemError))
+        self.assertEqual(field, "Type initialization internal error (-1020) <%s,NO_GETTER>" % HOST)
+        self.assertEqual((mixed_type, mixed_cause), (ImportError, SystemError))
+        self.assertEqual(mixed, "Type initialization internal error (-1020) <%s,m_class>" % HOST)
 
 
 class StaticField(unittest.TestCase):

@@ -38,9 +38,8 @@ class ClrExceptionCallback(unittest.TestCase):
         self.assertEqual(out, [
             ["RuntimeError", "Proxy error(System.InvalidOperationException): scripted failure", False],
             ["RuntimeError", "Proxy error(Kavrin.WrpGen.Testing.ScriptedException): scripted failure", False],
-            # the message cannot be made into a str (lone surrogate): .NET
-            # hands null, shown as <unknown>; the decoding error is replaced
-            ["RuntimeError", "Proxy error(System.InvalidOperationException): <unknown>", False],
+            # a lone surrogate in the message stays as it is
+            ["RuntimeError", "Proxy error(System.InvalidOperationException): bad \ud800 text", False],
         ])
 
 

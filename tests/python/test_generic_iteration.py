@@ -248,7 +248,10 @@ class EnumerableArguments(GenericTestCase):
         self.assertEqual((kind, is_obj), (0, False))
         self.assertIn("List`1[[System.String", seen)
         self.assertEqual(probe.gn_iterable_arg("CBE911FC", listed)[0], 0)
-        self.assertEqual(probe.gn_iterable_arg("CBE911FC", empty), (0, False, "kind=0 null"))
+        with self.assertRaises(TypeError) as cm:  # a wrapper without a .NET object is no null
+            probe.gn_iterable_arg("CBE911FC", empty)
+        self.assertEqual(str(cm.exception), "'%s_IterableWrapper_CBE911FC' object holds no .NET object "
+                         "(it was not initialized)" % MODULE)
         self.assertEqual([e for e in call_log() if "btp_IsAssignable" in e], [])
 
     def test_foreign_wrappers_are_judged_by_net(self):

@@ -173,6 +173,15 @@ class PropertyTests(BindingTestCase):
         self.m.subject = None
         self.assertIsNone(self.m.subject)
 
+    def test_unpaired_surrogates_round_trip(self):
+        a = email.MailAddress("a@example.org")
+        for text in ("\ud800", "x\udc00y", "\udfff\U0001F600\ud800"):
+            with self.subTest(ascii(text)):
+                self.m.subject = text
+                a.display_name = text
+                self.assertEqual((self.m.subject, a.display_name), (text, text))
+        del a
+
     def test_body_type_is_a_member_of_the_mapi_enumeration(self):
         script(MSG + ".get_BodyType", "2")
         self.assertIs(self.m.body_type, email.mapi.BodyContentType.RTF)
@@ -256,6 +265,41 @@ class PropertyTests(BindingTestCase):
         self.assertIn("Kavrin.Email.MailMessage.Dispose()", call_log())
         self.assertEqual(list(self.m), [])
         del m
+
+
+class EmptyWrapperTests(BindingTestCase):
+    """A wrapper made by __new__ without __init__ holds no .NET object: as an
+    argument it is refused, never passed as null."""
+
+    def test_refused_wherever_a_wrapper_is_read(self):
+        import kavrin._probe as probe
+        m = email.MailMessage()
+        a = email.MailAddress("a@example.org")
+        m.from_address = a
+        sample = probe.object_types()["SampleBase"]
+        fixture = probe.binding_module().OverloadSample()
+        cases = [
+            ("class property", lambda x: setattr(m, "from_address", x), email.MailAddress),
+            ("collection property", lambda x: setattr(m, "cc", x), email.MailAddressCollection),
+            ("collection item", m.to.append, email.MailAddress),
+            ("collection source", m.to.extend, email.MailAddressCollection),
+            ("stream", m.save, email._wrpgen._interop._StreamWrapper),
+            ("Object", fixture.describe, sample),
+            ("_cast_to", email.IMessage._cast_to, email.MailMessage),
+            ("_cast_as", email.MailAddress._cast_as, email.MailAddress),
+            ("_is_assignable", email.IMessage._is_assignable, email.MailMessage),
+            ("enumeration _cast_to", email.MailPriority._cast_to, email.MailAddress),
+        ]
+        clear_call_log()
+        for what, fn, T in cases:
+            with self.subTest(what):
+                with self.assertRaises(TypeError) as cm:
+                    fn(T.__new__(T))
+                message = "'%s.%s' object holds no .NET object (it was not initialized)" % (T.__module__, T.__name__)
+                messages = cm.exception.args[0]  # a list, one message per overload tried
+                self.assertIn(message, messages if isinstance(messages, list) else [messages])
+        self.assertEqual([e for e in call_log() if ".set_" in e or ".call_" in e or "btp_" in e], [])
+        self.assertEqual((m.from_address, len(m.to)), (a, 0))
 
 
 class CollectionTests(BindingTestCase):

@@ -413,12 +413,13 @@ class HandleConverters(ObjectTestCase):
                 self.assertEqual(probe.classify(obj), (kind, True))
         self.assertEqual(probe.classify(ref), (1, probe.handle_of(ref)))
         self.assertEqual(probe.classify(value), (2, probe.handle_of(value)))
-        unknown = [IntSub(1), ListSub(), TupleSub(), object(), Sub(), Foreign(), SampleBase.__new__(SampleBase),
-                   {}, set(), ISample]
+        unknown = [IntSub(1), ListSub(), TupleSub(), object(), Sub(), Foreign(), {}, set(), ISample]
         for obj in unknown:
             with self.subTest(obj=obj):
                 with self.assertRaisesRegex(TypeError, "^unknown variant type$"):
                     probe.classify(obj)
+        with self.assertRaisesRegex(TypeError, "^'kavrin._probe.SampleBase' object holds no .NET object"):
+            probe.classify(SampleBase.__new__(SampleBase))
 
 
 class ResultWrapping(ObjectTestCase):

@@ -126,6 +126,32 @@ class SuccessfulStart(unittest.TestCase):
         self.assertEqual(self.started.log[-1].split(" ")[0], "shutdown")
 
 
+# A daemon thread inside .NET calls while the main thread returns: the
+# interpreter ends it at exit by unwinding its stack through the module's
+# frames. (One thread: with several, Python 3.10's own finalisation lets a
+# late daemon thread touch the freed interpreter now and then.)
+DAEMON_AT_EXIT = r"""
+import io, threading, time
+from kavrin.email import MailMessage
+
+def run():
+    while True:
+        MailMessage().save(io.BytesIO())
+
+threading.Thread(target=run, daemon=True).start()
+time.sleep(0.2)
+print("returning")
+"""
+
+
+class ExitWithDaemonThreads(unittest.TestCase):
+    def test_daemon_thread_inside_dotnet_at_exit(self):
+        for attempt in range(8):
+            result = run_python(DAEMON_AT_EXIT)
+            self.assertEqual((result.returncode, result.stdout), (0, "returning\n"), result)
+            self.assertNotIn("exception not rethrown", result.stderr)
+
+
 class FailedStart(unittest.TestCase):
     """Each row: the environment of the case, the expected code, the type of
     the chained cause and its text."""

@@ -566,10 +566,94 @@ class TestPythonStreamsInNet(StreamCase):
         keep_buffer = False
         k = Keeper()
         self.assertEqual(probe.drive_stream(k, "write:616263"), "ok")
-        self.assertRaises(BufferError, bytes, k.view)  # the loan ended with the call
+        self.assertRaises(ValueError, bytes, k.view)  # the loan ended with the call: released
         keep_buffer = True
         with self.assertRaises(BufferError):
             probe.drive_stream(Keeper(), "write:616263")
+
+    # Streams that keep the buffers they are lent and write through them
+    # after the calls, while .NET goes on allocating and collecting: what
+    # they keep is memory of Python's, so .NET's heap is never touched.
+    KEEPERS = r"""
+import gc, io, sys
+sys.path.insert(0, %r)
+import kavrin.email, kavrin._probe as probe, support
+
+class Keeper(io.RawIOBase):
+    kept = []
+
+    def readable(self):
+        return True
+
+    def writable(self):
+        return True
+
+    def readinto(self, b):
+        view = memoryview(b)
+        Keeper.kept.append(view)
+        view[:1] = b"r"
+        return 1
+
+    def write(self, b):
+        view = memoryview(b)
+        Keeper.kept.append(view)
+        return len(view)
+
+refused = 0
+for i in range(20):
+    for script in ("read:100000", "readbyte", "write:" + "61" * 1000):
+        try:
+            probe.drive_stream(Keeper(), script)
+        except BufferError:
+            refused += 1
+    for view in Keeper.kept:
+        if not view.readonly:
+            view[:] = b"\xff" * len(view)
+    junk = [kavrin.email.MailMessage() for _ in range(200)]
+    support.collect_dotnet_garbage()
+print(refused, sorted(set(bytes(v[:1]) for v in Keeper.kept)))
+"""
+
+    def test_kept_buffers_never_reach_dotnet_memory(self):
+        result = support.run_python(self.KEEPERS % os.path.dirname(os.path.abspath(__file__)))
+        self.assertEqual(result.returncode, 0, result)
+        self.assertEqual(result.stdout.strip(), "60 [b'a', b'\\xff']")
+
+    def test_lent_buffers_are_memoryviews(self):
+        # an ordinary raw stream, which measures and slices the buffer it is
+        # given as it may under io.BufferedReader, works when .NET drives it
+        class Plain(io.RawIOBase):
+            def __init__(self, data=b""):
+                self.data, self.written, self.seen = data, bytearray(), set()
+
+            def readable(self):
+                return True
+
+            def writable(self):
+                return True
+
+            def readinto(self, b):
+                self.seen.add((type(b.obj), b.readonly) if isinstance(b, memoryview) else type(b))
+                n = min(len(b), len(self.data))
+                b[:n] = self.data[:n]
+                self.data = self.data[n:]
+                return n
+
+            def write(self, b):
+                self.seen.add((type(b.obj), b.readonly) if isinstance(b, memoryview) else type(b))
+                self.written += b[:2]
+                return min(len(b), 2)
+
+        view_type = kavrin.email._wrpgen._interop._ShlBufferView
+        data = bytes(range(100))
+        self.assertEqual(io.BufferedReader(Plain(data)).read(), data)
+        r = Plain(data)
+        self.assertEqual(probe.drive_stream(r, "readall:64;readbyte"), data.hex() + ";-1")
+        self.assertEqual(r.seen, {(view_type, False)})
+        w = Plain()
+        self.assertEqual(probe.drive_stream(w, "write:%s;writebyte:7" % data.hex()), "ok;ok")
+        self.assertEqual(bytes(w.written), data + b"\x07")
+        self.assertEqual(w.seen, {(view_type, True)})
 
     def test_close(self):
         b = io.BytesIO(b"x")

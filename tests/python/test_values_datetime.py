@@ -403,6 +403,7 @@ class Writers(Checks):
             ("CET", TICKS_PER_HOUR, timezone(timedelta(hours=1), "CET"), "CET"),
             ("Mitteleurop\xe4ische Zeit \U0001f550", TICKS_PER_HOUR, None, "Mitteleurop\xe4ische Zeit \U0001f550"),
             ("", 0, timezone(timedelta(0), ""), ""),
+            ("bad \ud800", 0, timezone(timedelta(0), "bad \ud800"), "bad \ud800"),
             (None, -5 * TICKS_PER_HOUR, timezone(timedelta(hours=-5)), "UTC-05:00"),
             (None, 0, UTC, "UTC"),
         ]
@@ -418,9 +419,6 @@ class Writers(Checks):
     def test_timezone_refused(self):
         with self.assertRaises(ValueError):
             probe.write_timezone("far", 24 * TICKS_PER_HOUR)
-        # a .NET string with a lone surrogate cannot become a str
-        with self.assertRaises(Exception):
-            probe.write_timezone("bad \ud800", 0)
 
 
 class Readers(Checks):

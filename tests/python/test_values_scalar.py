@@ -150,10 +150,12 @@ class BooleanAndFloat(unittest.TestCase):
 
 class Strings(unittest.TestCase):
     def test_text_reaches_dotnet_in_its_own_width(self):
+        # unpaired surrogates, which a str and a .NET string can both hold, included
         for text, width in [("", 1), ("abc", 1), ("caf\xe9", 1), ("\u0109a", 2), ("\uffff", 2),
-                            ("a\U0001F600b", 4), (Text("sub"), 1), (Text("\u0109"), 2)]:
-            with self.subTest(text=text):
-                units = text.encode("utf-16-le")
+                            ("a\U0001F600b", 4), (Text("sub"), 1), (Text("\u0109"), 2), ("\ud800", 2),
+                            ("x\udfff\ud800y", 2), ("\udc00\U0001F600\ud83d", 4)]:
+            with self.subTest(text=ascii(text)):
+                units = text.encode("utf-16-le", "surrogatepass")
                 self.assertEqual(_probe.echo("String", text),
                                  "String:len=%d:%s:w%d" % (len(units) // 2, utf16_hex(text), width))
                 back = _probe.roundtrip("String", text)
@@ -177,9 +179,7 @@ class Strings(unittest.TestCase):
         self.assertEqual(_probe.make("String", 3), "\ufeffmark")  # the byte-order mark stays
         self.assertEqual(_probe.make("String", 4), "smile \U0001F600")
         self.assertIsNone(_probe.make("String", 5))
-        # a lone surrogate cannot become a str: the decoder's unknown error handler
-        with self.assertRaises(LookupError):
-            _probe.make("String", 2)
+        self.assertEqual(_probe.make("String", 2), "bad \ud800 text")  # a lone surrogate stays
 
     def test_unraisable_builder_leaves_no_error_pending(self):
         seen = []
@@ -189,15 +189,12 @@ class Strings(unittest.TestCase):
         err = io.StringIO()
         try:
             with contextlib.redirect_stderr(err):
-                self.assertIsNone(_probe.make("StringUnraisable", 2))
+                self.assertEqual(_probe.make("StringUnraisable", 2), "bad \ud800 text")
                 self.assertEqual(_probe.make("StringUnraisable", 6), "caf\xe9")
         finally:
             if hook is not None:
                 sys.unraisablehook = hook
-        if hook is not None:
-            self.assertEqual([type(u.exc_value) for u in seen], [LookupError])
-        else:
-            self.assertIn("LookupError", err.getvalue())
+        self.assertEqual((seen, err.getvalue()), ([], ""))
 
     def test_reader_callback(self):
         self.assertEqual(_probe.read("String", "a\U0001F600"), "String:len=3:0061D83DDE00:w4")
@@ -221,8 +218,8 @@ class Paths(unittest.TestCase):
 
 class Characters(unittest.TestCase):
     def test_one_code_unit(self):
-        for ch in ("A", "\xe9", "\u0109", "\uffff", Text("z")):
-            with self.subTest(ch=ch):
+        for ch in ("A", "\xe9", "\u0109", "\uffff", Text("z"), "\ud800", "\udfff"):
+            with self.subTest(ch=ascii(ch)):
                 self.assertEqual(_probe.echo("Char", ch), "Char:%04X" % ord(ch))
                 self.assertEqual(_probe.roundtrip("Char", ch), ch)
 
@@ -239,9 +236,9 @@ class Characters(unittest.TestCase):
                 self.assertEqual(str(cm.exception), "can't build Char from '%s'" % type_name)
 
     def test_code_units_of_a_str(self):
-        for text in ("abc", "", "a\U0001F600", "\u0109"):
-            with self.subTest(text=text):
-                count = len(text.encode("utf-16-le")) // 2
+        for text in ("abc", "", "a\U0001F600", "\u0109", "\udc00a\ud800"):
+            with self.subTest(text=ascii(text)):
+                count = len(text.encode("utf-16-le", "surrogatepass")) // 2
                 self.assertEqual(_probe.read("UnicodeBytes", text), "count=%d:%s" % (count, utf16_hex(text)))
         with self.assertRaises(TypeError) as cm:
             _probe.read("UnicodeBytes", 3)

@@ -151,12 +151,13 @@ class ObjectKinds(unittest.TestCase):
         self.assertEqual(live_handles(), before)
 
     def test_unsupported_objects_raise_the_type_error(self):
-        unsupported = [object(), {}, set(), Row([1]), Pair((1,)), Shade.DARK, Loud(), SampleBase.__new__(SampleBase),
-                       SampleBase]
+        unsupported = [object(), {}, set(), Row([1]), Pair((1,)), Shade.DARK, Loud(), SampleBase]
         for obj in unsupported:
             with self.subTest(obj=obj):
                 with self.assertRaisesRegex(TypeError, "^unknown variant type$"):
                     probe.to_clr(obj)
+        with self.assertRaisesRegex(TypeError, "^'kavrin._probe.SampleBase' object holds no .NET object"):
+            probe.to_clr(SampleBase.__new__(SampleBase))
 
     def test_an_item_dotnet_cannot_read_fails_the_call_that_entered_dotnet(self):
         # the error is raised inside a collection callback during the .NET
@@ -184,6 +185,43 @@ class ObjectKinds(unittest.TestCase):
             with self.assertRaises(TypeError):
                 probe.to_clr((text, number, object()))
         self.assertEqual([sys.getrefcount(o) for o in watched], before)
+
+    # A list or tuple that contains itself, and one nested just too deep:
+    # .NET stops reading (it would overflow its stack and end the process)
+    # and reports RecursionError; nothing keeps a reference.
+    NESTED = r"""
+import sys
+import kavrin.email, kavrin._probe as probe
+
+def nested(depth):
+    top = inner = []
+    for _ in range(depth - 1):
+        inner.append([])
+        inner = inner[0]
+    return top
+
+looped = [1]
+looped.append(looped)
+through_tuple = ([],)
+through_tuple[0].append(through_tuple)
+out = []
+for value in (looped, through_tuple, nested(101)):
+    before = sys.getrefcount(value)
+    try:
+        probe.to_clr(value)
+    except RecursionError as e:
+        out.append([isinstance(e, RuntimeError), str(e), sys.getrefcount(value) - before])
+print(repr(out))
+print(probe.to_clr(nested(100)).count("List"))
+"""
+
+    def test_endless_nesting_is_a_recursion_error(self):
+        import support
+        result = support.run_python(self.NESTED)
+        self.assertEqual(result.returncode, 0, result)
+        message = ("Proxy error(System.InsufficientExecutionStackException): "
+                   "the object value is nested more than 100 lists or tuples deep")
+        self.assertEqual(result.stdout.splitlines(), [repr([[True, message, 0]] * 3), "100"])
 
 
 if __name__ == "__main__":

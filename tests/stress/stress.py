@@ -11,9 +11,13 @@ child process of its own so that a crash names its kind. After the loop a kind m
     and of the shared singletons (None, True, False, small ints, exception
     types) within a small tolerance;
   - sys.getallocatedblocks (and sys.gettotalrefcount, when the interpreter
-    has it) within a tolerance far below one per iteration.
+    has it) within a tolerance far below one per iteration;
+  - the .NET heap after a full collection within HEAP_TOLERANCE of what it
+    was after the warm-up: nothing grows with the number of calls.
 
-Output: one line per member kind (iterations, calls, elapsed seconds); exit
+Output: one line per member kind (iterations, calls, elapsed seconds, the
+process's resident size at the start and at the end of the kind's run and
+the change of the .NET heap); exit
 status 0 when every kind passes, 1 otherwise, with a line
 "FAIL <kind>: <what>" per failing kind (a crash gives its signal).
 
@@ -37,6 +41,11 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "python"))
 
 DEFAULT_COUNT = 100000
 CHILD_TIMEOUT = 300
+# What the .NET heap may gain over a kind's loop: the test equipment's
+# bounded tables (the call log, the property store's owners) fill up to
+# their bounds; a leak of a few bytes per call goes beyond this within the
+# default count.
+HEAP_TOLERANCE = 1 << 20
 
 
 class StressFailure(Exception):
@@ -67,6 +76,7 @@ class Env(object):
         self._box = entry("Kavrin.WrpGen.Testing.EnumBoxes", "Box", ctypes.c_void_p, ctypes.c_char_p,
                           ctypes.c_longlong)
         self._new_object = entry("Kavrin.WrpGen.Testing.Control", "NewObject", ctypes.c_void_p, ctypes.c_int)
+        self.dotnet_heap = entry("Kavrin.WrpGen.Testing.Control", "ManagedMemory", ctypes.c_longlong)
         self.fixture = probe.binding_module()
         self.interop = email._wrpgen._interop
         self.generic = email._wrpgen._generic
@@ -83,6 +93,15 @@ class Env(object):
     def bad_frees(self):
         return self.support.bad_frees()
 
+    @staticmethod
+    def rss():
+        """The resident size of this process in MiB (Linux)."""
+        with open("/proc/self/status") as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1]) / 1024.0
+        return 0.0
+
     def boxed(self, dotnet_name, value):
         return self.probe.wrap(self._box(dotnet_name, value), self.fixture.PlainSample)
 
@@ -91,8 +110,8 @@ class Case(object):
     """One member kind: body(i) runs one iteration of `calls` calls; `exact`
     are objects whose reference counts must come back exactly, `shared`
     those that may drift by a little; teardown() drops the fixtures. `share`
-    (at most 1) is the part of N that a kind of slow iterations runs, so
-    that the whole run stays short."""
+    is the part of N that a kind runs: below 1 for slow iterations, so that
+    the whole run stays short, above 1 for the kind that watches memory."""
 
     def __init__(self, body, calls, exact=(), shared=(), teardown=None, share=1.0):
         self.body, self.calls, self.exact, self.shared = body, calls, list(exact), list(shared)
@@ -929,6 +948,117 @@ def kind_recurrences(env):
         del r, other, rule, weekly
 
     return Case(body, 30, exact=[CR, r, other, rule, weekly, when, monday, march, last, daily, count], share=0.25)
+def kind_memory(env):
+    # The calls of a long mixed run, each iteration on a new message: what
+    # the .NET side keeps per object it made or touched must not add up.
+    email = env.email
+    MM, MA = email.MailMessage, email.MailAddress
+    pyio = io.BytesIO()
+
+    def body(i):
+        m = MM()
+        m.subject = NAME
+        m.subject
+        a = MA(ADDR)
+        m.to.append(a)
+        m.to.remove(a)
+        m.save(pyio)
+        pyio.seek(0)
+
+    return Case(body, 8, exact=[MM, MA, pyio, NAME, ADDR], share=2.0)
+
+
+SHAPE = "WrpCs_ShapeBas_5A3B2E1A"
+SHAPE_FORMATTER = "WrpCs_ShapeFor_5A3B2E08"
+SHAPE_TAGS = "WrpCs_ShapeTag_5A3B2E18"
+
+
+def kind_shape_members(env):
+    """Interfaces that extend IDisposable and each other, attempts served by
+    another type's host (in one module and across modules), inherited
+    members."""
+    fx = env.fixture
+    client = fx.ShapeClient()
+    ext = fx.IShapeExtended._cast_to(client).value
+    f = fx.ShapeDebugFormatter()
+    d = fx.shapes.ShapeDerived()
+    when, token = datetime.datetime(2021, 3, 4, 5, 6, 7), "tok \u20ac"
+    fail_entry = (SHAPE + ".call_000_Save").encode()
+    fail_next = env.support._control_fn("FailNext")
+
+    def body(k):
+        ext.refresh()
+        ext.token = token
+        check(client.token == token, "token through the base interface's host")
+        ext.fetch("a")
+        ext.fetch(2 ** 40)
+        with ext:
+            pass
+        f.format("e")
+        f.format(when)
+        f.format(datatime=when)
+        expect_error(TypeError, f.format, 5)
+        f.header
+        d.save(5, "n")
+        d.save("f")
+        d.save(2 ** 40)
+        expect_error(TypeError, d.save, 1.5)
+        fail_next(fail_entry, 0)
+        expect_error(RuntimeError, d.save, "f")
+        d.title = token
+        check(d.title == token, "title through the base's host")
+
+    def teardown():
+        nonlocal client, ext, f, d
+        del client, ext, f, d
+
+    return Case(body, 20, exact=[client, ext, f, d, when, token, fx.ShapeDebugFormatter, fx.shapes.ShapeDerived],
+                teardown=teardown, share=0.25)
+
+
+def kind_shape_items(env):
+    """Indexer writes with a 64-bit index, iteration through the non-generic
+    protocol, collections over system element types, statics named by a
+    class's rule and statics that answer collections."""
+    fx = env.fixture
+    c, item = fx.ShapeTagCollection(), fx.ShapeTagItem()
+    c[0] = item
+    w = fx.ShapeWords()
+    w[0], w[1] = "a", "b\u20ac"
+    n, dates = fx.ShapeNumbers(), fx.ShapeDates()
+    when = datetime.datetime(2020, 1, 2)
+    T = fx.ShapeTags
+    entry = (SHAPE_TAGS + ".getsa_PR_7BIT_X").encode()
+    big = 2 ** 40
+
+    def body(k):
+        c[0] = item
+        check(c[0] == item, "c[0]")
+        expect_error(IndexError, c.__getitem__, big)
+        expect_error(IndexError, c.__setitem__, big, item)
+        expect_error(ValueError, c.__delitem__, 0)
+        expect_error(TypeError, c.__setitem__, 0, 5)
+        c.generate(3)
+        c.tag_of(big)
+        check(list(w) == ["a", "b\u20ac"], "iteration through the protocol")
+        n.append(k & 0x7FFF)
+        n.extend([1, 2])
+        n.pop()
+        n.pop()
+        n.pop()
+        expect_error(TypeError, n.append, "x")
+        dates.append(when)
+        check(dates.pop() == when, "dates")
+        env.script(entry, b"-9223372036854775808")
+        check(getattr(T, "7BIT_X") == -2 ** 63, "scripted Int64 static")
+        T.SUBJECT
+        check(len(fx.ShapeNumbers.values) == 0, "the lasting collection static")
+
+    def teardown():
+        nonlocal c, item, w, n, dates
+        del c, item, w, n, dates
+
+    return Case(body, 22, exact=[c, item, w, n, dates, when, T], teardown=teardown, share=0.25)
 
 
 KINDS = [
@@ -951,6 +1081,9 @@ KINDS = [
     ("MailMessage.check_signature (mixed)", kind_check_signature),
     ("MailMessage / IMessage casts", kind_message_casts),
     ("address and message collections", kind_message_collections),
+    ("memory (mixed calls on new messages)", kind_memory),
+    ("shapes: interfaces, served attempts", kind_shape_members),
+    ("shapes: item access, statics", kind_shape_items),
     ("calendar appointments", kind_calendar_appointments),
     ("calendar tasks, reader and writer, reminders, options", kind_calendar_items),
     ("calendar collections", kind_calendar_collections),
@@ -969,6 +1102,7 @@ def run_kind(env, name, count):
     clear_log()
     gc.collect()
     live_start, bad_start = env.live(), env.bad_frees()
+    rss_start = env.rss()
     case = KIND_FUNCS[name](env)
     count = max(1, int(count * case.share))
     warm = max(1, min(500, count // 10))
@@ -979,6 +1113,7 @@ def run_kind(env, name, count):
     clear_log()
     gc.collect()
     live0, bad0 = env.live(), env.bad_frees()
+    heap0 = env.dotnet_heap()
     exact0 = _refcounts(case.exact)
     shared_objs = SHARED + case.shared
     shared0 = _refcounts(shared_objs)
@@ -992,6 +1127,8 @@ def run_kind(env, name, count):
     elapsed = time.perf_counter() - start
     clear_log()
     gc.collect()
+    heap1 = env.dotnet_heap()
+    rss_end = env.rss()
     blocks1 = sys.getallocatedblocks()
     total1 = sys.gettotalrefcount() if total0 is not None else None
     exact1, shared1 = _refcounts(case.exact), _refcounts(shared_objs)
@@ -1005,6 +1142,9 @@ def run_kind(env, name, count):
             problems.append("refcount of %r changed by %+d over %d iterations" % (obj, after - before, count))
     if total0 is not None and abs(total1 - total0) > tolerance:
         problems.append("sys.gettotalrefcount changed by %+d over %d iterations" % (total1 - total0, count))
+    if heap1 - heap0 > HEAP_TOLERANCE:
+        problems.append("the .NET heap grew by %d KiB over %d iterations (%.1f bytes per iteration)"
+                        % ((heap1 - heap0) // 1024, count, (heap1 - heap0) / float(count)))
     if blocks1 - blocks0 > tolerance:
         problems.append("%d more allocated blocks after %d iterations (%.2f per iteration)"
                         % (blocks1 - blocks0, count, (blocks1 - blocks0) / float(count)))
@@ -1022,8 +1162,8 @@ def run_kind(env, name, count):
     if problems:
         raise StressFailure("; ".join(problems))
     calls = count * per_iteration
-    return "%-40s %8d iterations %9d calls %7.2f s  (blocks %+d)" % (name, count, calls, elapsed,
-                                                                      blocks1 - blocks0)
+    return "%-40s %8d iterations %9d calls %7.2f s  (blocks %+d, rss %.0f -> %.0f MiB, .NET heap %+d KiB)" % (
+        name, count, calls, elapsed, blocks1 - blocks0, rss_start, rss_end, (heap1 - heap0) // 1024)
 
 
 def _refcounts(objs):

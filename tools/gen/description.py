@@ -3,13 +3,14 @@ objects and checked. A member is one line in the .NET declaration syntax;
 Python names, entry names and entry lists, .NET full names and interop class
 names are derived by their rules and written only where a type or member is
 irregular. The format is documented at the head of email/email.toml."""
+import copy
 import keyword
 import os
 import re
 import tomllib
 
 # Built-in value types (anything else must name a bound type): the registry's
-from kinds import VALUE_TYPES  # noqa: E402
+from kinds import SYSTEM_BY_DOTNET, VALUE_TYPES  # noqa: E402
 
 KINDS = ("class", "class_cast_from", "interface", "static_class")
 
@@ -135,8 +136,12 @@ TYPE = r"[A-Za-z_][\w.]*"
 NAME = r"[A-Za-z_]\w*"
 AS = r"(?:\s+as\s+(\S+))?"
 GAP = r"(?:#(\d+)\s+)?"
+# an attempt served by another type's host: " from <Type>.<entry>"
+FROM = r"(?:\s+from\s+(%s)\.(call_\d{3}_\w+))?" % TYPE
 CTOR_LINE = re.compile(r"%s\((.*)\)$" % GAP)
-METHOD_LINE = re.compile(r"%s(static\s+)?(%s)\s+(%s)\((.*)\)%s$" % (GAP, TYPE, NAME, AS))
+METHOD_LINE = re.compile(r"%s(static\s+)?(%s)\s+(%s)\((.*)\)%s%s$" % (GAP, TYPE, NAME, AS, FROM))
+# a method of an interface that the class implements, in the class's own table
+REUSE_LINE = re.compile(r"(%s)\s+from\s+(%s)$" % (NAME, TYPE))
 PROPERTY_LINE = re.compile(r"(%s)\s+(%s)\s*\{\s*get;\s*(set;\s*)?\}%s$" % (TYPE, NAME, AS))
 FIELD_LINE = re.compile(r"(%s)\s+(%s);%s$" % (TYPE, NAME, AS))
 PARAM = re.compile(r"(%s)\s+(%s)%s$" % (TYPE, NAME, AS))
@@ -159,7 +164,7 @@ def parse_params(text, where):
 
 
 class Attempt(object):
-    def __init__(self, entry, params, result, instance=False):
+    def __init__(self, entry, params, result, instance=False, served=None):
         self.entry = entry
         # of a mixed member: the attempt that an object (not the class) calls
         self.instance = instance
@@ -168,6 +173,10 @@ class Attempt(object):
         # test equipment: what the stand-in library answers when an argument
         # is one of the static attributes of its type
         self.standin = None
+        # an attempt served by another type's host: the type as written, and
+        # (once resolved) that type, whose host holds `entry`
+        self.served_name = served
+        self.served_by = None
 
 
 class Numbering(object):
@@ -212,19 +221,51 @@ class Method(object):
         # instance method read from an object: the lines without "static")
         self.mixed = any(statics) and not all(statics)
         self.static = all(statics)
-        self.attempts = [Attempt(entry, params, result, instance=self.mixed and not st)
-                         for st, entry, params, result in rows]
+        self.attempts = [Attempt(entry, params, result, instance=self.mixed and not st, served=served)
+                         for st, entry, params, result, served in rows]
+        # a method that is another type's (an interface's): the type as
+        # written; its attempts are filled in when the descriptions are linked
+        self.reused_name = None
+        self.reused_from = None
+        served = [a for a in self.attempts if a.served_name]
+        if served and (self.mixed or self.static):
+            raise DescriptionError("%s: the attempts of %s served by another type's host are instance attempts"
+                                   % (where, dotnet))
+        if served and len(served) == len(self.attempts):
+            raise DescriptionError("%s: every attempt of %s is another type's: the method is that type's "
+                                   "(inherited), not one of its own" % (where, dotnet))
+
+    @classmethod
+    def reused(cls, dotnet, type_name):
+        m = cls(dotnet, None, [], "")
+        m.reused_name = type_name
+        return m
+
+    @property
+    def own(self):
+        """Whether the method is the type's own (not another type's served
+        through its host)."""
+        return self.reused_from is None and not self.reused_name
 
 
 def parse_methods(lines, where):
-    groups = []  # [dotnet, given name, rows, numbering]
+    groups = []  # [dotnet, given name, rows, numbering] or a reused Method
     seen = set()
     for line in lines:
-        g = METHOD_LINE.fullmatch(line.strip())
+        text = line.strip()
+        r = REUSE_LINE.fullmatch(text)
+        if r:
+            if r.group(1) in seen:
+                raise DescriptionError("%s: %s is given twice" % (where, r.group(1)))
+            seen.add(r.group(1))
+            groups.append(Method.reused(r.group(1), r.group(2)))
+            continue
+        g = METHOD_LINE.fullmatch(text)
         if not g:
-            raise DescriptionError("%s: method %r is not \"[static] Result Name(parameters)\"" % (where, line))
-        gap, static, result, dotnet, params, given = g.groups()
-        if not groups or groups[-1][0] != dotnet:
+            raise DescriptionError("%s: method %r is not \"[static] Result Name(parameters)\", optionally with "
+                                   "\" from Type.entry\", or \"Name from Interface\"" % (where, line))
+        gap, static, result, dotnet, params, given, served, served_entry = g.groups()
+        if not groups or isinstance(groups[-1], Method) or groups[-1][0] != dotnet:
             if dotnet in seen:
                 raise DescriptionError("%s: the attempts of %s are not adjacent" % (where, dotnet))
             seen.add(dotnet)
@@ -232,9 +273,18 @@ def parse_methods(lines, where):
         group = groups[-1]
         if given is not None and given != group[1]:
             raise DescriptionError("%s: the attempts of %s give different Python names" % (where, dotnet))
-        entry = "call_%s_%s" % (group[3].take(gap), dotnet)
-        group[2].append((bool(static), entry, parse_params(params, "%s %s" % (where, entry)), result))
-    return [Method(d, python_name(d, given, where, "method"), rows, where) for d, given, rows, _ in groups]
+        if served:
+            # another type's attempt: its entry is that type's, not numbered here
+            if gap is not None:
+                raise DescriptionError("%s: an attempt served by %s takes no number of its own" % (where, served))
+            if not served_entry.endswith("_" + dotnet):
+                raise DescriptionError("%s: %s is no attempt of %s" % (where, served_entry, dotnet))
+            entry = served_entry
+        else:
+            entry = "call_%s_%s" % (group[3].take(gap), dotnet)
+        group[2].append((bool(static), entry, parse_params(params, "%s %s" % (where, entry)), result, served))
+    return [g if isinstance(g, Method) else Method(g[0], python_name(g[0], g[1], where, "method"), g[2], where)
+            for g in groups]
 
 
 class Member(object):
@@ -261,6 +311,9 @@ class Member(object):
         prefix = "sa_" if static else "_"
         self.get = "get%s%s" % (prefix, self.dotnet)
         self.set = "set%s%s" % (prefix, self.dotnet) if writable else ""
+        # a property of an extended interface: that interface, whose host
+        # holds the accessors
+        self.served_by = None
 
 
 def static_rule(data, where):
@@ -398,6 +451,14 @@ class ClassType(InteropNamed):
         # collection iterates through its element's enumerable)
         enumerables = [i.rsplit("_", 1)[1] for i in self.interfaces if re.fullmatch(r"_IterableWrapper_" + HEX8, i)]
         self.iterable = enumerables[0] if enumerables and not self.collection else ""
+        # iterated through the non-generic IEnumerable protocol: enumerable,
+        # but neither a collection nor an enumerable of one element tag
+        self.iter_protocol = "_IterableWrapper" in self.interfaces and not self.iterable and not self.collection
+        # the interfaces whose member functions the type's tables reuse (the
+        # interfaces an interface extends; the interfaces of "Name from I"
+        # lines), last in its validity references; set when linked
+        self.reused_interfaces = []
+        self._reuse_done = False
         if self.collection and (self.collection.variant == "icol") != bool(self.indexer):
             raise DescriptionError("%s: an ICollection-only collection has its own indexer, a list has none" % where)
         # __enter__ and __exit__ (the .NET class implements IDisposable)
@@ -424,7 +485,7 @@ class ClassType(InteropNamed):
     def _entries(self):
         entries = [c.entry for c in self.ctors]
         for m in self.methods:
-            entries += [a.entry for a in m.attempts]
+            entries += [a.entry for a in m.attempts if not a.served_name]
         for p in self.properties + self.statics:
             entries.append(p.get)
             if p.set:
@@ -481,6 +542,113 @@ class ClassType(InteropNamed):
             return [WRAPPER_INTERFACES[k] % el for k in ("Iterable", "IList", "ICol")]
         return []
 
+    # ---- what the type takes from other types' hosts ------------------------------
+    def link_reuse(self):
+        """Fills in what the type's tables take from other types' hosts: the
+        attempts served by a base's host ("... from Base.call_NNN_Name"), the
+        methods of an interface it implements ("Name from IThing", at that
+        place), and, for an interface, the methods and properties of the
+        interfaces it extends (after its own; an own member of the same name
+        comes first). Runs once the descriptions are linked."""
+        if self._reuse_done:
+            return
+        self._reuse_done = True
+        for m in self.methods:
+            for a in m.attempts:
+                if a.served_name:
+                    self._serve(m, a)
+        methods = []
+        for m in self.methods:
+            if not m.reused_name:
+                methods.append(m)
+                continue
+            ifc = self.module.by_name.get(m.reused_name)
+            if ifc is None or ifc.kind != "interface" or m.reused_name not in self.interfaces:
+                raise DescriptionError("%s: %s is taken from %r, which is no interface of its interface set"
+                                       % (self.where, m.dotnet, m.reused_name))
+            ifc.link_reuse()
+            src = next((x for x in ifc.methods if x.dotnet == m.dotnet), None)
+            if src is None:
+                raise DescriptionError("%s: %s has no method %s" % (self.where, ifc.name, m.dotnet))
+            methods.append(self._copy_method(src, ifc))
+            self._reuses(ifc)
+        if self.kind == "interface":
+            names = {m.name for m in methods}
+            props = {p.name for p in self.properties}
+            for i in self.interfaces:
+                if i in PROTOCOL_TYPES:
+                    continue
+                ifc = self.module.by_name.get(i)
+                if ifc is None or ifc.kind != "interface":
+                    raise DescriptionError("%s: interface %r is not an interface type" % (self.where, i))
+                ifc.link_reuse()
+                for src in ifc.methods:
+                    if src.name not in names:
+                        names.add(src.name)
+                        methods.append(self._copy_method(src, ifc))
+                for p in ifc.properties:
+                    if p.name not in props:
+                        props.add(p.name)
+                        q = copy.copy(p)
+                        q.type = self.module.local_name(ifc.module, p.type)
+                        q.served_by = p.served_by or ifc
+                        self.properties.append(q)
+                self._reuses(ifc)
+        self.methods = methods
+
+    def _reuses(self, ifc):
+        if ifc not in self.reused_interfaces:
+            self.reused_interfaces.append(ifc)
+
+    def _serve(self, m, a):
+        """An attempt served by a base's host: the base has that attempt as its
+        own, with the same parameters (types and keywords) and result."""
+        where = "%s %s" % (self.where, a.entry)
+        served = self.module.by_name.get(a.served_name)
+        if served is None or served.kind == "interface":
+            raise DescriptionError("%s: %r is not a bound class" % (where, a.served_name))
+        b = self
+        while b is not served:
+            if not b.base:
+                raise DescriptionError("%s: %s is no base of %s" % (where, served.name, self.name))
+            nxt = b.module.by_name.get(b.base)
+            if nxt is None:
+                raise DescriptionError("%s: base %r is not a bound class" % (b.where, b.base))
+            b = nxt
+        src = next((x for sm in served.methods for x in sm.attempts if x.entry == a.entry and not x.served_name),
+                   None)
+        if src is None:
+            raise DescriptionError("%s: %s has no attempt %s of its own" % (where, served.name, a.entry))
+        mine = [(p.keyword, p.type) for p in a.params]
+        theirs = [(p.keyword, self.module.local_name(served.module, p.type)) for p in src.params]
+        if mine != theirs or a.result != self.module.local_name(served.module, src.result):
+            raise DescriptionError("%s: the attempt differs from %s's (parameters %s, result %s)"
+                                   % (where, served.name, theirs, src.result))
+        a.served_by = served
+
+    def _copy_method(self, src, owner):
+        """The method `src` of the interface `owner` in this type's table: its
+        attempts served by the host that holds each, its value types named as
+        this module names them."""
+        if src.static or src.mixed:
+            raise DescriptionError("%s: the static method %s of %s is not reused" % (self.where, src.dotnet,
+                                                                                      owner.name))
+        m = Method(src.dotnet, src.name, [], self.where)
+        m.static = m.mixed = False
+        m.reused_from = owner
+        local = lambda t: self.module.local_name(owner.module, t)  # noqa: E731
+        for a in src.attempts:
+            params = []
+            for p in a.params:
+                q = copy.copy(p)
+                q.type = local(p.type)
+                params.append(q)
+            c = Attempt(a.entry, params, local(a.result))
+            c.served_by = a.served_by or owner
+            c.served_name = c.served_by.qualified
+            m.attempts.append(c)
+        return m
+
     @property
     def has_installer(self):
         return bool(self.statics) or any(m.mixed for m in self.methods)
@@ -524,8 +692,15 @@ class ClassType(InteropNamed):
             yield p.type
         if self.indexer:
             yield self.indexer.type
-        if self.collection and self.collection.element != "String":
+        if self.collection:
             yield self.collection.element
+
+
+def system_element(value_type):
+    """The system element type of the generic wrappers that a built-in value
+    type names ("Int32": System.Int32), or None."""
+    dotnet = {"Bytes": "System.Byte[]", "Stream": "System.IO.Stream"}.get(value_type, "System." + value_type)
+    return SYSTEM_BY_DOTNET.get(dotnet)
 
 
 class Collection(object):
@@ -546,7 +721,9 @@ class Collection(object):
 
 # The indexer entries, in their fixed order; the ones the runtime serves.
 INDEXER_ENTRIES = ("btp_SqGetItem", "btp_SqGetItemNoCheck", "btp_SqSetItem")
-INDEXER_SERVED = ("btp_SqGetItem", "btp_SqGetItemNoCheck")
+INDEXER_SERVED = ("btp_SqGetItem", "btp_SqGetItemNoCheck", "btp_SqSetItem")
+# The widths of an indexer's index as its entries take it.
+INDEXER_INDEX = ("Int32", "Int64")
 # Item types other than bound classes that an indexer may serve.
 INDEXER_VALUE_TYPES = ("String",)
 
@@ -555,6 +732,9 @@ class Indexer(object):
     """Item access through the type's own indexer entries."""
 
     def __init__(self, data, where):
+        unknown = set(data) - {"type", "entries", "length", "index"}
+        if unknown:
+            raise DescriptionError("%s: unknown indexer keys %s" % (where, sorted(unknown)))
         self.type = data["type"]
         self.entries = list(data["entries"])
         order = [e for e in INDEXER_ENTRIES if e in self.entries]
@@ -563,6 +743,15 @@ class Indexer(object):
         for e in self.entries:
             if e not in INDEXER_SERVED:
                 raise DescriptionError("%s: the indexer entry %r has no runtime yet" % (where, e))
+        if "btp_SqGetItem" not in self.entries:
+            raise DescriptionError("%s: an indexer reads its items through btp_SqGetItem" % where)
+        # the index as the entries take it: "Int32" (an index beyond 32 bits is
+        # out of range without a call) or "Int64"
+        self.index = data.get("index", "Int32")
+        if self.index not in INDEXER_INDEX:
+            raise DescriptionError("%s: the indexer's index %r is none of %s" % (where, self.index, INDEXER_INDEX))
+        if self.index != "Int32" and "btp_SqGetItemNoCheck" in self.entries:
+            raise DescriptionError("%s: the unchecked read takes a 32-bit index" % where)
         # the subscript (square brackets, slices) of a sized collection: the
         # C++ length function it takes the count from (Py_ssize_t (PyObject*))
         self.length = data.get("length", "")
@@ -733,12 +922,27 @@ class Module(object):
         """Checks every reference."""
         for c in self.classes:
             if c.kind == "interface":
-                if c.base or c.interfaces or c.ctors or c.statics:
-                    raise DescriptionError("%s: an interface has no base, no interface markers, no constructor "
-                                           "and no statics" % c.where)
+                if c.base or c.ctors or c.statics or c.indexer or c.collection:
+                    raise DescriptionError("%s: an interface has no base, no constructor, no statics and no item "
+                                           "access" % c.where)
+                for i in c.interfaces:
+                    if i != "_IDisposableWrapper" and (i in PROTOCOL_TYPES or re.fullmatch(GENERIC_TYPE, i)):
+                        raise DescriptionError("%s: an interface's set holds _IDisposableWrapper and the interfaces "
+                                               "it extends, not %r" % (c.where, i))
+            for i in c.interfaces:
+                t = self.by_name.get(i)
+                if t is not None and t.kind == "interface" and t.disposable and "_IDisposableWrapper" not in \
+                        c.interfaces:
+                    raise DescriptionError("%s: %s extends IDisposable: the interface set lists "
+                                           "_IDisposableWrapper too" % (c.where, i))
             if c.base and c.base not in self.by_name:
                 raise DescriptionError("%s: base %r is not a bound class" % (c.where, c.base))
-            if c.collection and c.collection.element != "String":
+            if c.collection and c.collection.element in VALUE_TYPES:
+                el = system_element(c.collection.element)
+                if el is None or el.tag != c.collection.tag:
+                    raise DescriptionError("%s: the collection's element %r is no system element type of tag %s"
+                                           % (c.where, c.collection.element, c.collection.tag))
+            elif c.collection:
                 el = self.by_name.get(c.collection.element)
                 if not el or el.kind == "interface" or el.tag != c.collection.tag or \
                         "argument" not in el.converters or "result" not in el.converters:
@@ -772,6 +976,10 @@ class Module(object):
                     or self.by_name[item].kind == "interface"):
                 raise DescriptionError("%s: the indexer's item type %r is not a class with a result converter"
                                        % (c.where, c.indexer.type))
+            if item and "btp_SqSetItem" in c.indexer.entries and item in self.by_name and \
+                    "argument" not in self.by_name[item].converters:
+                raise DescriptionError("%s: the indexer writes %s items, which have no argument converter"
+                                       % (c.where, item))
             for p in c.properties + c.statics:
                 if p.set and p.type in self.by_name and "argument" not in self.by_name[p.type].converters:
                     raise DescriptionError("%s: %s takes %s, which has no argument converter"
@@ -793,6 +1001,14 @@ class Module(object):
                 inst = generic_value(t)
                 if inst is not None and role not in inst.roles:
                     raise DescriptionError("%s: %s has no %s in the catalogue" % (c.where, t, role))
+
+    def local_name(self, other, name):
+        """A value type as the module `other` names it, named as this module
+        names it (a bound type of another module by its qualified name)."""
+        t = other.by_name.get(name) or other.enum_by_name.get(name)
+        if t is None:
+            return name
+        return t.name if t.module is self else t.qualified
 
     def home(self, value_type):
         """The module that describes a bound class or enumeration."""
@@ -857,7 +1073,7 @@ def load_all(items):
             raise DescriptionError("%s: %s" % (path, e))
         m.stem = stem
         modules.append(m)
-    for step in ("link", "interfaces", "resolve"):
+    for step in ("link", "interfaces", "reuse", "resolve"):
         for m in modules:
             try:
                 if step == "link":
@@ -865,6 +1081,9 @@ def load_all(items):
                 elif step == "interfaces":
                     for c in m.classes:
                         c.stand_in_interfaces()
+                elif step == "reuse":
+                    for c in m.classes:
+                        c.link_reuse()
                 else:
                     m.resolve()
             except DescriptionError as e:

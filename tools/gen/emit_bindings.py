@@ -63,6 +63,11 @@ class Names(object):
         self.conv_result = "wrpPy_conv_clr_to_py_%s_%s" % (k, t)
         self.ctor_attempts = "wrpPy_tyca_%s_%s_%s" % (k, t, k)
         self.sq_item = "wrpPy_blts_%s_%s_sq_item" % (k, t)
+        self.sq_ass_item = "wrpPy_blts_%s_%s_sq_ssitem_%s" % (k, t, k)
+        # what a member needs of the type (its host's slots and message, its
+        # validity test): exported, for the members of other types (derived
+        # ones, in any module) that its host serves
+        self.access = "wrpPy_tyac_%s_%s" % (k, t)
         self.sequence = "wrpPy_tysd_%s_%s_%s" % (k, t, k)
         self.mapping = "wrpPy_tygd_%s_%s_%s" % (k, t, k)
         self.sq_item_nocheck = "wrpPy_bltp_%s_%s_sq_item_nocheck_%s" % (k, t, k)
@@ -159,7 +164,8 @@ class Emitter(object):
         """The external names of a class type."""
         n = Names(c)
         out = ["// %s\n" % c.tp_name, "extern PyTypeObject %s;\n" % n.type_object,
-               "extern const PyShBndTypeRef %s;\n" % n.spec, "bool %s(std::string& message);\n" % n.is_not_valid]
+               "extern const PyShBndTypeRef %s;\n" % n.spec, "bool %s(std::string& message);\n" % n.is_not_valid,
+               "extern const PyShBndTypeAccess %s;\n" % n.access]
         if "argument" in c.converters:
             out.append("int %s(PyObject* obj, void* out);\n" % n.conv_arg)
         if "result" in c.converters:
@@ -177,7 +183,7 @@ class Emitter(object):
         out = ["// Generated from %s; do not edit.\n" % self.source_name,
                "// The types of %s: type objects, validity tests and converters.\n" % self.m.name,
                "#pragma once\n\n#include <Python.h>\n\n#include <cstdint>\n#include <string>\n\n#include \"host/interop_abi.h\"\n\n",
-               "struct PyObjectOutArg;\nstruct PyShBndTypeRef;\n\n"]
+               "struct PyObjectOutArg;\nstruct PyShBndTypeRef;\nstruct PyShBndTypeAccess;\n\n"]
         for e in self.m.enums:
             out.append(self.declare_enum(e))
         for c in self.m.classes:
@@ -198,6 +204,8 @@ class Emitter(object):
         names = []
         for c in classes:
             names += list(c.value_types()) + ([c.base] if c.base else []) + list(c.interfaces)
+            # the types whose hosts serve its members, and the interfaces it reuses
+            names += [t.qualified for t in self.serving_types(c)]
         if module_tables:
             names += list(self.m.wrapper_types)
             for c in self.m.classes:
@@ -215,6 +223,25 @@ class Emitter(object):
         for obj in seen:
             out.append(self.declare_enum(obj) if isinstance(obj, Enumeration) else self.declare_class(obj))
         return "".join(out) + "\n"
+
+    @staticmethod
+    def serving_types(c):
+        """The other types whose hosts serve members of `c`: the owners of its
+        served attempts and reused properties, and its reused interfaces."""
+        out = []
+        for t in [a.served_by for m in c.methods for a in m.attempts] + [p.served_by for p in c.properties] + \
+                list(c.reused_interfaces):
+            if t is not None and t is not c and t not in out:
+                out.append(t)
+        return out
+
+    @staticmethod
+    def access(c, served):
+        """The access object and the owner of a member of `c` whose entry the
+        host of `served` holds (None: its own)."""
+        if served is None or served is c:
+            return "T_" + c.key, c
+        return Names(served).access, served
 
     # ---- the sources: one unit per description file ------------------------------
     def source(self, header_name, path):
@@ -287,9 +314,13 @@ class Emitter(object):
             refs += ["&wrpPygn_bltp_%s_icol_is_not_valid" % t, "&wrpPygn_bltp_%s_iterable_is_not_valid" % t]
         elif c.iterable:
             refs.append("&wrpPygn_bltp_%s_iterable_is_not_valid" % c.iterable)
+        elif c.iter_protocol:
+            refs.append("&wrpPye_bltp_iterable_is_not_valid")
         if c.disposable:
             refs.append("&wrpPye_bltp_idisposable_is_not_valid")
         refs += ["&" + r for r in c.references]
+        # the interfaces whose member functions its tables reuse, last
+        refs += ["&" + Names(i).is_not_valid for i in c.reused_interfaces]
         a("namespace {\n\n")
         if refs:
             a("const PyShBndIsNotValid k_refs_%s[] = {%s};\n" % (c.key, ", ".join(refs)))
@@ -330,13 +361,14 @@ class Emitter(object):
             getset_rows.append("KAVRIN_BND_GETSET(\"length\", wrpPygn_bltp_%s_icol_length, nullptr)" % c.collection.tag)
         for p in c.properties:
             getter = n.member("pafn", "get_" + p.name)
-            a("PyObject* %s(PyObject* s, void*) { return PyShBnd_Get<%s>(T_%s, s, %d); }\n"
-              % (getter, self.kind(p.type, result=True), c.key, c.slot[p.get]))
+            access, owner = self.access(c, p.served_by)
+            a("PyObject* %s(PyObject* s, void*) { return PyShBnd_Get<%s>(%s, s, %d); }\n"
+              % (getter, self.kind(p.type, result=True), access, owner.slot[p.get]))
             kind = self.kind(p.type)
             if p.set:
                 setter = n.member("pafn", "set_" + p.name)
-                a("int %s(PyObject* s, PyObject* v, void*) { return PyShBnd_Set<%s>(T_%s, s, v, %d, %s); }\n"
-                  % (setter, kind, c.key, c.slot[p.set], q(p.name)))
+                a("int %s(PyObject* s, PyObject* v, void*) { return PyShBnd_Set<%s>(%s, s, v, %d, %s); }\n"
+                  % (setter, kind, access, owner.slot[p.set], q(p.name)))
             else:
                 setter = "nullptr"  # read-only: Python's own AttributeError
             getset_rows.append("KAVRIN_BND_GETSET(%s, %s, %s)" % (q(p.name), getter, setter))
@@ -383,6 +415,7 @@ class Emitter(object):
         a("\n}  // namespace\n\n")
 
         # per-type functions
+        a("const PyShBndTypeAccess %s = %s::access;\n" % (n.access, n.binding))
         a("void %s() { %s::state(); }\n" % (n.state, n.binding))
         a("bool %s(std::string& message) { return %s::is_not_valid(message); }\n" % (n.is_not_valid, n.binding))
         a("PyObject* %s(PyTypeObject* t, PyObject* a, PyObject* k) { return %s::tp_new(t, a, k); }\n"
@@ -402,9 +435,16 @@ class Emitter(object):
             a("int %s() {\n%s    return 0;\n}\n" % (n.installer, "".join(
                 "    if (%s < 0) return -1;\n" % i for i in installs)))
         slots = "nullptr"
+        protocol_iter = "wrpPye_bltp_iterable_iter" if c.iter_protocol else "nullptr"
         if c.indexer:
-            a("PyObject* %s(PyObject* s, Py_ssize_t i) { return PyShBnd_SqGetItem<%s>(T_%s, s, i, %d); }\n"
-              % (n.sq_item, self.kind(c.indexer.type), c.key, c.slot["btp_SqGetItem"]))
+            index = {"Int32": "int32_t", "Int64": "int64_t"}[c.indexer.index]
+            a("PyObject* %s(PyObject* s, Py_ssize_t i) { return PyShBnd_SqGetItem<%s, %s>(T_%s, s, i, %d); }\n"
+              % (n.sq_item, self.kind(c.indexer.type), index, c.key, c.slot["btp_SqGetItem"]))
+            ass_item = "nullptr"
+            if "btp_SqSetItem" in c.indexer.entries:
+                a("static int %s(PyObject* s, Py_ssize_t i, PyObject* v) { return PyShBnd_SqSetItem<%s, %s>(T_%s, s, i, v, %d); }\n"
+                  % (n.sq_ass_item, self.kind(c.indexer.type), index, c.key, c.slot["btp_SqSetItem"]))
+                ass_item = "&" + n.sq_ass_item
             mapping = "nullptr"
             if c.indexer.length:
                 a(self.subscript(c, n))
@@ -412,11 +452,12 @@ class Emitter(object):
             if c.collection:
                 # an ICollection of the element: all but item access from its generic functions
                 t = c.collection.tag
-                a(self.sequence_table(n.sequence, t, "icol", "&" + n.sq_item, "nullptr"))
+                a(self.sequence_table(n.sequence, t, "icol", "&" + n.sq_item, ass_item))
                 iter_slot = "wrpPygn_bltp_%s_iterable_iter" % t
             else:
-                a("static PySequenceMethods %s = {nullptr, nullptr, nullptr, &%s};\n" % (n.sequence, n.sq_item))
-                iter_slot = "nullptr"
+                a("static PySequenceMethods %s = {nullptr, nullptr, nullptr, &%s, nullptr, %s};\n"
+                  % (n.sequence, n.sq_item, ass_item))
+                iter_slot = protocol_iter
             a("static const PyShBndSlots %s = {&%s, %s, %s};\n" % (n.slots, n.sequence, mapping, iter_slot))
             slots = "&" + n.slots
         elif c.collection:
@@ -430,6 +471,9 @@ class Emitter(object):
             slots = "&" + n.slots
         elif c.iterable:
             a("static const PyShBndSlots %s = {nullptr, nullptr, wrpPygn_bltp_%s_iterable_iter};\n" % (n.slots, c.iterable))
+            slots = "&" + n.slots
+        elif c.iter_protocol:
+            a("static const PyShBndSlots %s = {nullptr, nullptr, %s};\n" % (n.slots, protocol_iter))
             slots = "&" + n.slots
         base = "&" + Names(self.m.by_name[c.base]).spec if c.base else "nullptr"
         a("static const ClrWrapperTypeSpec %s_spec = PyShBnd_ClassSpec(%s, %s, %s, %s, %s, %s);\n"
@@ -466,11 +510,15 @@ class Emitter(object):
         w = []
         rows = []
         for i, att in enumerate(attempts):
-            kw = "k_kw_%s_%s" % (c.key, att.entry)
+            access, owner = self.access(c, att.served_by)
+            kw = "k_kw_%s_%s" % (c.key, att.entry) if owner is c else "k_kw_%s_%s_%s" % (c.key, owner.key, att.entry)
             w.append("const char* const %s[] = {%s};\n" % (kw, "".join(q(p.keyword) + ", " for p in att.params) + "nullptr"))
             kinds = [self.kind("ctor" if ctor else att.result, result=True)] + [self.kind(p.type) for p in att.params]
-            rows.append("    {%d, %s, %s, &PyShBnd_Run<%s, %s>},\n" % (
-                c.slot[att.entry], q("O&" * len(att.params)), kw, "true" if instance else "false", ", ".join(kinds)))
+            # an attempt that another type's host serves names that type's access object
+            served = "" if owner is c else ", &" + access
+            rows.append("    {%d, %s, %s, &PyShBnd_Run<%s, %s>%s},\n" % (
+                owner.slot[att.entry], q("O&" * len(att.params)), kw, "true" if instance else "false", ", ".join(kinds),
+                served))
         w.append("const PyShBndAttempt %s[] = {\n%s};\n" % (name, "".join(rows)))
         return "".join(w)
 
@@ -494,9 +542,10 @@ class Emitter(object):
         if len(m.attempts) == 1 and not m.attempts[0].params:
             att = m.attempts[0]
             fn = n.member("mtfn", m.name) + tail
-            a("PyObject* %s(PyObject* s, PyObject*) { return PyShBnd_CallNoArgs<%s, %s>(T_%s, %s, s, %d); }\n"
-              % (fn, "true" if instance else "false", self.kind(att.result, result=True), c.key,
-                 "true" if m.static else "false", c.slot[att.entry]))
+            access, owner = self.access(c, att.served_by)
+            a("PyObject* %s(PyObject* s, PyObject*) { return PyShBnd_CallNoArgs<%s, %s>(%s, %s, s, %d); }\n"
+              % (fn, "true" if instance else "false", self.kind(att.result, result=True), access,
+                 "true" if m.static else "false", owner.slot[att.entry]))
             return "{%s, (PyCFunction)%s, METH_NOARGS%s, nullptr}" % (q(m.name), fn, flags_static)
         table = "k_att_%s_%s%s" % (c.key, m.name, tail)
         a(self.attempt_table(c, table, m.attempts, instance))

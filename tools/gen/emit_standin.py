@@ -408,10 +408,10 @@ class StandinEmitter(object):
             return "".join(w)
         if c.kind == "interface":
             w.append("    public interface %s%s\n    {\n" % (short, " : " + ", ".join(bases) if bases else ""))
-            for p in c.properties:
+            for p in own_properties(c):
                 w.append("        %s %s { get;%s }\n" % (self.net_type(p.type), p.dotnet, " set;" if p.set else ""))
-            for m in c.methods:
-                for a in m.attempts:
+            for m in own_methods(c):
+                for a in own_attempts(m):
                     net = "void" if a.result == "void" else self.net_type(a.result)
                     params = ", ".join("%s %s" % (self.net_type(p.type), p.dotnet) for p in a.params)
                     w.append("        %s %s(%s);\n" % (net, m.dotnet, params))
@@ -425,6 +425,9 @@ class StandinEmitter(object):
         w = []
         static = c.kind == "static_class"
         nests = any(o.enclosing == c.name for o in self.m.classes)
+        if c.iter_protocol and not self._inherited_list(c):
+            # enumerated by .NET through the non-generic IEnumerable: its item list
+            bases = bases + ["global::System.Collections.IEnumerable"]
         w.append("    public %s%sclass %s%s\n    {\n" % ("static " if static else "", "partial " if nests else "", short,
                                                        " : " + ", ".join(bases) if bases else ""))
         for p in c.properties:
@@ -437,13 +440,17 @@ class StandinEmitter(object):
             w.append('        public %s %s\n        {\n            get { return Store.%s<%s>(this, "%s"); }\n'
                      '            set { Store.Set(this, "%s", value); }\n        }\n\n' % (net, p.dotnet, get, net, p.dotnet, p.dotnet))
         w.append(self.explicit_interface_members(c))
+        if c.iter_protocol and not self._inherited_list(c):
+            w.append("        public System.Collections.IEnumerator GetEnumerator()\n        {\n"
+                     "            return ItemLists.Enumerate(this);\n        }\n\n")
         if c.disposable:
-            # IDisposable: the call is logged and the object remembers it (a
-            # class whose base is disposable too hides the base's Dispose and
-            # lists IDisposable again, so that its own name is logged)
+            # IDisposable: the call is logged and the object remembers it,
+            # letting go of the Python objects it kept (a class whose base is
+            # disposable too hides the base's Dispose and lists IDisposable
+            # again, so that its own name is logged)
             hides = bool(c.base) and self.m.by_name[c.base].disposable
             w.append('        public %svoid Dispose()\n        {\n            Control.LogCall("%s.Dispose()");\n'
-                     '            Store.Set(this, "$disposed", true);\n        }\n\n' % ("new " if hides else "", c.dotnet))
+                     '            Store.Dispose(this);\n        }\n\n' % ("new " if hides else "", c.dotnet))
         if c.iterable:
             # IEnumerable<T>: the items of a List<T> kept with the object
             item = next(x for x in self.all_classes() if x.tag == c.iterable and x.kind != "interface")
@@ -455,13 +462,15 @@ class StandinEmitter(object):
         for s in c.statics:
             net = self.net_type(s.type)
             # a static attribute of a class type answers an object of that type
+            # (a collection type, or a List<T>, too: it answers one lasting collection)
             cls = self.m.by_name.get(s.type)
-            read = "GetOrNew" if cls and cls.kind in ("class", "class_cast_from") and not cls.collection else "Get"
+            lasting = self.is_generic(s.type) and generic_value(s.type).kind == "List"
+            read = "GetOrNew" if (cls and cls.kind in ("class", "class_cast_from")) or lasting else "Get"
             w.append('        public static %s %s\n        {\n            get { return Store.%s<%s>(typeof(%s), "%s"); }\n'
                      '            set { Store.Set(typeof(%s), "%s", value); }\n        }\n\n'
                      % (net, s.dotnet, read, net, short, s.dotnet, short, s.dotnet))
-        for m in c.methods:
-            for a in m.attempts:
+        for m in own_methods(c):
+            for a in own_attempts(m):
                 net = "void" if a.result == "void" else self.net_type(a.result)
                 params = ", ".join("%s %s" % (self.net_type(p.type), p.dotnet) for p in a.params)
                 body = "" if a.result == "void" else " return %s; " % self.default(a.result)
@@ -487,22 +496,55 @@ class StandinEmitter(object):
         w.append("            return %s;\n" % self.default(a.result))
         return "".join(w)
 
-    def explicit_interface_members(self, c):
-        """Members of the class's .NET interfaces whose .NET types differ from
-        the class's own members of the same name: explicit implementations
-        that forward to them."""
-        w = []
-        own_props = {p.dotnet: p for p in c.properties}
+    def interface_closure(self, c):
+        """The bound interfaces among the class's .NET interfaces, with the
+        interfaces they extend, each once."""
+        out = []
+
+        def visit(ifc):
+            if ifc in out:
+                return
+            out.append(ifc)
+            for i in ifc.interfaces:
+                t = ifc.module.by_name.get(i)
+                if t is not None and t.kind == "interface":
+                    visit(t)
         for iname in c.dotnet_interfaces:
             ifc = next((x for x in self.all_classes() if x.dotnet == iname and x.kind == "interface"), None)
-            if ifc is None:
-                continue
+            if ifc is not None:
+                visit(ifc)
+        return out
+
+    def explicit_interface_members(self, c):
+        """Members of the class's .NET interfaces (and of those they extend)
+        that the class's own members of the same name and .NET types do not
+        implement: explicit implementations, which forward to a property of
+        the class of that name or give the default answer."""
+        w = []
+        own_props = {p.dotnet: p for p in c.properties}
+        # the methods of the class and its bases implement those of the same signature
+        own_sigs = set()
+        b = c
+        while b is not None:
+            local = lambda t, b=b: self.m.local_name(b.module, t)  # noqa: E731
+            own_sigs |= {a_sig(self, m.dotnet, a, local) for m in own_methods(b) for a in own_attempts(m)}
+            b = b.module.by_name.get(b.base) if b.base else None
+        for ifc in self.interface_closure(c):
             inet = "global::" + ifc.dotnet
-            for p in ifc.properties:
+            local = lambda t, ifc=ifc: self.m.local_name(ifc.module, t)  # noqa: E731
+            for m in own_methods(ifc):
+                for a in own_attempts(m):
+                    if a_sig(self, m.dotnet, a, local) in own_sigs:
+                        continue
+                    net = "void" if a.result == "void" else self.net_type(local(a.result))
+                    params = ", ".join("%s %s" % (self.net_type(local(p.type)), p.dotnet) for p in a.params)
+                    body = "" if a.result == "void" else " return %s; " % self.default(local(a.result))
+                    w.append("        %s %s.%s(%s) {%s}\n" % (net, inet, m.dotnet, params, body))
+            for p in own_properties(ifc):
                 mine = own_props.get(p.dotnet)
-                if mine and mine.type == p.type:
+                if mine and mine.type == local(p.type):
                     continue
-                net = self.net_type(p.type)
+                net = self.net_type(local(p.type))
                 if mine:
                     get = "return this.%s;" % p.dotnet
                     put = "this.%s = (%s)value;" % (p.dotnet, self.net_type(mine.type))
@@ -514,6 +556,15 @@ class StandinEmitter(object):
                     w.append("            set { %s }\n" % put)
                 w.append("        }\n\n")
         return "".join(w)
+
+    def _inherited_list(self, c):
+        """Whether the stand-in type derives from a List<T> (its own or a
+        base's .NET base), which is enumerable already."""
+        while c is not None:
+            if c.dotnet_base.startswith("System.Collections.Generic.List<"):
+                return True
+            c = c.module.by_name.get(c.base) if c.base else None
+        return False
 
     def all_classes(self):
         seen = []
@@ -530,15 +581,15 @@ class StandinEmitter(object):
         for a in c.ctors:
             w.append(self.entry(c, a.entry, False, a.params, "ctor_handle",
                                 lambda args: ["return Handles.Alloc(new %s());" % net]))
-        for m in c.methods:
-            for a in m.attempts:
+        for m in own_methods(c):
+            for a in own_attempts(m):
                 def body(args, m=m, a=a):
                     call = "%s.%s(%s)" % (net if is_static(m, a) else "Bindings.Self<%s>(self)" % net, m.dotnet, ", ".join(args))
                     if a.result == "void":
                         return [call + ";"]
                     return ["var r = %s;" % call, self.returning(a.result, self.scripted(a.result, "E", "r"))]
                 w.append(self.entry(c, a.entry, not is_static(m, a), a.params, a.result, body))
-        for p in c.properties:
+        for p in own_properties(c):
             w.append(self.entry(c, p.get, True, [], p.type, lambda args, p=p: [
                 self.returning(p.type, self.scripted(p.type, "E", "Bindings.Self<%s>(self).%s" % (net, p.dotnet)))]))
             if p.set:
@@ -550,7 +601,19 @@ class StandinEmitter(object):
             if s.set:
                 w.append(self.entry(c, s.set, False, [FakeParam(s.type)], "void", lambda args, s=s: [
                     "%s.%s = %s;" % (net, s.dotnet, args[0])]))
-        if c.indexer and c.indexer.type == "String":
+        if c.indexer and (c.indexer.index != "Int32" or "btp_SqSetItem" in c.indexer.entries):
+            # the items of a list kept with the object (ItemLists)
+            idx = {"Int32": "int", "Int64": "long"}[c.indexer.index]
+            text = c.indexer.type == "String"
+            w.append('        public static int btp_SqGetItem(IntPtr self, %s index, IntPtr* result) '
+                     '{ return ItemLists.Get(C + "btp_SqGetItem", self, index, result, %s); }\n'
+                     % (idx, "true" if text else "false"))
+            if "btp_SqSetItem" in c.indexer.entries:
+                w.append('        public static int btp_SqSetItem(IntPtr self, %s index, %s value) '
+                         '{ return ItemLists.%s(C + "btp_SqSetItem", self, index, value); }\n'
+                         % (idx, "PyStringArg*" if text else "IntPtr", "SetString" if text else "SetObject"))
+            w.append("\n")
+        elif c.indexer and c.indexer.type == "String":
             # the items of a stand-in that is a .NET IList<string>
             w.append('        public static int btp_SqGetItem(IntPtr self, int index, IntPtr* result) '
                      '{ return Bindings.SqGetItemString<%s>(C + "btp_SqGetItem", self, index, result); }\n' % net)
@@ -598,6 +661,26 @@ class StandinEmitter(object):
         for c in self.m.classes:
             w.append(self.interop_class(c))
         return "".join(w)
+
+
+def own_methods(c):
+    """The methods that are the type's own (not another type's, reused)."""
+    return [m for m in c.methods if m.own]
+
+
+def own_attempts(m):
+    """The attempts of a method whose entries its own type's host holds."""
+    return [a for a in m.attempts if not a.served_name]
+
+
+def own_properties(c):
+    return [p for p in c.properties if p.served_by is None]
+
+
+def a_sig(emitter, dotnet, a, local=lambda t: t):
+    """The .NET signature of an attempt (name, parameter types, result)."""
+    return (dotnet, tuple(emitter.net_type(local(p.type)) for p in a.params),
+            "void" if a.result == "void" else emitter.net_type(local(a.result)))
 
 
 def is_static(m, a):

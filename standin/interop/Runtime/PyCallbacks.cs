@@ -211,6 +211,31 @@ namespace Kavrin.WrpGen.Runtime
             fn(obj);
         }
 
+        // References whose holder was collected: a finalizer runs on a .NET
+        // thread without the interpreter lock, so it only queues them, and
+        // the next entry called from Python gives them back.
+        static readonly System.Collections.Concurrent.ConcurrentQueue<IntPtr> s_deferred =
+            new System.Collections.Concurrent.ConcurrentQueue<IntPtr>();
+
+        public static void DecRefLater(IntPtr obj)
+        {
+            if (obj != IntPtr.Zero)
+                s_deferred.Enqueue(obj);
+        }
+
+        // Gives back the queued references; called with the interpreter lock held.
+        public static void DecRefDeferred()
+        {
+            IntPtr obj;
+            while (s_deferred.TryDequeue(out obj))
+                DecRef(obj);
+        }
+
+        public static bool AnyDeferred
+        {
+            get { return !s_deferred.IsEmpty; }
+        }
+
         // ---- errors ---------------------------------------------------------
         // Reports a .NET exception to Python: the exception callback gets new
         // strs of the type's full name and the message (either may be null

@@ -17,15 +17,76 @@ using Kavrin.WrpGen.Runtime;
 
 namespace Kavrin.WrpGen.Testing
 {
+    // The properties of the stand-in library's objects, by owner and name.
+    //
+    // A value that is a Python object (a Python stream behind a
+    // PyRawIoStream) is owned by the store: it takes a reference through the
+    // object API table when it stores the value and gives it back when it
+    // lets the value go: replaced, the owner disposed, or the owner
+    // collected. The first two happen inside an entry, with the interpreter
+    // lock held; a collected owner's references are queued by its slots'
+    // finalizer and given back by the next entry (Control.Enter).
     public static class Store
     {
-        static readonly ConditionalWeakTable<object, Dictionary<string, object>> s_objects =
-            new ConditionalWeakTable<object, Dictionary<string, object>>();
+        sealed class Slots : Dictionary<string, object>
+        {
+            ~Slots()
+            {
+                foreach (object value in Values)
+                    PyCallbacks.DecRefLater(PythonObjectOf(value));
+            }
+        }
+
+        // The slots by owner. A ConditionalWeakTable whose entries come and go
+        // while some stay alive keeps the storage of the containers it has
+        // outgrown, so it grows with every object ever stored. The table is
+        // therefore replaced by a fresh one, which takes over the live owners
+        // (known through weak references), once it has made as many slots
+        // as twice the owners alive at the last replacement.
+        const int MinRenewal = 4096;
+        static ConditionalWeakTable<object, Slots> s_objects = new ConditionalWeakTable<object, Slots>();
+        static readonly List<WeakReference> s_owners = new List<WeakReference>();
+        static int s_renewAt = MinRenewal;
         static readonly object s_lock = new object();
 
-        static Dictionary<string, object> Of(object owner)
+        // Called with s_lock held.
+        static Slots Of(object owner)
         {
-            return s_objects.GetValue(owner, _ => new Dictionary<string, object>());
+            Slots slots;
+            if (s_objects.TryGetValue(owner, out slots))
+                return slots;
+            if (s_owners.Count >= s_renewAt)
+                Renew();
+            slots = new Slots();
+            s_objects.Add(owner, slots);
+            s_owners.Add(new WeakReference(owner));
+            return slots;
+        }
+
+        static void Renew()
+        {
+            var fresh = new ConditionalWeakTable<object, Slots>();
+            int kept = 0;
+            for (int i = 0; i < s_owners.Count; i++)
+            {
+                WeakReference reference = s_owners[i];
+                object owner = reference.Target;
+                Slots slots;
+                if (owner == null || !s_objects.TryGetValue(owner, out slots))
+                    continue;
+                fresh.Add(owner, slots);
+                s_owners[kept++] = reference;
+            }
+            s_owners.RemoveRange(kept, s_owners.Count - kept);
+            s_objects = fresh;
+            s_renewAt = Math.Max(MinRenewal, 2 * kept);
+        }
+
+        // The Python object a stored value stands for (IntPtr.Zero for a .NET value).
+        static IntPtr PythonObjectOf(object value)
+        {
+            var py = value as PyRawIoStream;
+            return py == null ? IntPtr.Zero : py.PythonObject;
         }
 
         // The stored value, or the default of T (a fresh object answers null / 0).
@@ -53,8 +114,42 @@ namespace Kavrin.WrpGen.Testing
 
         public static void Set(object owner, string name, object value)
         {
+            IntPtr kept = PythonObjectOf(value);
+            if (kept != IntPtr.Zero)
+                PyCallbacks.IncRef(kept);
+            object old;
             lock (s_lock)
-                Of(owner)[name] = value;
+            {
+                var d = Of(owner);
+                d.TryGetValue(name, out old);
+                d[name] = value;
+            }
+            // outside the lock: the last reference may run Python code
+            IntPtr released = PythonObjectOf(old);
+            if (released != IntPtr.Zero)
+                PyCallbacks.DecRef(released);
+        }
+
+        // Dispose of a stand-in object: remembered as "$disposed"; the Python
+        // objects it kept are let go.
+        public static void Dispose(object owner)
+        {
+            var released = new List<IntPtr>();
+            lock (s_lock)
+            {
+                var d = Of(owner);
+                foreach (string name in new List<string>(d.Keys))
+                {
+                    IntPtr py = PythonObjectOf(d[name]);
+                    if (py == IntPtr.Zero)
+                        continue;
+                    released.Add(py);
+                    d[name] = null;
+                }
+                d["$disposed"] = true;
+            }
+            foreach (IntPtr py in released)
+                PyCallbacks.DecRef(py);
         }
     }
 

@@ -38,7 +38,14 @@ namespace Kavrin.WrpGen.Testing
     public static class Control
     {
         static readonly object s_lock = new object();
+        // The call log keeps the latest entries only, at most LogLimit of them
+        // and LogCharLimit characters (the latest entry always), so that a
+        // long run does not grow with the number of calls. Past a limit the
+        // oldest quarter goes at once.
+        public const int LogLimit = 10000;
+        public const int LogCharLimit = 1 << 22;
         static readonly List<string> s_log = new List<string>();
+        static long s_logChars;
         static readonly Dictionary<string, int> s_always = new Dictionary<string, int>();
         static readonly Dictionary<string, int> s_next = new Dictionary<string, int>();
         static volatile bool s_anyFault;
@@ -72,12 +79,27 @@ namespace Kavrin.WrpGen.Testing
         public static void LogCall(string entry)
         {
             lock (s_lock)
+            {
                 s_log.Add(entry);
+                s_logChars += entry.Length;
+                if (s_log.Count > LogLimit || s_logChars > LogCharLimit)
+                {
+                    int drop = 0;
+                    while (drop < s_log.Count - 1 &&
+                           (s_log.Count - drop > LogLimit * 3 / 4 || s_logChars > LogCharLimit * 3L / 4))
+                        s_logChars -= s_log[drop++].Length;
+                    s_log.RemoveRange(0, drop);
+                }
+            }
         }
 
-        // Called first by every entry: throws the scripted exception, if any.
+        // Called first by every entry: gives back the Python references of
+        // collected objects (the entry holds the interpreter lock), then
+        // throws the scripted exception, if any.
         public static void Enter(string entry)
         {
+            if (PyCallbacks.AnyDeferred)
+                PyCallbacks.DecRefDeferred();
             if (!s_anyFault)
                 return;
             int kind;
@@ -133,6 +155,27 @@ namespace Kavrin.WrpGen.Testing
         public static int NullFreeCount()
         {
             try { return Handles.NullFreeCount; }
+            catch (Exception e) { PyCallbacks.RaiseClrException(e); return -1; }
+        }
+
+        // A full .NET collection with its finalizers run; the Python references
+        // that collected objects held are given back before it returns.
+        public static void CollectGarbage()
+        {
+            try
+            {
+                GC.Collect();
+                GC.WaitForPendingFinalizers();
+                GC.Collect();
+                PyCallbacks.DecRefDeferred();
+            }
+            catch (Exception e) { PyCallbacks.RaiseClrException(e); }
+        }
+
+        // The bytes the .NET heap holds after a full collection.
+        public static long ManagedMemory()
+        {
+            try { return GC.GetTotalMemory(true); }
             catch (Exception e) { PyCallbacks.RaiseClrException(e); return -1; }
         }
 
@@ -223,8 +266,8 @@ namespace Kavrin.WrpGen.Testing
             }
         }
 
-        // The call log as a new Python str: the entries in call order, joined
-        // by "\n" (no trailing line feed; "" when empty).
+        // The call log as a new Python str: the entries kept, in call order,
+        // joined by "\n" (no trailing line feed; "" when empty).
         public static IntPtr CallLog()
         {
             try
@@ -244,7 +287,10 @@ namespace Kavrin.WrpGen.Testing
         public static void ClearCallLog()
         {
             lock (s_lock)
+            {
                 s_log.Clear();
+                s_logChars = 0;
+            }
         }
 
         // A registered pointer, as .NET holds it: 0 exception callback,

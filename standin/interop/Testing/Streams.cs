@@ -129,7 +129,8 @@ namespace Kavrin.WrpGen.Testing
     public delegate void RawIoCloseFn(IntPtr stream);
 
     // A .NET Stream over a Python binary stream (borrowed for the call that
-    // handed it in), through the raw-io sub-table (static table 8):
+    // handed it in; the property store takes its own reference of one it
+    // keeps), through the raw-io sub-table (static table 8):
     // 0 write, 1 write_byte, 2 read, 3 readbyte, 4 seek, 5 flush, 6 close,
     // 7 readable, 8 writable, 9 seekable, 10 tell, 11 length.
     public unsafe class PyRawIoStream : Stream

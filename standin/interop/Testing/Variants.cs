@@ -5,7 +5,8 @@
 // table, kinds 3 to 14 are read through the registered readers and buffer
 // callbacks by position, a list (15) through the untyped-collection and
 // object-list callbacks and a tuple (16) through the object-sequence ones,
-// each into a List<object> of decoded items. It answers with a new str of
+// each into a List<object> of decoded items (nested at most MaxNesting deep:
+// deeper, InsufficientExecutionStackException is reported). It answers with a new str of
 // the .NET type and value it made.
 //
 // Drive calls one iterator, untyped-collection, object-list or
@@ -86,7 +87,12 @@ namespace Kavrin.WrpGen.Testing
         }
 
         // ---- decoding an object value ---------------------------------------------
-        static object Decode(VariantArg* arg)
+        // Lists and tuples nest at most this deep: a deeper value (a list that
+        // contains itself) would otherwise overflow .NET's stack, which ends
+        // the process. The refusal is reported as InsufficientExecutionStackException.
+        public const int MaxNesting = 100;
+
+        static object Decode(VariantArg* arg, int depth = 0)
         {
             IntPtr obj = arg->value;
             switch (arg->kind)
@@ -129,8 +135,12 @@ namespace Kavrin.WrpGen.Testing
                         Callback<ReadGuidFn>(Readers, 10)(obj, p);
                     return new Guid(g);
                 }
-                case 15: return ReadList(obj);
-                case 16: return ReadSequence(obj);
+                case 15:
+                case 16:
+                    if (depth >= MaxNesting)
+                        throw new InsufficientExecutionStackException(
+                            "the object value is nested more than " + MaxNesting + " lists or tuples deep");
+                    return arg->kind == 15 ? ReadList(obj, depth + 1) : ReadSequence(obj, depth + 1);
                 default: throw new ArgumentException("unknown object value kind " + arg->kind);
             }
         }
@@ -165,8 +175,9 @@ namespace Kavrin.WrpGen.Testing
             }
         }
 
-        // A list: its length (ucol 0), then each item (olist 0, borrowed).
-        static List<object> ReadList(IntPtr list)
+        // A list: its length (ucol 0), then each item (olist 0, borrowed),
+        // decoded at `depth`.
+        static List<object> ReadList(IntPtr list, int depth)
         {
             int count = Callback<LengthFn>(Ucol, 0)(list);
             if (count < 0) throw new PythonErrorPending();
@@ -178,24 +189,24 @@ namespace Kavrin.WrpGen.Testing
                 item.kind = 0;
                 item.value = IntPtr.Zero;
                 if (getItem(list, i, &item) != 0) throw new PythonErrorPending();
-                items.Add(Decode(&item));
+                items.Add(Decode(&item, depth));
             }
             return items;
         }
 
         // A sequence: its length (ucol 4), then each item (oseq 0), whose
         // reference is released once it is decoded.
-        static List<object> ReadSequence(IntPtr sequence)
+        static List<object> ReadSequence(IntPtr sequence, int depth)
         {
             int count = Callback<LengthFn>(Ucol, 4)(sequence);
             if (count < 0) throw new PythonErrorPending();
             var items = new List<object>(count);
             for (int i = 0; i < count; i++)
-                items.Add(ReadSequenceItem(sequence, i));
+                items.Add(ReadSequenceItem(sequence, i, depth));
             return items;
         }
 
-        static object ReadSequenceItem(IntPtr sequence, int index)
+        static object ReadSequenceItem(IntPtr sequence, int index, int depth)
         {
             VariantArg item;
             item.kind = 0;
@@ -203,7 +214,7 @@ namespace Kavrin.WrpGen.Testing
             if (Callback<GetItemFn>(Oseq, 0)(sequence, index, &item) != 0) throw new PythonErrorPending();
             try
             {
-                return Decode(&item);
+                return Decode(&item, depth);
             }
             finally
             {

@@ -1,0 +1,15 @@
+// Threads ended by forced unwinding.
+//
+// CPython ends a thread that asks for the interpreter lock once finalisation
+// has begun (a daemon thread still running at exit) with pthread_exit, which
+// unwinds the thread's stack through every C++ frame on it, a call into .NET
+// included, by throwing abi::__forced_unwind. A handler that catches it must
+// rethrow it: glibc aborts the process when the unwinding is ended ("FATAL:
+// exception not rethrown"). So every catch-all names it first:
+//
+//     } catch (abi::__forced_unwind&) {
+//         throw;
+//     } catch (...) {
+#pragma once
+
+#include <cxxabi.h>

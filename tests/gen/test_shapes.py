@@ -1,0 +1,162 @@
+"""The loader's type and member shapes: attempts served by another type's
+host, an interface's methods in a class's table, interfaces that extend
+IDisposable and other interfaces, indexers with a write entry or a 64-bit
+index, iteration through the non-generic protocol, collections over system
+element types; what each yields and what it refuses."""
+import unittest
+
+from support import ScratchTestCase, description
+
+ROOT = '''[module]
+name = "kavrin.r"
+key = "000000A1"
+namespace = "Kavrin.R"
+children = ["c"]
+
+[[class]]
+name = "IBase"
+key = "000000B1"
+tag = "000000C1"
+kind = "interface"
+interfaces = ["_IDisposableWrapper"]
+methods = ["void Refresh()"]
+properties = ["String Token { get; set; }"]
+
+[[class]]
+name = "IMore"
+key = "000000B2"
+tag = "000000C2"
+kind = "interface"
+interfaces = ["IBase", "_IDisposableWrapper"]
+methods = ["Base Fetch(String id)", "void Refresh(Int32 times) as again"]
+
+[[class]]
+name = "Base"
+key = "000000B3"
+tag = "000000C3"
+interfaces = ["IMore", "_IDisposableWrapper"]
+ctors = ["()"]
+methods = [
+    "void Save(String fileName)",
+    "void Save(Int64 size)",
+    "Fetch from IMore",
+]
+'''
+CHILD = '''[module]
+name = "kavrin.r.c"
+key = "000000A2"
+namespace = "Kavrin.R.C"
+
+[[class]]
+name = "Derived"
+key = "000000B4"
+tag = "000000C4"
+base = "kavrin.r.Base"
+ctors = ["()"]
+methods = [
+    "void Save(Int64 size, String name)",
+    "void Save(Int64 size) from kavrin.r.Base.call_001_Save",
+]
+'''
+
+
+class ServedMemberTests(ScratchTestCase):
+    def test_what_other_hosts_serve(self):
+        root, child = self.load(("r/r.toml", ROOT), ("r/c/c.toml", CHILD))
+        by = {c.name: c for c in root.classes + child.classes}
+        derived, base, more = by["Derived"], by["Base"], by["IMore"]
+        # a served attempt holds no entry of its own and takes no number
+        self.assertEqual(derived.entries[:2], ["ctor_000_Derived", "call_000_Save"])
+        save = derived.methods[0]
+        self.assertEqual([(a.entry, a.served_by) for a in save.attempts],
+                         [("call_000_Save", None), ("call_001_Save", base)])
+        # an interface's method in the class's table, served by the interface's host
+        fetch = base.methods[1]
+        self.assertEqual((fetch.name, fetch.reused_from, [a.served_by for a in fetch.attempts]), ("fetch", more, [more]))
+        self.assertNotIn("call_000_Fetch", base.entries)
+        self.assertEqual(base.reused_interfaces, [more])
+        # an interface takes the members of the one it extends, after its own
+        self.assertEqual([(m.name, [a.served_by.name if a.served_by else None for a in m.attempts])
+                          for m in more.methods], [("fetch", [None]), ("again", [None]), ("refresh", ["IBase"])])
+        self.assertEqual([(p.name, p.served_by.name) for p in more.properties], [("token", "IBase")])
+        self.assertEqual(more.entries, ["call_000_Fetch", "call_000_Refresh", "btp_TypeOf", "btp_CastTo",
+                                        "btp_CastAs", "btp_IsAssignable"])
+        self.assertEqual(more.reused_interfaces, [by["IBase"]])
+        self.assertTrue(more.disposable)
+        # the units: the serving host's access object, declared where another module's serves
+        import emit_bindings
+        unit = emit_bindings.emit(child, "r/c/c.toml", "c", self.dir)["bindings/c.gen.cpp"]
+        self.assertIn("extern const PyShBndTypeAccess wrpPy_tyac_000000B3_Base;", unit)
+        self.assertIn(", &wrpPy_tyac_000000B3_Base},", unit)
+        own = emit_bindings.emit(root, "r/r.toml", "r", self.dir)["bindings/r.gen.cpp"]
+        self.assertIn("const PyShBndTypeAccess wrpPy_tyac_000000B3_Base = wrpPyB_000000B3_Base::access;", own)
+        # validity: the interface extended (IMore), the reused interface last (Base)
+        self.assertIn("k_refs_000000B2[] = {&wrpPye_bltp_idisposable_is_not_valid, "
+                      "&wrpPy_bltp_000000B1_IBase_is_not_valid};", own)
+        self.assertIn("k_refs_000000B3[] = {&wrpPye_bltp_idisposable_is_not_valid, "
+                      "&wrpPy_bltp_000000B2_IMore_is_not_valid};", own)
+
+    def test_refusals(self):
+        cases = [
+            ("is no base of Derived", CHILD.replace("kavrin.r.Base.call", "kavrin.r.Other.call"), ROOT +
+             '[[class]]\nname = "Other"\nkey = "000000B5"\ntag = "000000C5"\nmethods = ["void Save(Int64 size)"]\n'),
+            ("the attempt differs", CHILD.replace("(Int64 size) from", "(Int64 length) from"), ROOT),
+            ("has no attempt call_007_Save of its own", CHILD.replace("call_001_Save", "call_007_Save"), ROOT),
+            ("are instance attempts", CHILD.replace('"void Save(Int64 size) from', '"static void Save(Int64 size) from'),
+             ROOT),
+            ("every attempt of Save is another type's", CHILD.replace('"void Save(Int64 size, String name)",', ''), ROOT),
+            ("takes no number of its own", CHILD.replace('"void Save(Int64 size) from', '"#3 void Save(Int64 size) from'),
+             ROOT),
+            ("is no interface of its interface set", CHILD, ROOT.replace('interfaces = ["IMore", "_IDisposableWrapper"]',
+                                                                         'interfaces = ["_IDisposableWrapper"]')),
+            ("IMore has no method Lost", CHILD, ROOT.replace('"Fetch from IMore"', '"Lost from IMore"')),
+            ("an interface's set holds _IDisposableWrapper and the interfaces it extends", CHILD,
+             ROOT.replace('interfaces = ["IBase", "_IDisposableWrapper"]', 'interfaces = ["IBase", "_IterableWrapper"]')),
+            ("IMore extends IDisposable: the interface set lists _IDisposableWrapper too", CHILD,
+             ROOT.replace('interfaces = ["IMore", "_IDisposableWrapper"]', 'interfaces = ["IMore"]')),
+        ]
+        for fragment, child, root in cases:
+            with self.subTest(fragment=fragment):
+                with self.assertRaises(description.DescriptionError) as cm:
+                    self.load(("r/r.toml", root), ("r/c/c.toml", child))
+                self.assertIn(fragment, str(cm.exception))
+
+
+HEAD = '[[class]]\nname = "S"\nkey = "0000BBBB"\ntag = "0000CCCC"\n'
+ITEM = '[[class]]\nname = "Item"\nkey = "0000BBBD"\ntag = "0000CCCD"\n'
+
+
+class ItemShapeTests(ScratchTestCase):
+    def test_indexers_iteration_and_system_collections(self):
+        m = self.module(HEAD + 'interfaces = ["_IterableWrapper"]\n[class.indexer]\ntype = "Item"\n'
+                               'entries = ["btp_SqGetItem", "btp_SqSetItem"]\nindex = "Int64"\n' + ITEM)
+        s = m.by_name["S"]
+        self.assertEqual((s.iter_protocol, s.iterable, s.indexer.index), (True, "", "Int64"))
+        self.assertEqual(s.entries[:2], ["btp_SqGetItem", "btp_SqSetItem"])
+        # a generic enumerable or a collection iterates through its element's wrappers instead
+        generic = self.module(HEAD + 'interfaces = ["_IterableWrapper_CBE911FC", "_IterableWrapper"]\n').classes[0]
+        self.assertEqual((generic.iter_protocol, generic.iterable), (False, "CBE911FC"))
+        numbers = self.module(HEAD + 'interfaces = ["_IterableWrapper", "_IListWrapper", "_IColWrapper"]\n'
+                                     '[class.collection]\nelement = "Int32"\ntag = "A4A29720"\n').classes[0]
+        self.assertEqual((numbers.iter_protocol, numbers.collection.element), (False, "Int32"))
+
+    def test_refusals(self):
+        indexer = HEAD + '[class.indexer]\ntype = "%s"\nentries = %s\n%s' + ITEM
+        cases = [
+            ("the unchecked read takes a 32-bit index",
+             indexer % ("String", '["btp_SqGetItem", "btp_SqGetItemNoCheck"]', 'length = "f"\nindex = "Int64"\n')),
+            ("reads its items through btp_SqGetItem", indexer % ("Item", '["btp_SqSetItem"]', "")),
+            ("is none of ('Int32', 'Int64')", indexer % ("Item", '["btp_SqGetItem"]', 'index = "Int16"\n')),
+            ("unknown indexer keys ['width']", indexer % ("Item", '["btp_SqGetItem"]', 'width = 2\n')),
+            ("writes Item items, which have no argument converter",
+             indexer % ("Item", '["btp_SqGetItem", "btp_SqSetItem"]', "") + 'converters = ["result"]\n'),
+            ("no system element type of tag 9F8DCB2C",
+             HEAD + '[class.collection]\nelement = "Int32"\ntag = "9F8DCB2C"\n'),
+        ]
+        for fragment, classes in cases:
+            with self.subTest(fragment=fragment):
+                self.refused(fragment, classes=classes)
+
+
+if __name__ == "__main__":
+    unittest.main()
