@@ -257,6 +257,11 @@ CAL_ATTEMPTS = {
     "CalendarRecurrence.from_recurrence": [[("xml_string", "str")]],
     "CalendarRecurrence.equals": [[("other", "calobj")]],
     "ByDayCollection.add": [[("by_day", "calobj")]],
+    "ByNumberCollection.add": [[("value", "int32")], [("values", "cal_numbers")]],
+    "CalendarRecurrence.generate_occurrences": [[], [("n_next_occurrences", "int32")],
+                                                [("range_start", "dt"), ("range_end", "dt")],
+                                                [("range_start", "dt"), ("range_end", "dt"),
+                                                 ("n_next_occurrences", "int32")]],
     "RecurrenceRuleCollection.add": [[], [("rule", "calobj")]],
     "DailyRecurrencePattern": [[("end_date", "dt")], [("occurs", "int32")], [("end_date", "dt"), ("interval", "int32")],
                                [("occurs", "int32"), ("interval", "int32")]],
@@ -281,8 +286,9 @@ CAL_OBJECTS = {
                                    "default"],
     "ics2": ["action", "end_time_zone", "method_type", "default"], "loadopt": ["apply_local_tz", "event_index"],
     "fmtopt": ["css_styles", "is_text_format"], "reader": ["current"],
-    "recurrence": ["start_date", "end_date", "r_rules"],
-    "rule": ["frequency", "interval", "end_type", "count", "until", "by_day", "friendly_text"],
+    "recurrence": ["start_date", "end_date", "r_rules", "r_dates", "ex_dates"],
+    "rule": ["frequency", "interval", "end_type", "count", "until", "by_day", "friendly_text", "by_second",
+             "by_week_no"],
     "byday": ["nth_occurrence", "is_all_occurrences"],
     "weekly": ["interval", "occurs", "end_date", "week_start"],
     "yearly": ["start_day", "start_offset", "start_position", "start_month", "interval"],
@@ -460,6 +466,10 @@ class Fuzzer(object):
         p["l_rules"].append(cal.recurrences.RecurrenceRule())
         p["l_attendees"] = cal.ReminderAttendeeCollection()
         p["l_attendees"].append(cal.ReminderAttendee("x@example.org"))
+        p["l_numbers_cal"] = cal.recurrences.RecurrenceRule().by_month_day
+        p["l_numbers_cal"].extend([1, -1, 31])
+        p["l_dates_cal"] = cal.recurrences.CalendarRecurrence().ex_dates
+        p["l_dates_cal"].append(datetime.datetime(2020, 1, 2))
 
     # ---- values ----
     def text(self, depth=0):
@@ -610,6 +620,9 @@ class Fuzzer(object):
             return r.choice([self.pool[k] for k in keys] + [None])
         if t == "calenum":
             return r.choice([r.choice(list(cls.__members__.values())) for cls in self.cal_enums] + [0, 1, -1, None])
+        if t == "cal_numbers":
+            return r.choice([[1, 2], (3,), [], [2 ** 31], ["1"], [None], self.pool["l_numbers_cal"], range(3), None, "12",
+                             iter([1]), BadIter(), LyingLen()])
         if t == "cal_list":
             return r.choice([[self.pool["appt"]], (self.pool["appt"], None), [], [1], self.pool["l_appts"],
                              iter([self.pool["appt"]]), BadIter(), LyingLen(), None, "text"])
@@ -803,6 +816,7 @@ class Fuzzer(object):
         if op == 1:      # methods and static methods
             objects = {"Appointment": p["appt"], "CalendarWriter": p["writer"], "Task": p["task"],
                        "CalendarRecurrence": p["recurrence"], "ByDayCollection": p["rule"].by_day,
+                       "ByNumberCollection": p["l_numbers_cal"],
                        "RecurrenceRuleCollection": p["l_rules"]}
             name = r.choice(sorted(n for n in CAL_ATTEMPTS if "." in n) + [
                 "Appointment.get_appointment_html", "Appointment.reset_time_zone", "Appointment.cancel_appointment",
@@ -874,7 +888,7 @@ class Fuzzer(object):
     def list_case(self):
         r, p = self.rng, self.pool
         key = r.choice(["l_str", "l_obj", "l_dates", "l_longs", "l_list", "l_array", "l_addrs", "l_msgs", "l_numbers",
-                        "l_shape_dates", "l_appts", "l_rules", "l_attendees"])
+                        "l_shape_dates", "l_appts", "l_rules", "l_attendees", "l_numbers_cal", "l_dates_cal"])
         s = p[key]
         v = self.value()
         if r.random() < 0.3:

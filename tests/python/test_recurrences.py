@@ -26,6 +26,7 @@ BYDAY = "WrpCs_ByDay_38CD2127"
 BYDAY_COL = "WrpCs_ByDayCol_46B435F0"
 RULE = "WrpCs_Recurren_4509109B"
 RULE_COL = "WrpCs_Recurren_2B0CF6F8"
+NUMBERS = "WrpCs_ByNumber_491066ED"
 PATTERN = "WrpCs_Recurren_F3A762B6"
 DAILY = "WrpCs_DailyRec_AA44A956"
 WEEKLY = "WrpCs_WeeklyRe_DAC6E4F5"
@@ -49,14 +50,17 @@ CLASSES = [
     # name, interface markers (None: not set), Python base, own methods and properties in table order
     ("ByDay", None, None, ["*", "nth_occurrence", "is_all_occurrences"]),
     ("ByDayCollection", COLLECTION, None, ["list", "add", "*", "length"]),
+    ("ByNumberCollection", COLLECTION, None, ["list", "add", "*", "length"]),
     ("CalendarRecurrence", None, None,
-     ["fromi_calendar", "from_recurrence", "toi_calendar", "equals", "*", "start_date", "end_date", "r_rules",
-      "ex_rules"]),
+     ["generate_occurrences", "fromi_calendar", "from_recurrence", "toi_calendar", "equals", "*", "start_date",
+      "end_date", "r_rules", "ex_rules", "r_dates", "ex_dates"]),
     ("DailyRecurrencePattern", None, "RecurrencePattern", ["*"]),
+    ("DateCollection", COLLECTION | {email._wrpgen._generic._IListWrapper_9F8DCB2C}, None, ["list", "*", "length"]),
     ("MonthlyRecurrencePattern", None, "RecurrencePattern", ["*", "start_day", "start_offset", "start_position"]),
     ("RecurrencePattern", None, None, ["*", "interval", "occurs", "end_date", "week_start"]),
     ("RecurrenceRule", None, None,
-     ["*", "friendly_text", "frequency", "interval", "end_type", "count", "until", "by_day"]),
+     ["*", "friendly_text", "frequency", "interval", "end_type", "count", "until", "by_second", "by_minute", "by_hour",
+      "by_month", "by_day", "by_set_pos", "by_month_day", "by_year_day", "by_week_no"]),
     ("RecurrenceRuleCollection", COLLECTION, None, ["list", "add", "*", "length"]),
     ("WeeklyRecurrencePattern", None, "RecurrencePattern", ["*"]),
     ("YearlyRecurrencePattern", None, "RecurrencePattern",
@@ -87,7 +91,8 @@ class ModuleTests(CalendarTestCase):
         self.assertHandlesBack()
 
     def test_types_without_constructor(self):
-        for name in ("ByDay", "ByDayCollection", "RecurrencePattern", "RecurrenceRuleCollection"):
+        for name in ("ByDay", "ByDayCollection", "ByNumberCollection", "DateCollection", "RecurrencePattern",
+                     "RecurrenceRuleCollection"):
             with self.subTest(name):
                 with self.assertRaises(TypeError) as cm:
                     getattr(rec, name)()
@@ -138,6 +143,36 @@ class RecurrenceTests(CalendarTestCase):
         with self.assertRaises(TypeError) as cm:
             rec.CalendarRecurrence(5)
         self.assertEqual(cm.exception.args[0], [count_error(0, 1), "can't build String from 'int'"])
+        self.assertHandlesBack()
+
+    def test_generate_occurrences(self):
+        r = rec.CalendarRecurrence()
+        day = datetime.date(2024, 3, 1)
+        W, L = shown(WHEN), shown(LATER)
+        self.assertAttempts(r.generate_occurrences, RECURRENCE, [
+            ((), {}, "call_000_GenerateOccurrences()"), ((10,), {}, "call_001_GenerateOccurrences(10)"),
+            ((), {"n_next_occurrences": 2}, "call_001_GenerateOccurrences(2)"),
+            ((WHEN, LATER), {}, "call_002_GenerateOccurrences(%s,%s)" % (W, L)),
+            ((), {"range_start": WHEN, "range_end": LATER}, "call_002_GenerateOccurrences(%s,%s)" % (W, L)),
+            ((day, day), {}, "call_002_GenerateOccurrences(%s,%s)" % ((shown(datetime.datetime(2024, 3, 1)),) * 2)),
+            ((WHEN, LATER, 3), {}, "call_003_GenerateOccurrences(%s,%s,3)" % (W, L)),
+            ((), {"range_start": WHEN, "range_end": LATER, "n_next_occurrences": 0},
+             "call_003_GenerateOccurrences(%s,%s,0)" % (W, L))], type(None))  # the stand-in answers null
+        for args in ((True,), (WHEN, 3)):
+            with self.assertRaises(TypeError) as cm:
+                r.generate_occurrences(*args)
+            self.assertEqual(len(cm.exception.args[0]), 4)
+        self.assertEqual(cm.exception.args[0][2:], ["can't build DateTime from 'int'"] * 2)
+        script(RECURRENCE + ".call_002_GenerateOccurrences", "new")
+        self.assertIs(type(r.generate_occurrences(WHEN, LATER)), rec.DateCollection)
+        for name in ("r_dates", "ex_dates"):
+            with self.subTest(name):
+                first, second = getattr(r, name), getattr(r, name)
+                self.assertIs(type(first), rec.DateCollection)
+                self.assertIsNot(first, second)
+                with self.assertRaises(AttributeError):
+                    setattr(r, name, [])
+        del r, first, second
         self.assertHandlesBack()
 
     def test_static_and_instance_methods(self):
@@ -221,10 +256,18 @@ class RuleTests(CalendarTestCase):
         script(RULE + ".get_EndType", "3")
         with self.assertRaises(ValueError):
             rule.end_type
-        self.assertIs(type(rule.by_day), rec.ByDayCollection)
-        for name in ("friendly_text", "by_day"):
-            with self.assertRaises(AttributeError):
-                setattr(rule, name, None)
+        clear_call_log()
+        for name in ("by_second", "by_minute", "by_hour", "by_month", "by_day", "by_set_pos", "by_month_day",
+                     "by_year_day", "by_week_no"):
+            with self.subTest(name):
+                self.assertIs(type(getattr(rule, name)), rec.ByDayCollection if name == "by_day" else rec.ByNumberCollection)
+                with self.assertRaises(AttributeError):
+                    setattr(rule, name, None)
+        self.assertEqual(entries(RULE), [RULE + ".get_" + dotnet for dotnet in (
+            "BySecond()", "ByMinute()", "ByHour()", "ByMonth()", "ByDay()", "BySetPos()", "ByMonthDay()", "ByYearDay()",
+            "ByWeekNo()")])
+        with self.assertRaises(AttributeError):
+            rule.friendly_text = None
         del rule
         self.assertHandlesBack()
 
@@ -270,11 +313,35 @@ class RuleTests(CalendarTestCase):
         del days, day, rule, rules
         self.assertHandlesBack()
 
+    def test_number_collection_add(self):
+        numbers = rec.RecurrenceRule().by_hour
+        clear_call_log()
+        script(NUMBERS + ".call_000_Add", "2")
+        self.assertEqual(numbers.add(5), 2)
+        self.assertIsNone(numbers.add([1, 2]))
+        self.assertIsNone(numbers.add(values=(3,)))
+        self.assertIsNone(numbers.add(None))
+        self.assertEqual(entries(NUMBERS), [NUMBERS + ".call_000_Add(5)", NUMBERS + ".call_001_Add(<python kind 2>)",
+                                            NUMBERS + ".call_001_Add(<python kind 3>)", NUMBERS + ".call_001_Add(null)"])
+        for args in ((), (True,), (1.5,)):
+            with self.assertRaises(TypeError) as cm:
+                numbers.add(*args)
+            self.assertEqual(len(cm.exception.args[0]), 2)
+        self.assertEqual(cm.exception.args[0], ["can't build 'Int32' from 'float'", "can't build Array value from 'float'"])
+        with self.assertRaises(TypeError):
+            numbers.add(2 ** 31)
+        del numbers
+        self.assertHandlesBack()
+
     def test_list_behaviour_over_the_element_tag(self):
+        day = datetime.datetime(2024, 3, 1)
         for col, make, item_type, tag in ((rec.RecurrenceRule().by_day, lambda: write_new(NS + "ByDay"), rec.ByDay,
                                            "38CD2127"),
                                           (rec.CalendarRecurrence().ex_rules, rec.RecurrenceRule, rec.RecurrenceRule,
-                                           "4509109B")):
+                                           "4509109B"),
+                                          (rec.RecurrenceRule().by_month_day, iter([1, -1]).__next__, int, "A4A29720"),
+                                          (rec.CalendarRecurrence().r_dates, iter([WHEN, day]).__next__,
+                                           datetime.datetime, "9F8DCB2C")):
             with self.subTest(type(col).__name__):
                 first, second = make(), make()
                 clear_call_log()
@@ -285,14 +352,20 @@ class RuleTests(CalendarTestCase):
                 self.assertIs(type(col[-1]), item_type)
                 self.assertEqual(col[0:1], [first])
                 self.assertTrue(second in col)
+                wrong, message = (5, "can't build %s value from 'int'" % item_type.__name__)
+                if item_type is int:
+                    wrong, message = ("5", "can't build 'Int32' from 'str'")
+                elif item_type is datetime.datetime:
+                    wrong, message = (5, "can't build DateTime from 'int'")
                 with self.assertRaises(TypeError) as cm:
-                    5 in col
-                self.assertEqual(str(cm.exception), "can't build %s value from 'int'" % item_type.__name__)
+                    col.append(wrong)
+                self.assertEqual(str(cm.exception), message)
                 with self.assertRaises(IndexError) as cm:
                     col[2]
                 self.assertEqual(str(cm.exception), "list index out of range")
                 col.clear()
                 self.assertEqual(len(col), 0)
+        self.assertFalse(hasattr(rec.DateCollection, "add"))
         del col, first, second
         self.assertHandlesBack()
 
@@ -406,6 +479,8 @@ cases = [
     ("property get", lambda: int(rule.end_type)),
     ("daily", lambda: r.DailyRecurrencePattern(5)),
     ("pattern argument", lambda: email.calendar.Appointment("a", "s", "d", None, None, None, None, r.MonthlyRecurrencePattern())),
+    ("dates", lambda: r.CalendarRecurrence().r_dates),
+    ("numbers", lambda: len(rule.by_hour)),
 ]
 for name, action in cases:
     print("%s|%s" % (name, outcome(action)))
@@ -416,7 +491,9 @@ class RefusedEntryTests(unittest.TestCase):
     def test_refused_entries(self):
         ns = "WrpNs_Kavrin.WrpNs_Email.WrpNs_Calendar.WrpNs_Recurrences."
         end_type, pattern = ns + "WrpCs_EndType_C86EEBA9", ns + PATTERN
-        refuse = "%s::btp_GetType=%d;%s::get_WeekStart=%d" % (end_type, REFUSED_STATUS, pattern, REFUSED_STATUS)
+        dates = "Kavrin.WrpGen.Generic.SiApiCntList_9F8DCB2C"
+        refuse = "%s::btp_GetType=%d;%s::get_WeekStart=%d;%s::SqGetItem=%d" % (
+            end_type, REFUSED_STATUS, pattern, REFUSED_STATUS, dates, REFUSED_STATUS)
         result = run_python(REFUSED_SCRIPT, env=clean_env(KAVRIN_STANDIN_REFUSE=refuse))
         self.assertEqual(result.returncode, 0, result)
         got = dict(line.split("|", 1) for line in result.stdout.splitlines())
@@ -429,6 +506,10 @@ class RefusedEntryTests(unittest.TestCase):
             "property get": "ok:2",
             # a derived pattern whose base is unusable
             "daily": base, "pattern argument": base,
+            # a result wrapped as a collection whose generic host is unusable; another collection is usable
+            "dates": "TypeError|one or more refereced type is not initialized|" + MISSING % (dates, "SqGetItem",
+                                                                                          REFUSED_STATUS),
+            "numbers": "ok:0",
         })
 
 

@@ -911,6 +911,7 @@ def kind_recurrences(env):
     D, M, P, Fr, E = rec.CalendarDay, rec.CalendarMonth, rec.DayPosition, rec.Frequency, rec.EndType
     monday, march, last, daily, count = D.MONDAY, M.MARCH, P.LAST, Fr.DAILY, E.COUNT
     weekly = rec.WeeklyRecurrencePattern(5)
+    pair = [1, 2]
 
     def body(i):
         CR()
@@ -930,6 +931,20 @@ def kind_recurrences(env):
         expect_error(TypeError, setattr, rule, "end_type", daily)
         expect_error(TypeError, setattr, rule, "interval", True)
         check(type(rule.by_day) is rec.ByDayCollection, "by_day")
+        numbers = rule.by_hour
+        check(numbers.add(5) == 0 and numbers.add(pair) is None, "ByNumberCollection.add")
+        expect_error(TypeError, numbers.add)
+        numbers.extend(pair)
+        check(list(numbers) == pair and numbers[-1] == 2, "ByNumberCollection items")
+        expect_error(TypeError, numbers.append, "1")
+        numbers.clear()
+        dates = r.ex_dates
+        dates.append(when)
+        check(dates[0] == when and type(dates) is rec.DateCollection, "DateCollection items")
+        dates.clear()
+        check(r.generate_occurrences() is None and r.generate_occurrences(when, when, 3) is None, "generate_occurrences")
+        e = expect_error(TypeError, r.generate_occurrences, True)
+        check(len(e.args[0]) == 4, "generate_occurrences(True): expected 4 attempt messages")
         rec.DailyRecurrencePattern(when)
         rec.DailyRecurrencePattern(5, 2)
         e = expect_error(TypeError, rec.DailyRecurrencePattern, True)
@@ -947,7 +962,8 @@ def kind_recurrences(env):
         nonlocal r, other, rule, weekly
         del r, other, rule, weekly
 
-    return Case(body, 30, exact=[CR, r, other, rule, weekly, when, monday, march, last, daily, count], share=0.25)
+    return Case(body, 42, exact=[CR, r, other, rule, weekly, when, monday, march, last, daily, count, pair],
+                share=0.25)
 def kind_memory(env):
     # The calls of a long mixed run, each iteration on a new message: what
     # the .NET side keeps per object it made or touched must not add up.
