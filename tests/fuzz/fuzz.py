@@ -298,11 +298,11 @@ CAL_OBJECTS = {
              "status", "summary", "is_description_html", "start_date", "end_date", "created_date", "attendees",
              "optional_attendees", "organizer", "recurrence", "sequence_id", "flags", "method_type", "reminders",
              "attachments", "unique_id"],
-    "task": ["related_to", "subject", "start_date", "due_date", "priority", "body", "sequence_id", "attendees",
-             "organizer", "method", "attachments"],
+    "task": ["related_to", "subject", "start_date", "due_date", "priority", "percent_complete", "body",
+             "sequence_id", "attendees", "organizer", "method", "attachments"],
     "reminder": ["attendees", "action", "trigger", "description", "duration", "repeat", "default_15_min_reminder"],
     "trigger": ["duration", "date_time", "related"], "duration": ["duration"], "attendee": ["address"],
-    "attachment": ["uri"], "ics": ["action", "product_id", "sequence_id", "method_type", "create_new", "save_format",
+    "attachment": ["uri", "binary_data"], "ics": ["action", "product_id", "sequence_id", "method_type", "create_new", "save_format",
                                    "default"],
     "ics2": ["action", "end_time_zone", "method_type", "default"], "loadopt": ["apply_local_tz", "event_index"],
     "fmtopt": ["css_styles", "is_text_format"], "reader": ["current"],
@@ -310,13 +310,14 @@ CAL_OBJECTS = {
     "rule": ["frequency", "interval", "end_type", "count", "until", "by_day", "friendly_text", "by_second",
              "by_week_no"],
     "byday": ["nth_occurrence", "is_all_occurrences"],
-    "weekly": ["interval", "occurs", "end_date", "week_start"],
+    "weekly": ["interval", "occurs", "end_date", "week_start", "start_days"],
     "yearly": ["start_day", "start_offset", "start_position", "start_month", "interval"],
 }
 CAL_PROPERTY_TYPES = {"start_date": "dt", "end_date": "dt", "due_date": "dt", "until": "dt", "date_time": "dt",
                       "created_date": "dt", "sequence_id": "int32", "repeat": "int32", "event_index": "int32",
                       "interval": "int32", "count": "int32", "occurs": "int32", "start_offset": "int32",
-                      "nth_occurrence": "int32", "recurrence": "pattern", "trigger": "calobj", "duration": "calobj"}
+                      "nth_occurrence": "int32", "recurrence": "pattern", "trigger": "calobj", "duration": "calobj",
+                      "percent_complete": "single", "binary_data": "bytes", "start_days": "cal_days"}
 KIND_PROPERTIES = {"id": "guid", "ratio": "single", "offset": "int16", "month": "uint16", "period": "uint32",
                    "amount": "decimal", "since": "ndt", "shared": "nbool", "limit": "nint32", "created": "dt",
                    "state": "any", "data": "bytes", "names": "strs", "name_record": "strs", "parts": "strs"}
@@ -656,6 +657,10 @@ class Fuzzer(object):
             return r.choice([self.pool[k] for k in keys] + [None])
         if t == "calenum":
             return r.choice([r.choice(list(cls.__members__.values())) for cls in self.cal_enums] + [0, 1, -1, None])
+        if t == "cal_days":
+            day = self.env.email.calendar.recurrences.CalendarDay
+            return r.choice([[d] for d in day.__members__.values()] + [
+                self.pool["l_days"], [], (1,), None, "MONDAY", day.MONDAY, BadIter(), LyingLen()])
         if t == "cal_numbers":
             return r.choice([[1, 2], (3,), [], [2 ** 31], ["1"], [None], self.pool["l_numbers_cal"], range(3), None, "12",
                              iter([1]), BadIter(), LyingLen()])

@@ -140,7 +140,7 @@ CLASSES = [
     ("IcsSaveOptions", None, "AppointmentSaveOptions",
      ["*", "action", "product_id", "sequence_id", "method_type", "start_time_zone", "end_time_zone", "create_new"],
      ["default"]),
-    ("ReminderAttachment", None, None, ["*", "uri"], []),
+    ("ReminderAttachment", None, None, ["*", "binary_data", "uri"], []),
     ("ReminderAttachmentCollection", COLLECTION, None, ["list", "*", "length"], []),
     ("ReminderAttendee", None, None, ["*", "address"], []),
     ("ReminderAttendeeCollection", COLLECTION, None, ["list", "*", "length"], []),
@@ -148,7 +148,7 @@ CLASSES = [
     ("ReminderTrigger", None, None, ["*", "duration", "date_time", "related"], []),
     ("Task", DISPOSABLE, None,
      ["__enter__", "__exit__", "save", "request", "*", "related_to", "subject", "start_date", "due_date", "priority",
-      "body", "unique_id", "sequence_id", "attendees", "organizer", "method", "attachments"], []),
+      "percent_complete", "body", "unique_id", "sequence_id", "attendees", "organizer", "method", "attachments"], []),
     ("TaskCollection", COLLECTION, None, ["list", "*", "length"], []),
 ]
 LIST_METHODS = ["extend", "insert", "pop", "index", "count", "sort", "reverse", "copy", "append", "remove", "clear",
@@ -713,9 +713,10 @@ class CollectionTests(CalendarTestCase):
         clear_call_log()
         calendar.AppointmentCollection(existing)  # a .NET enumerable of appointments
         self.assertEqual(entries(APPT_COL), [APPT_COL + ".ctor_001_AppointmentCollection(#%sAppointmentCollection)" % NS])
-        with self.assertRaises(TypeError) as cm:
-            calendar.AppointmentCollection(5)
-        self.assertEqual(cm.exception.args[0], [count_error(0, 1), "can't build IEnumerable value from 'int'"])
+        for arg, name in ((5, "int"), ("room", "str"), (calendar.ReminderAction.NONE, "ReminderAction")):
+            with self.assertRaises(TypeError) as cm:
+                calendar.AppointmentCollection(arg)  # a str or a flag member is no collection
+            self.assertEqual(cm.exception.args[0], [count_error(0, 1), "can't build IEnumerable value from '%s'" % name])
         del a, b, existing, cases
         self.assertHandlesBack()
 
@@ -767,7 +768,8 @@ class TaskTests(CalendarTestCase):
         clear_call_log()
         cases = [("related_to", "RelatedTo", "parent", "'parent'"), ("subject", "Subject", None, "null"),
                  ("start_date", "StartDate", WHEN, shown(WHEN)), ("due_date", "DueDate", LATER, shown(LATER)),
-                 ("priority", "Priority", email.MailPriority.HIGH, "2"), ("body", "Body", "text", "'text'"),
+                 ("priority", "Priority", email.MailPriority.HIGH, "2"),
+                 ("percent_complete", "PercentComplete", 50.0, "Single(50)"), ("body", "Body", "text", "'text'"),
                  ("unique_id", "UniqueId", "u-1", "'u-1'"), ("sequence_id", "SequenceId", -7, "-7"),
                  ("method", "Method", calendar.TIPMethod.COUNTER, "7")]
         for name, dotnet, value, log in cases:
@@ -789,6 +791,8 @@ class TaskTests(CalendarTestCase):
                                       "can't build TIPMethod value from 'AppointmentMethodType'"),
                                      ("priority", 2, "can't build MailPriority value from 'int'"),
                                      ("sequence_id", True, "can't build 'Int32' from 'bool'"),
+                                     ("percent_complete", 50, "can't build 'Single' from 'int'"),
+                                     ("percent_complete", True, "can't build 'Single' from 'bool'"),
                                      ("subject", b"x", "can't build String from 'bytes'")):
             with self.subTest(name=name, value=value):
                 with self.assertRaises(TypeError) as cm:
@@ -798,7 +802,15 @@ class TaskTests(CalendarTestCase):
             task.sequence_id = 2 ** 31
         with self.assertRaises(AttributeError):
             del task.subject
-        self.assertEqual((task.method, task.sequence_id), (calendar.TIPMethod.COUNTER, -7))
+        self.assertEqual((task.method, task.sequence_id, task.percent_complete),
+                         (calendar.TIPMethod.COUNTER, -7, 50.0))
+        # the percentage crosses as a 32-bit float both ways
+        clear_call_log()
+        task.percent_complete = 0.1
+        self.assertEqual(task.percent_complete, 0.10000000149011612)
+        script(TASK + ".get_PercentComplete", "0.3")
+        self.assertEqual(task.percent_complete, 0.30000001192092896)
+        self.assertEqual(entries(TASK), [TASK + ".set_PercentComplete(Single(0.1))"] + [TASK + ".get_PercentComplete()"] * 2)
         del task, org, att
         self.assertHandlesBack()
 
@@ -1007,6 +1019,25 @@ class ReminderTests(CalendarTestCase):
         self.assertEqual(cm.exception.args[0], ["can't build byte[] from 'int'", "can't build String from 'int'"])
         attachment.uri = "cid:1"
         self.assertEqual(attachment.uri, "cid:1")
+        # the data: any buffer or None in, the bytearray .NET makes out
+        clear_call_log()
+        self.assertIsNone(attachment.binary_data)
+        for value, log, back in ((b"\x00\xff", "bytes(00-FF)", bytearray(b"\x00\xff")), (None, "null", None),
+                                 (memoryview(b"ab"), "bytes(61-62)", bytearray(b"ab")),
+                                 (bytearray(), "bytes()", bytearray())):
+            attachment.binary_data = value
+            self.assertEqual(attachment.binary_data, back)
+            self.assertIs(type(attachment.binary_data), type(back))
+            self.assertEqual(entries(ATTACHMENT)[-3:], [ATTACHMENT + ".set_BinaryData(%s)" % log] +
+                             [ATTACHMENT + ".get_BinaryData()"] * 2)
+        for value, exc, message in (("text", TypeError, "can't build byte[] from 'str'"),
+                                    (5, TypeError, "can't build byte[] from 'int'"),
+                                    (memoryview(b"abcd")[::2], BufferError, None)):
+            with self.assertRaises(exc) as cm:
+                attachment.binary_data = value
+            if message:
+                self.assertEqual(str(cm.exception), message)
+        self.assertEqual(attachment.binary_data, bytearray())  # left as it was
         del attendee, attachment
         self.assertHandlesBack()
 

@@ -17,6 +17,7 @@ from test_mapi_enums import _box, _to_object
 from test_protocols import call_log, clear_call_log, fail_next
 
 import kavrin._probe as probe
+from test_generic_library_elements import ARRAY, DAY, new
 
 rec = email.calendar.recurrences
 NS = "Kavrin.Email.Calendar.Recurrences."
@@ -62,7 +63,7 @@ CLASSES = [
      ["*", "friendly_text", "frequency", "interval", "end_type", "count", "until", "by_second", "by_minute", "by_hour",
       "by_month", "by_day", "by_set_pos", "by_month_day", "by_year_day", "by_week_no"]),
     ("RecurrenceRuleCollection", COLLECTION, None, ["list", "add", "*", "length"]),
-    ("WeeklyRecurrencePattern", None, "RecurrencePattern", ["*"]),
+    ("WeeklyRecurrencePattern", None, "RecurrencePattern", ["*", "start_days"]),
     ("YearlyRecurrencePattern", None, "RecurrencePattern",
      ["*", "start_day", "start_offset", "start_position", "start_month"]),
 ]
@@ -323,7 +324,7 @@ class RuleTests(CalendarTestCase):
         self.assertIsNone(numbers.add(None))
         self.assertEqual(entries(NUMBERS), [NUMBERS + ".call_000_Add(5)", NUMBERS + ".call_001_Add(<python kind 2>)",
                                             NUMBERS + ".call_001_Add(<python kind 3>)", NUMBERS + ".call_001_Add(null)"])
-        for args in ((), (True,), (1.5,)):
+        for args in ((), (True,), ("12",), (1.5,)):  # a str is no Int32 array
             with self.assertRaises(TypeError) as cm:
                 numbers.add(*args)
             self.assertEqual(len(cm.exception.args[0]), 2)
@@ -431,6 +432,29 @@ class PatternTests(CalendarTestCase):
                 with self.assertRaises(AttributeError):
                     del pattern.interval
         del pattern
+        self.assertHandlesBack()
+
+    def test_start_days(self):
+        weekly = rec.WeeklyRecurrencePattern(WHEN)
+        clear_call_log()
+        self.assertIsNone(weekly.start_days)
+        days = probe.wrap_collection(new(DAY, "1,7", ARRAY), email._wrpgen._generic._ArrayWrapper_91518E67)
+        weekly.start_days = days
+        back = weekly.start_days
+        self.assertIs(type(back), email._wrpgen._generic._ArrayWrapper_91518E67)  # exactly the declared array type
+        self.assertEqual(list(back), [rec.CalendarDay.MONDAY, rec.CalendarDay.SUNDAY])
+        for value, log in (([rec.CalendarDay.FRIDAY], "<python kind 2>"), ((rec.CalendarDay.DAY,), "<python kind 3>"),
+                           (None, "null")):
+            weekly.start_days = value
+            self.assertEqual(entries(WEEKLY)[-1], WEEKLY + ".set_StartDays(%s)" % log)
+        self.assertEqual(entries(WEEKLY)[:3], [WEEKLY + ".get_StartDays()", WEEKLY + ".set_StartDays(#%sCalendarDay[])" % NS,
+                                               WEEKLY + ".get_StartDays()"])
+        for value, name in ((5, "int"), ("MONDAY", "str"), (rec.CalendarDay.MONDAY, "CalendarDay")):
+            with self.assertRaises(TypeError) as cm:
+                weekly.start_days = value
+            self.assertEqual(str(cm.exception), "can't build Array value from '%s'" % name)
+        self.assertFalse(hasattr(rec.DailyRecurrencePattern(1), "start_days"))
+        del weekly, days, back
         self.assertHandlesBack()
 
     def test_own_properties(self):

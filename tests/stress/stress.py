@@ -822,6 +822,9 @@ def kind_calendar_items(env):
         check(task.method is method, "Task.method")
         task.sequence_id = 7
         expect_error(TypeError, setattr, task, "sequence_id", True)
+        task.percent_complete = 0.1
+        check(task.percent_complete == 0.10000000149011612, "percent_complete as a 32-bit float")
+        expect_error(TypeError, setattr, task, "percent_complete", 50)
         with cal.Task() as t:
             t.subject = "x"
         reader = cal.CalendarReader(pyio, load)
@@ -841,8 +844,13 @@ def kind_calendar_items(env):
         rem.trigger = trigger
         check(type(rem.trigger) is cal.ReminderTrigger, "reminder trigger")
         expect_error(TypeError, cal.ReminderTrigger, 1)
-        cal.ReminderAttachment(data)
+        attachment = cal.ReminderAttachment(data)
         cal.ReminderAttachment("cid:x")
+        attachment.binary_data = data
+        check(attachment.binary_data == data, "binary_data")
+        attachment.binary_data = None
+        check(attachment.binary_data is None, "binary_data = None")
+        expect_error(TypeError, setattr, attachment, "binary_data", "text")
         check(type(cal.AppointmentReminder.default_15_min_reminder) is cal.AppointmentReminder, "default reminder")
         check(type(cal.IcsSaveOptions.default) is cal.IcsSaveOptions, "IcsSaveOptions.default")
         cal.AppointmentIcsSaveOptions(action)
@@ -855,7 +863,7 @@ def kind_calendar_items(env):
         nonlocal task, load, ics, sibling, appt
         del task, load, ics, sibling, appt
 
-    return Case(body, 40, exact=[task, pyio, fmt, method, load, ics, sibling, appt, span, data, related, action, when],
+    return Case(body, 47, exact=[task, pyio, fmt, method, load, ics, sibling, appt, span, data, related, action, when],
                 share=0.2)
 
 
@@ -914,6 +922,11 @@ def kind_recurrences(env):
     monday, march, last, daily, count = D.MONDAY, M.MARCH, P.LAST, Fr.DAILY, E.COUNT
     weekly = rec.WeeklyRecurrencePattern(5)
     pair = [1, 2]
+    new_library = env.support.assembly_entry("Kavrin.WrpGen.Testing.LibraryElements", "New", ctypes.c_void_p,
+                                             ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int)
+    days = env.probe.wrap_collection(new_library(b"Kavrin.Email.Calendar.Recurrences.CalendarDay", None, b"1,7", 2),
+                                     env.generic._ArrayWrapper_91518E67)
+    pair_days = [D.MONDAY, D.SUNDAY]
 
     def body(i):
         CR()
@@ -955,16 +968,21 @@ def kind_recurrences(env):
         rec.YearlyRecurrencePattern(monday, march, last)
         expect_error(TypeError, rec.YearlyRecurrencePattern, 1, 3)
         weekly.interval = 3
+        weekly.start_days = days
+        check(type(weekly.start_days) is type(days), "start_days")
+        weekly.start_days = pair_days
+        expect_error(TypeError, setattr, weekly, "start_days", "MONDAY")
         weekly.week_start = monday
         check(weekly.week_start is monday, "week_start")
         expect_error(TypeError, setattr, weekly, "week_start", 1)
         expect_error(TypeError, rec.RecurrencePattern)
 
     def teardown():
-        nonlocal r, other, rule, weekly
-        del r, other, rule, weekly
+        nonlocal r, other, rule, weekly, days
+        del r, other, rule, weekly, days
 
-    return Case(body, 42, exact=[CR, r, other, rule, weekly, when, monday, march, last, daily, count, pair],
+    return Case(body, 46, exact=[CR, r, other, rule, weekly, when, monday, march, last, daily, count, pair, days,
+                                 pair_days],
                 share=0.25)
 def kind_memory(env):
     # The calls of a long mixed run, each iteration on a new message: what
