@@ -1,5 +1,6 @@
 #include "interop/binding.h"
 
+#include <cstring>
 #include <exception>
 #include <new>
 
@@ -60,15 +61,33 @@ private:
     size_t count_ = 0;
 };
 
-// True when the attempt has fewer parameters than arguments were given: the
-// argument parser refuses such a call before it converts anything, so the
-// attempt is passed over and its message made only when no attempt matches.
-bool takes_fewer_arguments(const PyShBndAttempt& attempt, Py_ssize_t given) {
-    if (!attempt.keywords) return false;
-    Py_ssize_t parameters = 0;
-    while (attempt.keywords[parameters]) ++parameters;
-    return given > parameters;
+// The position of keyword `key` (an exact, compact ASCII str) among
+// keywords[from, n), or -1.
+Py_ssize_t keyword_index(PyObject* key, const char* const* keywords, Py_ssize_t from, Py_ssize_t n) {
+    const Py_ssize_t length = PyUnicode_GET_LENGTH(key);
+    const char* text = static_cast<const char*>(PyUnicode_DATA(key));
+    for (Py_ssize_t i = from; i < n; ++i) {
+        const char* keyword = keywords[i];
+        if (keyword[0] == text[0] && std::strlen(keyword) == static_cast<size_t>(length) &&
+            std::memcmp(keyword, text, static_cast<size_t>(length)) == 0)
+            return i;
+    }
+    return -1;
 }
+
+thread_local PyShBndStreamMemo* t_stream_memo = nullptr;
+
+// Makes `memo` the current stream memo for the scope of one dispatch.
+class StreamMemoScope {
+public:
+    explicit StreamMemoScope(PyShBndStreamMemo* memo) : outer_(t_stream_memo) { t_stream_memo = memo; }
+    ~StreamMemoScope() { t_stream_memo = outer_; }
+    StreamMemoScope(const StreamMemoScope&) = delete;
+    StreamMemoScope& operator=(const StreamMemoScope&) = delete;
+
+private:
+    PyShBndStreamMemo* outer_;
+};
 
 // The error value of an attempt that does not parse (a new reference), or
 // NULL with the error that ends the dispatch; *matched when it did parse.
@@ -104,10 +123,10 @@ PyObject* dispatch(const PyShBndTypeAccess& type, PyObject* self, PyObject* args
         if (!attempts[0].run(attempts[0], fn, self, args, kwds, &result)) return nullptr;
         return result;
     }
-    PyObject* stack_values[16];
+    PyObject* stack_values[32];
     PyObject** storage = stack_values;
     PyObject** heap = nullptr;
-    if (count > 16) {
+    if (count > 32) {
         heap = static_cast<PyObject**>(PyMem_Malloc(count * sizeof(PyObject*)));
         if (!heap) return PyErr_NoMemory();
         storage = heap;
@@ -117,13 +136,14 @@ PyObject* dispatch(const PyShBndTypeAccess& type, PyObject* self, PyObject* args
         ~HeapGuard() { PyMem_Free(p); }
     } guard{heap};
     KeptErrors kept(storage);
+    PyShBndStreamMemo memo;
+    StreamMemoScope memo_scope(&memo);
     void* const* slots = type.slots();
-    const Py_ssize_t given = PyTuple_GET_SIZE(args) + (kwds ? PyDict_Size(kwds) : 0);
     bool passed_over = false;
     for (size_t i = 0; i < count; ++i) {
         void* fn = pyshbnd::checked_slot(slots, attempts[i].slot, type.host_message);
         if (!fn) return nullptr;
-        if (takes_fewer_arguments(attempts[i], given)) {
+        if (attempts[i].screen && !attempts[i].screen(attempts[i], args, kwds)) {
             kept.keep(nullptr);  // its message is made below, if needed
             passed_over = true;
             continue;
@@ -137,7 +157,9 @@ PyObject* dispatch(const PyShBndTypeAccess& type, PyObject* self, PyObject* args
     }
     if (passed_over) {
         // No attempt matched: the messages of those passed over, from the
-        // parser itself, in their places.
+        // parser itself, in their places (the same as if each had been
+        // parsed in its turn: the parser and the converters change nothing
+        // when they refuse).
         for (size_t i = 0; i < count; ++i) {
             if (kept.at(i)) continue;
             PyObject* result = nullptr;
@@ -169,6 +191,46 @@ PyObject* dispatch(const PyShBndTypeAccess& type, PyObject* self, PyObject* args
 }
 
 }  // namespace
+
+bool pyshbnd::screen(PyObject* args, PyObject* kwds, const char* const* keywords, const Refuses* refuses,
+                     Py_ssize_t n) {
+    const Py_ssize_t positional = args ? PyTuple_GET_SIZE(args) : 0;
+    if (kwds && !PyDict_Check(kwds)) return true;  // the parser reports it
+    const Py_ssize_t named = kwds ? PyDict_Size(kwds) : 0;
+    // Every parameter is required and takes one argument.
+    if (positional + named != n) return false;
+    for (Py_ssize_t i = 0; i < positional; ++i)
+        if (refuses[i](PyTuple_GET_ITEM(args, i))) return false;
+    if (!named || !keywords) return true;
+    // The named arguments must be exactly the parameters after the
+    // positional ones (the counts agree, so each key names a different one).
+    Py_ssize_t pos = 0;
+    PyObject *key, *value;
+    while (PyDict_Next(kwds, &pos, &key, &value)) {
+        // a key of another form (not ASCII, a str subclass, no str) is the
+        // parser's to judge
+        if (!PyUnicode_CheckExact(key) || !PyUnicode_IS_COMPACT_ASCII(key)) return true;
+        const Py_ssize_t i = keyword_index(key, keywords, positional, n);
+        if (i < 0 || refuses[i](value)) return false;
+    }
+    return true;
+}
+
+PyShBndStreamMemo* PyShBnd_CurrentStreamMemo() { return t_stream_memo; }
+
+int PyShBndStream::convert(PyObject* obj, void* out) {
+    PyShBndStreamMemo* memo = t_stream_memo;
+    if (memo && memo->obj == obj) {
+        *static_cast<VariantArg*>(out) = memo->arg;
+        return 1;
+    }
+    if (!wrpPye_conv_py_to_clr_stream(obj, out)) return 0;
+    if (memo) {
+        memo->obj = obj;
+        memo->arg = *static_cast<VariantArg*>(out);
+    }
+    return 1;
+}
 
 PyObject* PyShBnd_Dispatch(const PyShBndTypeAccess& type, bool check, PyObject* self, PyObject* args,
                            PyObject* kwds, const PyShBndAttempt* attempts, size_t count) {

@@ -254,6 +254,9 @@ struct PyShBndEnum {
     using ret_t = V;
     static void preset(storage& s) { s = 0; }
     static int convert(PyObject* obj, void* out) { return Conv(obj, out); }
+    // Members are instances of the enumeration's class, an int subclass:
+    // anything else, a plain int or a bool is refused.
+    static bool refuses(PyObject* obj) { return !PyLong_Check(obj) || PyLong_CheckExact(obj) || PyBool_Check(obj); }
     static arg_t arg(storage& s) { return s; }
     static PyObject* to_py(ret_t value) { return ToPy(value); }
 };

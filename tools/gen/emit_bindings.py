@@ -452,9 +452,11 @@ class Emitter(object):
         for i, att in enumerate(attempts):
             kw = "k_kw_%s_%s" % (c.key, att.entry)
             w.append("const char* const %s[] = {%s};\n" % (kw, "".join(q(p.keyword) + ", " for p in att.params) + "nullptr"))
-            kinds = [self.kind("ctor" if ctor else att.result, result=True)] + [self.kind(p.type) for p in att.params]
-            rows.append("    {%d, %s, %s, &PyShBnd_Run<%s, %s>},\n" % (
-                c.slot[att.entry], q("O&" * len(att.params)), kw, "true" if instance else "false", ", ".join(kinds)))
+            params = [self.kind(p.type) for p in att.params]
+            kinds = [self.kind("ctor" if ctor else att.result, result=True)] + params
+            rows.append("    {%d, %s, %s, &PyShBnd_Run<%s, %s>, &PyShBnd_Screen<%s>},\n" % (
+                c.slot[att.entry], q("O&" * len(att.params)), kw, "true" if instance else "false", ", ".join(kinds),
+                ", ".join(params)))
         w.append("const PyShBndAttempt %s[] = {\n%s};\n" % (name, "".join(rows)))
         return "".join(w)
 
