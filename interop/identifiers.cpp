@@ -30,6 +30,8 @@ PyObject* PyWrpIdDecimal_AsTuple = nullptr;
 PyObject* PyWrpIdTypeName_RawIOBase = nullptr;
 PyObject* PyWrpIdTypeName_BufferedIOBase = nullptr;
 PyObject* PyWrpIdTypeName_BytesAsStream = nullptr;
+PyObject* PyWrpIdModule_Io = nullptr;
+PyObject* PyWrpIdModule_Quillon = nullptr;
 PyObject* PyWrpIdTypeName_DateTime = nullptr;
 PyObject* PyWrpIdTypeName_TimeZone = nullptr;
 PyObject* PyWrpIdDateTime_Tzinfo = nullptr;
@@ -87,6 +89,8 @@ const IdentifierEntry kIdentifiers[] = {
     {&PyWrpIdTypeName_RawIOBase, "RawIOBase"},
     {&PyWrpIdTypeName_BufferedIOBase, "BufferedIOBase"},
     {&PyWrpIdTypeName_BytesAsStream, "BytesAsStream"},
+    {&PyWrpIdModule_Io, "io"},
+    {&PyWrpIdModule_Quillon, "kavrin.quillon"},
     {&PyWrpIdTypeName_DateTime, "datetime"},
     {&PyWrpIdTypeName_TimeZone, "timezone"},
     {&PyWrpIdDateTime_Tzinfo, "tzinfo"},

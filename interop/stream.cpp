@@ -629,6 +629,77 @@ PyTypeObject PyShStreamWrapper_Type = [] {
 
 // ---- the Stream argument -------------------------------------------------------------------------
 
+namespace {
+
+// The Python stream types a Stream argument may be an instance of:
+// io.RawIOBase and io.BufferedIOBase, then kavrin.quillon.BytesAsStream
+// (fetched only when an object is of neither io type, so that a failing
+// sibling does not refuse io streams). Fetched once and kept while the
+// module each came from is the one in sys.modules.
+// (The modules are held only to be compared.)
+struct StreamTypes {
+    PyObject* io_module = nullptr;
+    PyObject* io_types = nullptr;  // (RawIOBase, BufferedIOBase)
+    PyObject* quillon_module = nullptr;
+    PyObject* all_types = nullptr;  // io_types + BytesAsStream, once fetched
+};
+StreamTypes g_stream_types;
+
+// sys.modules[name] (borrowed), or null.
+PyObject* loaded_module(PyObject* name) { return name ? PyDict_GetItem(PyImport_GetModuleDict(), name) : nullptr; }
+
+// Holds the module now loaded under `name` in `slot`.
+void keep_loaded_module(PyObject*& slot, PyObject* name) {
+    PyObject* module = loaded_module(name);
+    Py_XINCREF(module);
+    Py_XSETREF(slot, module);
+}
+
+// The io types, fetched again when io is not the module they came from.
+// Borrowed, or null with ImportError.
+PyObject* io_stream_types() {
+    StreamTypes& t = g_stream_types;
+    if (t.io_types && loaded_module(PyWrpIdModule_Io) == t.io_module) return t.io_types;
+    PyObject* raw = PyShImport_ImportType("io", PyWrpIdTypeName_RawIOBase);
+    if (!raw) return nullptr;
+    PyObject* buffered = PyShImport_ImportType("io", PyWrpIdTypeName_BufferedIOBase);
+    PyObject* types = buffered ? PyTuple_Pack(2, raw, buffered) : nullptr;
+    Py_DECREF(raw);
+    Py_XDECREF(buffered);
+    if (!types) return nullptr;
+    Py_XSETREF(t.io_types, types);
+    Py_CLEAR(t.all_types);
+    keep_loaded_module(t.io_module, PyWrpIdModule_Io);
+    return types;
+}
+
+// 1 when `obj` is a Python binary stream, 0 when not, -1 with an error.
+int is_python_stream(PyObject* obj) {
+    StreamTypes& t = g_stream_types;
+    PyObject* io_types = io_stream_types();
+    if (!io_types) return -1;
+    if (t.all_types && loaded_module(PyWrpIdModule_Quillon) == t.quillon_module)
+        return PyObject_IsInstance(obj, t.all_types);
+    const int is_io = PyObject_IsInstance(obj, io_types);
+    if (is_io) return is_io;
+    PyObject* sibling = PyShImport_ImportType("kavrin.quillon", PyWrpIdTypeName_BytesAsStream);
+    if (!sibling) return -1;
+    const int result = PyObject_IsInstance(obj, sibling);
+    if (t.io_types == io_types) {  // not replaced meanwhile (the import ran Python code)
+        PyObject* all = PyTuple_Pack(3, PyTuple_GET_ITEM(io_types, 0), PyTuple_GET_ITEM(io_types, 1), sibling);
+        if (all) {
+            Py_XSETREF(t.all_types, all);
+            keep_loaded_module(t.quillon_module, PyWrpIdModule_Quillon);
+        } else if (result >= 0) {
+            PyErr_Clear();  // the types are fetched again next time
+        }
+    }
+    Py_DECREF(sibling);
+    return result;
+}
+
+}  // namespace
+
 int wrpPye_conv_py_to_clr_stream(PyObject* obj, void* out) {
     VariantArg* arg = static_cast<VariantArg*>(out);
     if (obj == Py_None) {
@@ -653,27 +724,12 @@ int wrpPye_conv_py_to_clr_stream(PyObject* obj, void* out) {
             return 1;
         }
     } else {
-        // The io bases and the sibling's stream type, fetched on every call.
-        struct Candidate {
-            const char* module;
-            PyObject* name;
-        };
-        const Candidate candidates[] = {
-            {"io", PyWrpIdTypeName_RawIOBase},
-            {"io", PyWrpIdTypeName_BufferedIOBase},
-            {"kavrin.quillon", PyWrpIdTypeName_BytesAsStream},
-        };
-        for (const Candidate& c : candidates) {
-            PyObject* type = PyShImport_ImportType(c.module, c.name);
-            if (!type) return 0;
-            const int is_instance = PyObject_IsInstance(obj, type);
-            Py_DECREF(type);
-            if (is_instance < 0) return 0;
-            if (is_instance) {
-                arg->kind = kHandlePyDriven;
-                arg->value = obj;
-                return 1;
-            }
+        const int is_stream = is_python_stream(obj);
+        if (is_stream < 0) return 0;
+        if (is_stream) {
+            arg->kind = kHandlePyDriven;
+            arg->value = obj;
+            return 1;
         }
     }
     PyErr_Format(PyExc_TypeError, "can't build Stream from '%s'", Py_TYPE(obj)->tp_name);
