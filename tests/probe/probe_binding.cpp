@@ -3,13 +3,23 @@
 // scheme as the library's modules (in the probe's own copy of the runtime).
 #include "tests/probe/probe.h"
 
+#include "generic/generic_module.h"
+
 #include "bindings/probe_binding.gen.cpp"
 
 namespace {
 
 PyObject* binding_module(PyObject*, PyObject*) {
     static PyObject* module = nullptr;
-    if (!module) module = PyShBnd_InitModule(wrpPy_mldc_0BADF00D_binding);
+    if (!module) {
+        // The generic arguments of the fixture's members are this copy's
+        // converters, which look at this copy's generic types: its _generic
+        // module readies them.
+        PyObject* generic = wrpPygn_mlit_FFFFFFFF_generic_wrappers();
+        if (!generic) return nullptr;
+        Py_DECREF(generic);
+        module = PyShBnd_InitModule(wrpPy_mldc_0BADF00D_binding);
+    }
     Py_XINCREF(module);
     return module;
 }
