@@ -1,6 +1,8 @@
 // The enumeration bindings: every .NET enumeration becomes an IntEnum or
 // IntFlag class of Python's enum module, built once by its module's
-// initialisation from an ordered table of (NAME, value) pairs.
+// initialisation from an ordered table of (NAME, value) pairs: the class the
+// enum module's functional form makes of them, made without its per-member
+// Python code (PyShEnum_MakeClass).
 //
 // Unlike the class types, an enumeration has no static type object: its
 // class is made at run time and kept in a process-wide class slot, through
@@ -122,6 +124,22 @@ struct PyShEnumDesc {
     PyObject** slot;       // receives a strong reference to the class
     PyMethodDef* builtins; // the eight built-ins, in their fixed order, null-ended
 };
+
+// What makes an enumeration class: its name, the module that holds it, the
+// base (IntFlag or IntEnum), the width of its values and its members.
+struct PyShEnumClassDesc {
+    const char* name;
+    const char* module;
+    bool flag;
+    PyShEnumWidth width;
+    const PyShEnumMember* members;
+    size_t member_count;
+};
+
+// The class alone (new reference, or NULL with an error): what the enum
+// module's functional form makes of the pairs, made without its per-member
+// work where the names allow (enums.cpp says how).
+PyObject* PyShEnum_MakeClass(const PyShEnumClassDesc& desc);
 
 // Builds the class from the pairs, stores it in the slot, sets the castable
 // marker to Ellipsis and installs the built-ins. A new reference, or NULL
