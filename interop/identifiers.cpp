@@ -32,6 +32,7 @@ PyObject* PyWrpIdTypeName_BufferedIOBase = nullptr;
 PyObject* PyWrpIdTypeName_BytesAsStream = nullptr;
 PyObject* PyWrpIdModule_Io = nullptr;
 PyObject* PyWrpIdModule_Quillon = nullptr;
+PyObject* PyWrpIdModule_Uuid = nullptr;
 PyObject* PyWrpIdTypeName_DateTime = nullptr;
 PyObject* PyWrpIdTypeName_TimeZone = nullptr;
 PyObject* PyWrpIdDateTime_Tzinfo = nullptr;
@@ -91,6 +92,7 @@ const IdentifierEntry kIdentifiers[] = {
     {&PyWrpIdTypeName_BytesAsStream, "BytesAsStream"},
     {&PyWrpIdModule_Io, "io"},
     {&PyWrpIdModule_Quillon, "kavrin.quillon"},
+    {&PyWrpIdModule_Uuid, "uuid"},
     {&PyWrpIdTypeName_DateTime, "datetime"},
     {&PyWrpIdTypeName_TimeZone, "timezone"},
     {&PyWrpIdDateTime_Tzinfo, "tzinfo"},

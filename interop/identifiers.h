@@ -41,6 +41,7 @@ extern PyObject* PyWrpIdTypeName_BufferedIOBase;
 extern PyObject* PyWrpIdTypeName_BytesAsStream;
 extern PyObject* PyWrpIdModule_Io;       // "io"
 extern PyObject* PyWrpIdModule_Quillon;  // "kavrin.quillon"
+extern PyObject* PyWrpIdModule_Uuid;     // "uuid"
 
 extern PyObject* PyWrpIdTypeName_DateTime;
 extern PyObject* PyWrpIdTypeName_TimeZone;

@@ -212,6 +212,30 @@ PyObject* PyShImport_ImportType(const char* module_name, PyObject* attr)
     return result;
 }
 
+namespace {
+
+// sys.modules[name] (borrowed), or null.
+PyObject* loaded_module(PyObject* name) { return name ? PyDict_GetItem(PyImport_GetModuleDict(), name) : nullptr; }
+
+}  // namespace
+
+bool PyShKeptType_IsCurrent(const PyShKeptType& kept)
+{
+    return kept.type && loaded_module(*kept.key) == kept.loaded;
+}
+
+PyObject* PyShKeptType_Get(PyShKeptType& kept)
+{
+    if (PyShKeptType_IsCurrent(kept)) return kept.type;
+    PyObject* type = PyShImport_ImportType(kept.module, *kept.attribute);
+    if (!type) return nullptr;
+    Py_XSETREF(kept.type, type);
+    PyObject* loaded = loaded_module(*kept.key);
+    Py_XINCREF(loaded);
+    Py_XSETREF(kept.loaded, loaded);
+    return type;
+}
+
 int PyShModule_AddType(PyObject* module, PyTypeObject* type, const char* name)
 {
     if (PyType_Ready(type) < 0) {

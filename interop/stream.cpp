@@ -634,67 +634,51 @@ namespace {
 // The Python stream types a Stream argument may be an instance of:
 // io.RawIOBase and io.BufferedIOBase, then kavrin.quillon.BytesAsStream
 // (fetched only when an object is of neither io type, so that a failing
-// sibling does not refuse io streams). Fetched once and kept while the
-// module each came from is the one in sys.modules.
-// (The modules are held only to be compared.)
+// sibling does not refuse io streams); each kept while its module is
+// loaded, and the tuples of them that decide with one instance test.
 struct StreamTypes {
-    PyObject* io_module = nullptr;
-    PyObject* io_types = nullptr;  // (RawIOBase, BufferedIOBase)
-    PyObject* quillon_module = nullptr;
-    PyObject* all_types = nullptr;  // io_types + BytesAsStream, once fetched
+    PyShKeptType raw{"io", &PyWrpIdModule_Io, &PyWrpIdTypeName_RawIOBase};
+    PyShKeptType buffered{"io", &PyWrpIdModule_Io, &PyWrpIdTypeName_BufferedIOBase};
+    PyShKeptType sibling{"kavrin.quillon", &PyWrpIdModule_Quillon, &PyWrpIdTypeName_BytesAsStream};
+    PyObject* io_types = nullptr;   // (raw, buffered)
+    PyObject* all_types = nullptr;  // (raw, buffered, sibling)
 };
 StreamTypes g_stream_types;
 
-// sys.modules[name] (borrowed), or null.
-PyObject* loaded_module(PyObject* name) { return name ? PyDict_GetItem(PyImport_GetModuleDict(), name) : nullptr; }
-
-// Holds the module now loaded under `name` in `slot`.
-void keep_loaded_module(PyObject*& slot, PyObject* name) {
-    PyObject* module = loaded_module(name);
-    Py_XINCREF(module);
-    Py_XSETREF(slot, module);
+// Whether `tuple` holds exactly these types.
+bool holds(PyObject* tuple, PyObject* const* types, Py_ssize_t n) {
+    if (!tuple || PyTuple_GET_SIZE(tuple) != n) return false;
+    for (Py_ssize_t i = 0; i < n; ++i)
+        if (PyTuple_GET_ITEM(tuple, i) != types[i]) return false;
+    return true;
 }
 
-// The io types, fetched again when io is not the module they came from.
-// Borrowed, or null with ImportError.
-PyObject* io_stream_types() {
-    StreamTypes& t = g_stream_types;
-    if (t.io_types && loaded_module(PyWrpIdModule_Io) == t.io_module) return t.io_types;
-    PyObject* raw = PyShImport_ImportType("io", PyWrpIdTypeName_RawIOBase);
-    if (!raw) return nullptr;
-    PyObject* buffered = PyShImport_ImportType("io", PyWrpIdTypeName_BufferedIOBase);
-    PyObject* types = buffered ? PyTuple_Pack(2, raw, buffered) : nullptr;
-    Py_DECREF(raw);
-    Py_XDECREF(buffered);
-    if (!types) return nullptr;
-    Py_XSETREF(t.io_types, types);
-    Py_CLEAR(t.all_types);
-    keep_loaded_module(t.io_module, PyWrpIdModule_Io);
-    return types;
+// `slot` made to hold exactly these types; false with an error.
+bool hold(PyObject*& slot, PyObject* const* types, Py_ssize_t n) {
+    if (holds(slot, types, n)) return true;
+    PyObject* tuple = PyTuple_New(n);
+    if (!tuple) return false;
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        Py_INCREF(types[i]);
+        PyTuple_SET_ITEM(tuple, i, types[i]);
+    }
+    Py_XSETREF(slot, tuple);
+    return true;
 }
 
 // 1 when `obj` is a Python binary stream, 0 when not, -1 with an error.
 int is_python_stream(PyObject* obj) {
     StreamTypes& t = g_stream_types;
-    PyObject* io_types = io_stream_types();
-    if (!io_types) return -1;
-    if (t.all_types && loaded_module(PyWrpIdModule_Quillon) == t.quillon_module)
-        return PyObject_IsInstance(obj, t.all_types);
-    const int is_io = PyObject_IsInstance(obj, io_types);
+    PyObject* types[3] = {PyShKeptType_Get(t.raw), nullptr, nullptr};
+    if (!types[0] || !(types[1] = PyShKeptType_Get(t.buffered))) return -1;
+    types[2] = t.sibling.type;
+    if (PyShKeptType_IsCurrent(t.sibling) && holds(t.all_types, types, 3)) return PyObject_IsInstance(obj, t.all_types);
+    if (!hold(t.io_types, types, 2)) return -1;
+    const int is_io = PyObject_IsInstance(obj, t.io_types);
     if (is_io) return is_io;
-    PyObject* sibling = PyShImport_ImportType("kavrin.quillon", PyWrpIdTypeName_BytesAsStream);
-    if (!sibling) return -1;
-    const int result = PyObject_IsInstance(obj, sibling);
-    if (t.io_types == io_types) {  // not replaced meanwhile (the import ran Python code)
-        PyObject* all = PyTuple_Pack(3, PyTuple_GET_ITEM(io_types, 0), PyTuple_GET_ITEM(io_types, 1), sibling);
-        if (all) {
-            Py_XSETREF(t.all_types, all);
-            keep_loaded_module(t.quillon_module, PyWrpIdModule_Quillon);
-        } else if (result >= 0) {
-            PyErr_Clear();  // the types are fetched again next time
-        }
-    }
-    Py_DECREF(sibling);
+    if (!(types[2] = PyShKeptType_Get(t.sibling))) return -1;
+    const int result = PyObject_IsInstance(obj, types[2]);
+    if (!hold(t.all_types, types, 3) && result >= 0) PyErr_Clear();  // made again next time
     return result;
 }
 
