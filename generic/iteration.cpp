@@ -7,10 +7,7 @@
 
 namespace gn_iteration {
 
-int is_flag_member(PyObject* obj) {
-    static PyObject* name = nullptr;
-    return PyShEnum_IsFlagMember(obj, name);
-}
+int is_flag_member(PyObject* obj) { return PyShEnum_IsFlagMember(obj); }
 
 }  // namespace gn_iteration
 

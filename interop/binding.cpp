@@ -61,18 +61,64 @@ private:
     size_t count_ = 0;
 };
 
-// The position of keyword `key` (an exact, compact ASCII str) among
+// The position of the keyword `text` (`length` bytes, no NUL) among
 // keywords[from, n), or -1.
-Py_ssize_t keyword_index(PyObject* key, const char* const* keywords, Py_ssize_t from, Py_ssize_t n) {
-    const Py_ssize_t length = PyUnicode_GET_LENGTH(key);
-    const char* text = static_cast<const char*>(PyUnicode_DATA(key));
+Py_ssize_t keyword_index(const char* text, Py_ssize_t length, const char* const* keywords, Py_ssize_t from,
+                         Py_ssize_t n) {
     for (Py_ssize_t i = from; i < n; ++i) {
+        // compared up to the keyword's end, which the text (no NUL) never matches
         const char* keyword = keywords[i];
-        if (keyword[0] == text[0] && std::strlen(keyword) == static_cast<size_t>(length) &&
-            std::memcmp(keyword, text, static_cast<size_t>(length)) == 0)
-            return i;
+        Py_ssize_t k = 0;
+        while (k < length && keyword[k] == text[k]) ++k;
+        if (k == length && keyword[k] == '\0') return i;
     }
     return -1;
+}
+
+// The call taken apart for the screens.
+void read_call(PyObject* args, PyObject* kwds, PyShBndCall& call) {
+    call.args = args;
+    call.positional = args ? PyTuple_GET_SIZE(args) : 0;
+    call.named = 0;
+    call.names_read = true;
+    if (!kwds) return;
+    if (!PyDict_Check(kwds)) {  // the parser reports it
+        call.names_read = false;
+        return;
+    }
+    call.named = PyDict_Size(kwds);
+    if (call.named > PyShBndCall::kMaxNamed) {
+        call.names_read = false;
+        return;
+    }
+    Py_ssize_t pos = 0, i = 0;
+    PyObject *key, *value;
+    while (PyDict_Next(kwds, &pos, &key, &value)) {
+        if (!PyUnicode_CheckExact(key) || !PyUnicode_IS_COMPACT_ASCII(key)) {
+            call.names_read = false;
+            return;
+        }
+        const char* text = static_cast<const char*>(PyUnicode_DATA(key));
+        const Py_ssize_t length = PyUnicode_GET_LENGTH(key);
+        if (length == 0 || std::strlen(text) != static_cast<size_t>(length)) {
+            call.names_read = false;
+            return;
+        }
+        call.key[i] = text;
+        call.key_length[i] = length;
+        call.value[i] = value;
+        ++i;
+    }
+}
+
+// Whether the attempt has as many parameters (its keywords) as the call has
+// arguments: the first test of every screen, made here without calling it.
+bool may_take(const PyShBndAttempt& attempt, const PyShBndCall& call) {
+    if (!attempt.keywords) return true;
+    const Py_ssize_t given = call.positional + call.named;
+    Py_ssize_t n = 0;
+    while (attempt.keywords[n] && n <= given) ++n;
+    return n == given;
 }
 
 thread_local PyShBndStreamMemo* t_stream_memo = nullptr;
@@ -138,12 +184,14 @@ PyObject* dispatch(const PyShBndTypeAccess& type, PyObject* self, PyObject* args
     KeptErrors kept(storage);
     PyShBndStreamMemo memo;
     StreamMemoScope memo_scope(&memo);
+    PyShBndCall call;
+    read_call(args, kwds, call);
     void* const* slots = type.slots();
     bool passed_over = false;
     for (size_t i = 0; i < count; ++i) {
         void* fn = pyshbnd::checked_slot(slots, attempts[i].slot, type.host_message);
         if (!fn) return nullptr;
-        if (attempts[i].screen && !attempts[i].screen(attempts[i], args, kwds)) {
+        if (attempts[i].screen && (!may_take(attempts[i], call) || !attempts[i].screen(attempts[i], call))) {
             kept.keep(nullptr);  // its message is made below, if needed
             passed_over = true;
             continue;
@@ -192,26 +240,15 @@ PyObject* dispatch(const PyShBndTypeAccess& type, PyObject* self, PyObject* args
 
 }  // namespace
 
-bool pyshbnd::screen(PyObject* args, PyObject* kwds, const char* const* keywords, const Refuses* refuses,
-                     Py_ssize_t n) {
-    const Py_ssize_t positional = args ? PyTuple_GET_SIZE(args) : 0;
-    if (kwds && !PyDict_Check(kwds)) return true;  // the parser reports it
-    const Py_ssize_t named = kwds ? PyDict_Size(kwds) : 0;
-    // Every parameter is required and takes one argument.
-    if (positional + named != n) return false;
-    for (Py_ssize_t i = 0; i < positional; ++i)
-        if (refuses[i](PyTuple_GET_ITEM(args, i))) return false;
-    if (!named || !keywords) return true;
+bool pyshbnd::screen(const PyShBndCall& call, const char* const* keywords, const Refuses* refuses, Py_ssize_t n) {
+    for (Py_ssize_t i = 0; i < call.positional; ++i)
+        if (refuses[i](PyTuple_GET_ITEM(call.args, i))) return false;
+    if (!call.named || !keywords || !call.names_read) return true;
     // The named arguments must be exactly the parameters after the
     // positional ones (the counts agree, so each key names a different one).
-    Py_ssize_t pos = 0;
-    PyObject *key, *value;
-    while (PyDict_Next(kwds, &pos, &key, &value)) {
-        // a key of another form (not ASCII, a str subclass, no str) is the
-        // parser's to judge
-        if (!PyUnicode_CheckExact(key) || !PyUnicode_IS_COMPACT_ASCII(key)) return true;
-        const Py_ssize_t i = keyword_index(key, keywords, positional, n);
-        if (i < 0 || refuses[i](value)) return false;
+    for (Py_ssize_t k = 0; k < call.named; ++k) {
+        const Py_ssize_t i = keyword_index(call.key[k], call.key_length[k], keywords, call.positional, n);
+        if (i < 0 || refuses[i](call.value[k])) return false;
     }
     return true;
 }

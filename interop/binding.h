@@ -492,7 +492,21 @@ void* checked_slot(void* const* slots, int index, const std::string& (*message)(
 struct PyShBndAttempt;
 typedef int (*PyShBndRunner)(const PyShBndAttempt& attempt, void* slot, PyObject* self, PyObject* args,
                              PyObject* kwds, PyObject** result);
-typedef bool (*PyShBndScreen)(const PyShBndAttempt& attempt, PyObject* args, PyObject* kwds);
+
+// The arguments of one call as the screens read them, taken apart once per
+// dispatch: the counts and, when every key is an exact ASCII str without a
+// NUL and there are at most kMaxNamed, the named arguments.
+struct PyShBndCall {
+    static constexpr Py_ssize_t kMaxNamed = 8;
+    PyObject* args;
+    Py_ssize_t positional;
+    Py_ssize_t named;
+    bool names_read;  // false: the keywords are left to the parser
+    const char* key[kMaxNamed];
+    Py_ssize_t key_length[kMaxNamed];
+    PyObject* value[kMaxNamed];
+};
+typedef bool (*PyShBndScreen)(const PyShBndAttempt& attempt, const PyShBndCall& call);
 struct PyShBndAttempt {
     int slot;
     const char* format;
@@ -516,7 +530,7 @@ struct refusal<P, std::void_t<decltype(P::refuses(std::declval<PyObject*>()))>> 
 };
 
 // See PyShBnd_Screen; `refuses` holds the tests of the n parameters.
-bool screen(PyObject* args, PyObject* kwds, const char* const* keywords, const Refuses* refuses, Py_ssize_t n);
+bool screen(const PyShBndCall& call, const char* const* keywords, const Refuses* refuses, Py_ssize_t n);
 
 }  // namespace pyshbnd
 
@@ -527,9 +541,12 @@ bool screen(PyObject* args, PyObject* kwds, const char* const* keywords, const R
 // argument that its parameter's kind refuses (Kind::refuses). Raises nothing
 // and runs no Python code; what it cannot decide it leaves to the parser.
 template <class... P>
-bool PyShBnd_Screen(const PyShBndAttempt& attempt, PyObject* args, PyObject* kwds) {
-    static constexpr pyshbnd::Refuses refuses[sizeof...(P) + 1] = {&pyshbnd::refusal<P>::test..., nullptr};
-    return pyshbnd::screen(args, kwds, attempt.keywords, refuses, static_cast<Py_ssize_t>(sizeof...(P)));
+bool PyShBnd_Screen(const PyShBndAttempt& attempt, const PyShBndCall& call) {
+    constexpr Py_ssize_t n = static_cast<Py_ssize_t>(sizeof...(P));
+    // every parameter is required and takes one argument
+    if (call.positional + call.named != n) return false;
+    static constexpr pyshbnd::Refuses refuses[n + 1] = {&pyshbnd::refusal<P>::test..., nullptr};
+    return pyshbnd::screen(call, attempt.keywords, refuses, n);
 }
 
 // The stream argument that the current dispatch on this thread took last

@@ -33,6 +33,8 @@ PyObject* PyWrpIdTypeName_BytesAsStream = nullptr;
 PyObject* PyWrpIdModule_Io = nullptr;
 PyObject* PyWrpIdModule_Quillon = nullptr;
 PyObject* PyWrpIdModule_Uuid = nullptr;
+PyObject* PyWrpIdModule_Enum = nullptr;
+PyObject* PyWrpIdTypeName_Flag = nullptr;
 PyObject* PyWrpIdTypeName_DateTime = nullptr;
 PyObject* PyWrpIdTypeName_TimeZone = nullptr;
 PyObject* PyWrpIdDateTime_Tzinfo = nullptr;
@@ -93,6 +95,8 @@ const IdentifierEntry kIdentifiers[] = {
     {&PyWrpIdModule_Io, "io"},
     {&PyWrpIdModule_Quillon, "kavrin.quillon"},
     {&PyWrpIdModule_Uuid, "uuid"},
+    {&PyWrpIdModule_Enum, "enum"},
+    {&PyWrpIdTypeName_Flag, "Flag"},
     {&PyWrpIdTypeName_DateTime, "datetime"},
     {&PyWrpIdTypeName_TimeZone, "timezone"},
     {&PyWrpIdDateTime_Tzinfo, "tzinfo"},

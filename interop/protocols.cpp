@@ -102,10 +102,7 @@ PyObject* iterable_tp_new(PyTypeObject* type, PyObject*, PyObject*) {
 
 // enum.Flag members are not enumerables (on 3.11 they are iterable).
 // 1 a flag member, 0 not, -1 with an error.
-int is_flag_member(PyObject* obj) {
-    static PyObject* name = nullptr;
-    return PyShEnum_IsFlagMember(obj, name);
-}
+int is_flag_member(PyObject* obj) { return PyShEnum_IsFlagMember(obj); }
 
 int refuse_iterable(PyObject* obj) {
     PyErr_Format(PyExc_TypeError, "can't build IEnumerable value from '%s'", Py_TYPE(obj)->tp_name);

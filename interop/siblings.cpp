@@ -253,14 +253,13 @@ int PyShModule_AddType(PyObject* module, PyTypeObject* type, const char* name)
     return 0;
 }
 
-int PyShEnum_IsFlagMember(PyObject* obj, PyObject*& name) {
-    if (!name) {
-        name = PyUnicode_InternFromString("Flag");
-        if (!name) return -1;
-    }
-    PyObject* flag = PyShImport_ImportType("enum", name);
-    if (!flag) return -1;
-    const int result = PyObject_IsInstance(obj, flag);
-    Py_DECREF(flag);
-    return result;
+int PyShEnum_IsFlagMember(PyObject* obj) {
+    // the built-in collections are never flags (nor can they claim another class)
+    if (PyList_CheckExact(obj) || PyTuple_CheckExact(obj) || PyDict_CheckExact(obj) || Py_TYPE(obj) == &PySet_Type ||
+        PyFrozenSet_CheckExact(obj))
+        return 0;
+    static PyShKeptType flag{"enum", &PyWrpIdModule_Enum, &PyWrpIdTypeName_Flag};
+    PyObject* type = PyShKeptType_Get(flag);
+    if (!type) return -1;
+    return PyObject_IsInstance(obj, type);
 }

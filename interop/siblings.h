@@ -62,9 +62,9 @@ PyObject* PyShKeptType_Get(PyShKeptType& kept);
 bool PyShKeptType_IsCurrent(const PyShKeptType& kept);
 
 // Whether `obj` is an enum.Flag member (on 3.11 those are iterable, yet no
-// enumerables): 1, 0, or -1 with an error. `name` is the caller's cache of
-// the interned attribute name "Flag" (made on first use).
-int PyShEnum_IsFlagMember(PyObject* obj, PyObject*& name);
+// enumerables): 1, 0, or -1 with an error (enum.Flag kept while enum is
+// loaded).
+int PyShEnum_IsFlagMember(PyObject* obj);
 
 // Readies `type` and adds it to `module` as `name`. 0, or -1 with ImportError
 // set (-1015 not ready, -1014 not added).
