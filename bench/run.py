@@ -18,9 +18,9 @@ and subtracted. The figure is the best repetition; the median is kept in the
 JSON. The ratio is module / baseline (1.00: as fast as the hand-written limit);
 "extra" is module - baseline, the module's own cost per operation in the unit.
 
-Three figures are measured apart: the enumeration classes of the tree made
-again by the runtime beside the enum module's functional form (per class,
-best of several); the first use of a class of 2,000 static fields, in fresh
+Three figures are measured apart: the enumeration classes of the tree built
+again as their modules build them, beside the same build through the enum
+module's functional form (per class, best of several); the first use of a class of 2,000 static fields, in fresh
 interpreters (the module binds its host's entries, the baseline resolves the
 one entry it calls); and the import of the whole module tree beside a bare
 interpreter start.
@@ -265,26 +265,25 @@ def run_first_use(runs):
 
 
 def run_enum_classes(reps):
-    """Every enumeration class of the tree made again by the runtime's class
-    maker and by the enum module's functional form (best of `reps` each)."""
+    """Every enumeration class of the tree built again as its module builds
+    it (class, marker, built-ins), its class made by the runtime and by the
+    enum module's functional form (best of `reps` each)."""
     tables = [(c.__name__, c.__module__, issubclass(c, enum.Flag), [(n, m._value_) for n, m in c.__members__.items()])
               for c in tree_enumerations()]
     ours, api = [], []
     for name, module, flag, pairs in tables:
-        base = enum.IntFlag if flag else enum.IntEnum
         best = [float("inf"), float("inf")]
         for r in range(reps):
-            for i, make in ((0, lambda: probe.make_enum_class(name, module, flag, "Int64", pairs)),
-                            (1, lambda: base(name, pairs, module=module))):
+            for i in (0, 1):
                 t0 = time.perf_counter_ns()
-                make()
+                probe.build_enum(name, module, flag, "Int64", pairs, i == 1)
                 best[i] = min(best[i], (time.perf_counter_ns() - t0) / 1e3)
         ours.append(best[0])
         api.append(best[1])
     m, b = statistics.mean(ours), statistics.mean(api)
     slowest = min(a / o for a, o in zip(api, ours))
-    label = "enumeration class, mean of the tree's %d" % len(tables)
-    print("%-54s %10.1f %10.1f %-6s %6.2f %9.1f  (baseline: the enum module; least speed-up %.1fx)"
+    label = "enumeration class built, mean of the tree's %d" % len(tables)
+    print("%-54s %10.1f %10.1f %-6s %6.2f %9.1f  (baseline: through the enum module; least speed-up %.1fx)"
           % (label, m, b, "us", m / b, m - b, slowest))
     return {"key": "enum_class", "label": label, "unit": "us", "classes": len(tables), "module_mean": m,
             "baseline_mean": b, "ratio": m / b, "least_speedup": slowest, "module_all": ours, "baseline_all": api}

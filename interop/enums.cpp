@@ -95,7 +95,9 @@ PyObject* finish_cast(const PyShEnumTarget& t, int32_t status, int64_t value) {
 // Python 3.11's IntFlag makes every negative value positive (it adds the
 // class's bit mask plus one), so a .NET value with its top bit set would not
 // come back as itself. The classes of flag enumerations get this _missing_,
-// which keeps a negative value as it is and leaves all others to IntFlag.
+// which keeps a negative value as it is and leaves all others to IntFlag
+// (keep_negative makes it; the class's setattr would do nothing more than
+// type's for this name, so it is stored through type's).
 const char kKeepNegativeSource[] =
     "def keep_negative(cls):\n"
     "    stock = cls._missing_\n"
@@ -108,7 +110,7 @@ const char kKeepNegativeSource[] =
     "            pseudo._name_ = '|'.join(names) or None\n"
     "            return cls._value2member_map_.setdefault(value, pseudo)\n"
     "        return stock(value)\n"
-    "    cls._missing_ = classmethod(_missing_)\n";
+    "    return classmethod(_missing_)\n";
 
 int keep_negative_flags(PyObject* cls) {
     if (PY_VERSION_HEX < 0x030B0000) return 0;
@@ -134,10 +136,12 @@ int keep_negative_flags(PyObject* cls) {
             return -1;
         }
     }
-    PyObject* r = PyObject_CallFunctionObjArgs(fn, cls, nullptr);
-    if (!r) return -1;
-    Py_DECREF(r);
-    return 0;
+    PyObject* missing = PyObject_CallFunctionObjArgs(fn, cls, nullptr);
+    if (!missing) return -1;
+    static PyObject* name = PyUnicode_InternFromString("_missing_");
+    const int rc = name ? PyType_Type.tp_setattro(cls, name, missing) : -1;
+    Py_DECREF(missing);
+    return rc;
 }
 
 // The class through the functional form of the enum module, told the module
@@ -446,9 +450,9 @@ PyObject* make_class(const PyShEnumClassDesc& d) {
     return make_class_by_api(d);
 }
 
-PyObject* build(const PyShEnumDesc& d) {
+PyObject* build(const PyShEnumDesc& d, bool through_enum_module) {
     const PyShEnumClassDesc c = {d.name, d.module, d.flag, d.width, d.members, d.member_count};
-    PyObject* cls = make_class(c);
+    PyObject* cls = through_enum_module ? make_class_by_api(c) : make_class(c);
     if (!cls) return nullptr;
     if (!PyType_Check(cls)) {
         Py_DECREF(cls);
@@ -494,9 +498,9 @@ PyObject* PyShEnum_MakeClass(const PyShEnumClassDesc& desc) {
     }
 }
 
-PyObject* PyShEnum_Build(const PyShEnumDesc& desc) {
+PyObject* PyShEnum_Build(const PyShEnumDesc& desc, bool through_enum_module) {
     try {
-        return build(desc);
+        return build(desc, through_enum_module);
     } catch (...) {
         fn_set_py_error_from_cpp_exception();
         return nullptr;

@@ -144,7 +144,9 @@ PyObject* PyShEnum_MakeClass(const PyShEnumClassDesc& desc);
 // Builds the class from the pairs, stores it in the slot, sets the castable
 // marker to Ellipsis and installs the built-ins. A new reference, or NULL
 // with an error set (ImportError -1021 / -1020 for the marker / a built-in).
-PyObject* PyShEnum_Build(const PyShEnumDesc& desc);
+// `through_enum_module`: the class made by the enum module's functional form
+// alone, as a measure of what PyShEnum_MakeClass saves.
+PyObject* PyShEnum_Build(const PyShEnumDesc& desc, bool through_enum_module = false);
 
 // The argument converter: only the class in the slot or its subclasses (the
 // members and, for a flag enumeration, their combinations) pass; TypeError
