@@ -111,14 +111,11 @@ void read_call(PyObject* args, PyObject* kwds, PyShBndCall& call) {
     }
 }
 
-// Whether the attempt has as many parameters (its keywords) as the call has
-// arguments: the first test of every screen, made here without calling it.
-bool may_take(const PyShBndAttempt& attempt, const PyShBndCall& call) {
-    if (!attempt.keywords) return true;
-    const Py_ssize_t given = call.positional + call.named;
-    Py_ssize_t n = 0;
-    while (attempt.keywords[n] && n <= given) ++n;
-    return n == given;
+// False when the attempt's screen finds that the call cannot bind it.
+bool may_bind(const PyShBndAttempt& attempt, const PyShBndCall& call) {
+    const PyShBndScreen* screen = attempt.screen;
+    if (!screen) return true;
+    return screen->parameters == call.positional + call.named && screen->test(attempt, call);
 }
 
 thread_local PyShBndStreamMemo* t_stream_memo = nullptr;
@@ -191,7 +188,7 @@ PyObject* dispatch(const PyShBndTypeAccess& type, PyObject* self, PyObject* args
     for (size_t i = 0; i < count; ++i) {
         void* fn = pyshbnd::checked_slot(slots, attempts[i].slot, type.host_message);
         if (!fn) return nullptr;
-        if (attempts[i].screen && (!may_take(attempts[i], call) || !attempts[i].screen(attempts[i], call))) {
+        if (!may_bind(attempts[i], call)) {
             kept.keep(nullptr);  // its message is made below, if needed
             passed_over = true;
             continue;

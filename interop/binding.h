@@ -488,7 +488,7 @@ void* checked_slot(void* const* slots, int index, const std::string& (*message)(
 // One overload attempt of a constructor or method: its entry's slot, its
 // format ("O&" per parameter) and keywords (null-ended), the runner that the
 // generator picks by the attempt's value signature, and the screen of its
-// parameter kinds (PyShBnd_Screen<P...>).
+// parameter kinds (&PyShBndParams<P...>::screen).
 struct PyShBndAttempt;
 typedef int (*PyShBndRunner)(const PyShBndAttempt& attempt, void* slot, PyObject* self, PyObject* args,
                              PyObject* kwds, PyObject** result);
@@ -506,13 +506,19 @@ struct PyShBndCall {
     Py_ssize_t key_length[kMaxNamed];
     PyObject* value[kMaxNamed];
 };
-typedef bool (*PyShBndScreen)(const PyShBndAttempt& attempt, const PyShBndCall& call);
+// What the dispatcher asks of an attempt before parsing: its number of
+// parameters, and the test of the arguments against them (see
+// PyShBndParams). One per parameter signature, shared by its attempts.
+struct PyShBndScreen {
+    Py_ssize_t parameters;
+    bool (*test)(const PyShBndAttempt& attempt, const PyShBndCall& call);
+};
 struct PyShBndAttempt {
     int slot;
     const char* format;
     const char* const* keywords;
     PyShBndRunner run;
-    PyShBndScreen screen;
+    const PyShBndScreen* screen;
 };
 
 namespace pyshbnd {
@@ -529,25 +535,27 @@ struct refusal<P, std::void_t<decltype(P::refuses(std::declval<PyObject*>()))>> 
     static bool test(PyObject* obj) { return P::refuses(obj); }
 };
 
-// See PyShBnd_Screen; `refuses` holds the tests of the n parameters.
+// See PyShBndParams; `refuses` holds the tests of the n parameters.
 bool screen(const PyShBndCall& call, const char* const* keywords, const Refuses* refuses, Py_ssize_t n);
 
 }  // namespace pyshbnd
 
-// Whether the arguments may bind an attempt of parameter kinds P...; false
-// only when the argument parser would certainly refuse them: another
-// number of arguments than parameters (every parameter is required), a
-// keyword that is not one of the attempt's remaining parameters, or an
-// argument that its parameter's kind refuses (Kind::refuses). Raises nothing
-// and runs no Python code; what it cannot decide it leaves to the parser.
+// The screen of parameter kinds P...: the arguments may bind such an attempt
+// unless the argument parser would certainly refuse them: another number of
+// arguments than parameters (every parameter is required; the dispatcher
+// compares the counts), a keyword that is not one of the attempt's remaining
+// parameters, or an argument that its parameter's kind refuses
+// (Kind::refuses). The test raises nothing and runs no Python code; what it
+// cannot decide it leaves to the parser.
 template <class... P>
-bool PyShBnd_Screen(const PyShBndAttempt& attempt, const PyShBndCall& call) {
-    constexpr Py_ssize_t n = static_cast<Py_ssize_t>(sizeof...(P));
-    // every parameter is required and takes one argument
-    if (call.positional + call.named != n) return false;
-    static constexpr pyshbnd::Refuses refuses[n + 1] = {&pyshbnd::refusal<P>::test..., nullptr};
-    return pyshbnd::screen(call, attempt.keywords, refuses, n);
-}
+struct PyShBndParams {
+    static constexpr Py_ssize_t n = static_cast<Py_ssize_t>(sizeof...(P));
+    static bool test(const PyShBndAttempt& attempt, const PyShBndCall& call) {
+        static constexpr pyshbnd::Refuses refuses[n + 1] = {&pyshbnd::refusal<P>::test..., nullptr};
+        return pyshbnd::screen(call, attempt.keywords, refuses, n);
+    }
+    static constexpr PyShBndScreen screen = {n, &test};
+};
 
 // The stream argument that the current dispatch on this thread took last
 // (its object and what it became), or null outside a dispatch. A nested

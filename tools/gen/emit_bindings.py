@@ -454,7 +454,7 @@ class Emitter(object):
             w.append("const char* const %s[] = {%s};\n" % (kw, "".join(q(p.keyword) + ", " for p in att.params) + "nullptr"))
             params = [self.kind(p.type) for p in att.params]
             kinds = [self.kind("ctor" if ctor else att.result, result=True)] + params
-            rows.append("    {%d, %s, %s, &PyShBnd_Run<%s, %s>, &PyShBnd_Screen<%s>},\n" % (
+            rows.append("    {%d, %s, %s, &PyShBnd_Run<%s, %s>, &PyShBndParams<%s>::screen},\n" % (
                 c.slot[att.entry], q("O&" * len(att.params)), kw, "true" if instance else "false", ", ".join(kinds),
                 ", ".join(params)))
         w.append("const PyShBndAttempt %s[] = {\n%s};\n" % (name, "".join(rows)))
