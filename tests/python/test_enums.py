@@ -329,7 +329,7 @@ class EnumClassMakingTests(unittest.TestCase):
             self.assertEqual(str(cm.exception), str(expected.exception))
 
     def test_every_class_of_the_tree(self):
-        classes = tree_enumerations()
+        classes = tree_enumerations() + [fixture.SampleFlags, fixture.SampleWide, fixture.SampleByte]
         self.assertIn(email.MailPriority, classes)
         for cls in classes:
             with self.subTest(cls.__qualname__, module=cls.__module__):
