@@ -250,8 +250,6 @@ bool pyshbnd::screen(const PyShBndCall& call, const char* const* keywords, const
     return true;
 }
 
-PyShBndStreamMemo* PyShBnd_CurrentStreamMemo() { return t_stream_memo; }
-
 int PyShBndStream::convert(PyObject* obj, void* out) {
     PyShBndStreamMemo* memo = t_stream_memo;
     if (memo && memo->obj == obj) {

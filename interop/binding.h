@@ -557,14 +557,13 @@ struct PyShBndParams {
     static constexpr PyShBndScreen screen = {n, &test};
 };
 
-// The stream argument that the current dispatch on this thread took last
-// (its object and what it became), or null outside a dispatch. A nested
-// dispatch has its own.
+// The stream argument that a dispatch took last (its object and what it
+// became); each dispatch on a thread has its own, which PyShBndStream's
+// converter consults while it runs (a nested dispatch has its own).
 struct PyShBndStreamMemo {
     PyObject* obj = nullptr;
     VariantArg arg = {kHandleRefObject, nullptr};
 };
-PyShBndStreamMemo* PyShBnd_CurrentStreamMemo();
 
 // The runner of one value signature. Presets the outputs, parses; 0 when the
 // parse failed (its error pending); 1 when the entry was called: *result is
