@@ -240,6 +240,84 @@ ATTEMPTS = {
     "split": [[("text", "str")]], "echo": [[("items", "strs")]], "take": [[("items", "strs")], [("text", "str")]],
     "not_in": [[("values", "strs")]], "matches": [[("value", "anyenum")]],
 }
+# the calendar's and the recurrences' callables, by "Type" or "Type.method"
+APPOINTMENT_HEAD = [("location", "str"), ("summary", "str"), ("description", "str"), ("start_date", "dt"),
+                    ("end_date", "dt"), ("organizer", "mail"), ("attendees", "addrs")]
+CAL_ATTEMPTS = {
+    "Appointment": [[("location", "str"), ("start_date", "dt"), ("end_date", "dt"), ("organizer", "mail"),
+                     ("attendees", "addrs")], APPOINTMENT_HEAD, APPOINTMENT_HEAD + [("uid", "str")],
+                    APPOINTMENT_HEAD + [("recurrence_pattern", "pattern")],
+                    APPOINTMENT_HEAD + [("uid", "str"), ("recurrence_pattern", "pattern")]],
+    "Appointment.request_apointment": [[], [("seq_id", "int32")]],
+    "Appointment.get_appointment_text": [[], [("formatting_options", "calobj")]],
+    "Appointment.save": [[("file_path", "str")], [("file_path", "str"), ("save_format", "calenum")],
+                         [("file_path", "str"), ("save_options", "calobj")], [("stream", "stream")],
+                         [("stream", "stream"), ("save_format", "calenum")],
+                         [("stream", "stream"), ("save_options", "calobj")]],
+    "Appointment.load": [[("file_path", "str")], [("file_path", "str"), ("options", "calobj")],
+                         [("stream", "stream")], [("stream", "stream"), ("apply_local_time_zone", "bool")],
+                         [("stream", "stream"), ("options", "calobj")]],
+    "Appointment.set_time_zone": [[("tz_name", "str")]],
+    "AppointmentCollection": [[], [("appointments", "cal_list")]],
+    "CalendarReader": [[("path", "str")], [("path", "str"), ("options", "calobj")], [("stream", "stream")],
+                       [("stream", "stream"), ("options", "calobj")]],
+    "CalendarWriter": [[("path", "str")], [("stream", "stream")], [("path", "str"), ("ics_save_options", "calobj")],
+                       [("stream", "stream"), ("ics_save_options", "calobj")]],
+    "CalendarWriter.write": [[("appointment", "calobj")]],
+    "Task.save": [[("stream", "stream")], [("stream", "stream"), ("save_format", "calenum")],
+                  [("file_path", "str")], [("file_path", "str"), ("save_format", "calenum")]],
+    "ReminderAttachment": [[("binary_data", "bytes")], [("uri", "str")]],
+    "ReminderAttendee": [[("address", "str")]],
+    "ReminderDuration": [[("duration", "span")]],
+    "ReminderTrigger": [[("date_time", "dt")], [("duration", "calobj"), ("related", "calenum")]],
+    "AppointmentIcsSaveOptions": [[], [("method", "calenum")]],
+    "IcsSaveOptions": [[], [("method", "calenum")]],
+    "CalendarRecurrence": [[], [("pattern", "str")]],
+    "CalendarRecurrence.fromi_calendar": [[("pattern", "str")]],
+    "CalendarRecurrence.from_recurrence": [[("xml_string", "str")]],
+    "CalendarRecurrence.equals": [[("other", "calobj")]],
+    "ByDayCollection.add": [[("by_day", "calobj")]],
+    "ByNumberCollection.add": [[("value", "int32")], [("values", "cal_numbers")]],
+    "CalendarRecurrence.generate_occurrences": [[], [("n_next_occurrences", "int32")],
+                                                [("range_start", "dt"), ("range_end", "dt")],
+                                                [("range_start", "dt"), ("range_end", "dt"),
+                                                 ("n_next_occurrences", "int32")]],
+    "RecurrenceRuleCollection.add": [[], [("rule", "calobj")]],
+    "DailyRecurrencePattern": [[("end_date", "dt")], [("occurs", "int32")], [("end_date", "dt"), ("interval", "int32")],
+                               [("occurs", "int32"), ("interval", "int32")]],
+    "MonthlyRecurrencePattern": [[], [("start_offset", "int32"), ("interval", "int32")],
+                                 [("start_position", "calenum"), ("start_day", "calenum"), ("interval", "int32")]],
+    "YearlyRecurrencePattern": [[], [("start_offset", "int32"), ("start_month", "calenum")],
+                                [("start_day", "calenum"), ("start_month", "calenum"), ("start_position", "calenum")]],
+}
+CAL_ATTEMPTS["WeeklyRecurrencePattern"] = CAL_ATTEMPTS["DailyRecurrencePattern"]
+# the calendar objects of the pool and the properties to set on each (value kinds: those of the calendar names
+# in CAL_PROPERTY_TYPES, else the shared PROPERTY_TYPES)
+CAL_OBJECTS = {
+    "appt": ["location", "microsoft_importance", "microsoft_busy_status", "microsoft_intended_status", "transparency",
+             "status", "summary", "is_description_html", "start_date", "end_date", "created_date", "attendees",
+             "optional_attendees", "organizer", "recurrence", "sequence_id", "flags", "method_type", "reminders",
+             "attachments", "unique_id"],
+    "task": ["related_to", "subject", "start_date", "due_date", "priority", "percent_complete", "body",
+             "sequence_id", "attendees", "organizer", "method", "attachments"],
+    "reminder": ["attendees", "action", "trigger", "description", "duration", "repeat", "default_15_min_reminder"],
+    "trigger": ["duration", "date_time", "related"], "duration": ["duration"], "attendee": ["address"],
+    "attachment": ["uri", "binary_data"], "ics": ["action", "product_id", "sequence_id", "method_type", "create_new", "save_format",
+                                   "default"],
+    "ics2": ["action", "end_time_zone", "method_type", "default"], "loadopt": ["apply_local_tz", "event_index"],
+    "fmtopt": ["css_styles", "is_text_format"], "reader": ["current"],
+    "recurrence": ["start_date", "end_date", "r_rules", "r_dates", "ex_dates"],
+    "rule": ["frequency", "interval", "end_type", "count", "until", "by_day", "friendly_text", "by_second",
+             "by_week_no"],
+    "byday": ["nth_occurrence", "is_all_occurrences"],
+    "weekly": ["interval", "occurs", "end_date", "week_start", "start_days"],
+    "yearly": ["start_day", "start_offset", "start_position", "start_month", "interval"],
+}
+CAL_PROPERTY_TYPES = {"start_date": "dt", "end_date": "dt", "due_date": "dt", "until": "dt", "date_time": "dt",
+                      "created_date": "dt", "sequence_id": "int32", "repeat": "int32", "event_index": "int32",
+                      "interval": "int32", "count": "int32", "occurs": "int32", "start_offset": "int32",
+                      "nth_occurrence": "int32", "recurrence": "pattern", "trigger": "calobj", "duration": "calobj",
+                      "percent_complete": "single", "binary_data": "bytes", "start_days": "cal_days"}
 KIND_PROPERTIES = {"id": "guid", "ratio": "single", "offset": "int16", "month": "uint16", "period": "uint32",
                    "amount": "decimal", "since": "ndt", "shared": "nbool", "limit": "nint32", "created": "dt",
                    "state": "any", "data": "bytes", "names": "strs", "name_record": "strs", "parts": "strs"}
@@ -298,10 +376,12 @@ class Fuzzer(object):
         self.entries = []          # interop entries seen in the call log, for injected .NET failures
         self.kept = []             # handle stand-ins handed out by the module, freed at the end
         e, fx, g = env.email, env.fixture, env.generic
+        cal = e.calendar
+        self.cal_enums = [getattr(m, n) for m in (cal, cal.recurrences) for n, v in vars(m).items()
+                          if isinstance(v, enum.EnumMeta)]
         self.enum_classes = [e.AttachmentPermissionType, e.AttachmentProviderType, e.DeliveryNotificationOptions,
-                             e.MailPriority, e.MailSensitivity, e.ParticipationStatus,
-                             e.calendar.recurrences.CalendarDay, fx.SampleFlags,
-                             fx.SampleWide, fx.SampleByte]
+                             e.MailPriority, e.MailSensitivity, e.ParticipationStatus, fx.SampleFlags,
+                             fx.SampleWide, fx.SampleByte] + self.cal_enums
         self.enum_members = [m for cls in self.enum_classes for m in cls.__members__.values()]
         self.enum_members += [fx.SampleFlags.FIRST | fx.SampleFlags.TOP, fx.SampleByte(256) if self._ok(
             lambda: fx.SampleByte(256)) else fx.SampleByte.LOW, ~fx.SampleFlags.FIRST,
@@ -363,10 +443,32 @@ class Fuzzer(object):
         p["shape_item"] = fx.ShapeTagItem()
         p["shape_tags"] = fx.ShapeTagCollection()
         p["shape_words"] = fx.ShapeWords()
+        self.make_calendar_pool()
         p["kinds"] = fx.KindSample()
         p["enum_value"] = fx.SampleFlags.SECOND._as_uni_enum()   # a System.Enum of kavrin.morrow
         self.kept.append(p["enum_value"])
         self.make_lists()
+
+    def make_calendar_pool(self):
+        env, p = self.env, self.pool
+        cal = env.email.calendar
+        rec = cal.recurrences
+        when = datetime.datetime(2020, 5, 17, 8, 30)
+        p["appt"] = cal.Appointment("room", when, when, p["mail"], None)
+        p["task"] = cal.Task()
+        p["reminder"] = cal.AppointmentReminder()
+        p["duration"] = cal.ReminderDuration(datetime.timedelta(minutes=15))
+        p["trigger"] = cal.ReminderTrigger(p["duration"], cal.ReminderRelated.START)
+        p["attendee"] = cal.ReminderAttendee("a@example.org")
+        p["attachment"] = cal.ReminderAttachment(b"data")
+        p["ics"], p["ics2"] = cal.AppointmentIcsSaveOptions(), cal.IcsSaveOptions()
+        p["msgopt"], p["loadopt"] = cal.AppointmentMsgSaveOptions(), cal.AppointmentLoadOptions()
+        p["fmtopt"] = cal.AppointmentFormattingOptions()
+        p["reader"], p["writer"] = cal.CalendarReader("a.ics"), cal.CalendarWriter("a.ics")
+        p["recurrence"], p["rule"] = rec.CalendarRecurrence(), rec.RecurrenceRule()
+        p["byday"] = env._write_new(b"Kavrin.Email.Calendar.Recurrences.ByDay")
+        p["daily"], p["weekly"] = rec.DailyRecurrencePattern(3), rec.WeeklyRecurrencePattern(when)
+        p["yearly"] = rec.YearlyRecurrencePattern()
 
     def make_lists(self):
         probe, T, p = self.env.probe, self.list_types, self.pool
@@ -390,6 +492,18 @@ class Fuzzer(object):
         p["l_numbers"].extend([3, -2 ** 31, 2 ** 31 - 1])
         p["l_shape_dates"] = fx.ShapeDates()
         p["l_shape_dates"].append(datetime.datetime(2020, 1, 2))
+        cal = e.calendar
+        when = datetime.datetime(2020, 1, 1)
+        p["l_appts"] = cal.AppointmentCollection()
+        p["l_appts"].extend([cal.Appointment("a", when, when, None, None), cal.Appointment("b", when, when, None, None)])
+        p["l_rules"] = cal.recurrences.CalendarRecurrence().r_rules
+        p["l_rules"].append(cal.recurrences.RecurrenceRule())
+        p["l_attendees"] = cal.ReminderAttendeeCollection()
+        p["l_attendees"].append(cal.ReminderAttendee("x@example.org"))
+        p["l_numbers_cal"] = cal.recurrences.RecurrenceRule().by_month_day
+        p["l_numbers_cal"].extend([1, -1, 31])
+        p["l_dates_cal"] = cal.recurrences.CalendarRecurrence().ex_dates
+        p["l_dates_cal"].append(datetime.datetime(2020, 1, 2))
 
     # ---- values ----
     def text(self, depth=0):
@@ -535,6 +649,24 @@ class Fuzzer(object):
             return r.choice(list(e.MailPriority.__members__.values()) + list(e.MailSensitivity.__members__.values())
                             + [e.DeliveryNotificationOptions.ON_SUCCESS | e.DeliveryNotificationOptions.DELAY, 1,
                                PyIntEnum.ONE])
+        if t in ("calobj", "pattern"):
+            keys = ["appt", "task", "reminder", "trigger", "duration", "attendee", "attachment", "ics", "ics2",
+                    "msgopt", "loadopt", "fmtopt", "rule", "byday", "recurrence", "mail"]
+            if t == "pattern":
+                keys = ["daily", "weekly", "yearly", "rule", "appt"]
+            return r.choice([self.pool[k] for k in keys] + [None])
+        if t == "calenum":
+            return r.choice([r.choice(list(cls.__members__.values())) for cls in self.cal_enums] + [0, 1, -1, None])
+        if t == "cal_days":
+            day = self.env.email.calendar.recurrences.CalendarDay
+            return r.choice([[d] for d in day.__members__.values()] + [
+                self.pool["l_days"], [], (1,), None, "MONDAY", day.MONDAY, BadIter(), LyingLen()])
+        if t == "cal_numbers":
+            return r.choice([[1, 2], (3,), [], [2 ** 31], ["1"], [None], self.pool["l_numbers_cal"], range(3), None, "12",
+                             iter([1]), BadIter(), LyingLen()])
+        if t == "cal_list":
+            return r.choice([[self.pool["appt"]], (self.pool["appt"], None), [], [1], self.pool["l_appts"],
+                             iter([self.pool["appt"]]), BadIter(), LyingLen(), None, "text"])
         if t == "status":
             return r.choice(list(e.ParticipationStatus.__members__.values()) + [e.MailPriority.LOW, 1, PyIntEnum.ONE])
         return self.value()
@@ -627,9 +759,11 @@ class Fuzzer(object):
         """(description, thunk) of one random call."""
         r = self.rng
         e, fx, p = self.env.email, self.env.fixture, self.pool
-        kind = r.randrange(17)
+        kind = r.randrange(19)
         if kind in (15, 16):   # the value kinds of KindSample
             return self.kind_case()
+        if kind in (17, 18):   # the calendar and the recurrences
+            return self.calendar_case()
         if kind == 0:   # constructors
             cls, keys = r.choice([
                 (e.MailAddress, ["address", "display_name", "display_name_encoding", "ignore_smtp_check"]),
@@ -696,7 +830,10 @@ class Fuzzer(object):
                             e.IMailAddress, fx.OverloadSample, fx.PlainSample, fx.ISampleMarked,
                             self.env.interop._IterableWrapper, self.env.interop._StreamWrapper,
                             self.list_types["str"], self.list_types["array"], e.MailMessage, e.IMessage,
-                            e.MailMessageCollection, e.MailAddressCollection])
+                            e.MailMessageCollection, e.MailAddressCollection, e.calendar.Appointment,
+                            e.calendar.AppointmentCollection, e.calendar.Task, e.calendar.IcsSaveOptions,
+                            e.calendar.AppointmentReminder, e.calendar.recurrences.RecurrencePattern,
+                            e.calendar.recurrences.DailyRecurrencePattern, e.calendar.recurrences.ByDayCollection])
             name = r.choice(["_cast_as", "_cast_to", "_is_assignable", "_reinterpret_obj", "_type_of",
                              "_cast_from", "get_type"])
             pos, kw = self.args(["obj", "value", "type"])
@@ -764,6 +901,46 @@ class Fuzzer(object):
             return "stream.%s" % name, lambda: getattr(s, name)
         return self.call_desc("stream." + name, pos, kw), lambda: fn(*pos, **kw)
 
+    def calendar_case(self):
+        """A constructor, method, static method or property of the calendar's
+        and the recurrences' types, with arguments shaped like its attempts."""
+        r, p = self.rng, self.pool
+        cal = self.env.email.calendar
+        rec = cal.recurrences
+        op = r.randrange(3)
+        if op == 0:      # constructors
+            name = r.choice(sorted(n for n in CAL_ATTEMPTS if "." not in n) + ["AppointmentSaveOptions",
+                            "RecurrencePattern", "ByDay", "Task", "AppointmentReminder", "RecurrenceRule"])
+            cls = getattr(cal, name, None) or getattr(rec, name)
+            attempts = CAL_ATTEMPTS.get(name, [[]])
+            pos, kw = self.typed_args(attempts) if r.random() < 0.7 else self.args([k for a in attempts for k, _ in a])
+            return self.call_desc(name, pos, kw), lambda: cls(*pos, **kw)
+        if op == 1:      # methods and static methods
+            objects = {"Appointment": p["appt"], "CalendarWriter": p["writer"], "Task": p["task"],
+                       "CalendarRecurrence": p["recurrence"], "ByDayCollection": p["rule"].by_day,
+                       "ByNumberCollection": p["l_numbers_cal"],
+                       "RecurrenceRuleCollection": p["l_rules"]}
+            name = r.choice(sorted(n for n in CAL_ATTEMPTS if "." in n) + [
+                "Appointment.get_appointment_html", "Appointment.reset_time_zone", "Appointment.cancel_appointment",
+                "Task.request", "CalendarReader.next_event", "CalendarRecurrence.toi_calendar",
+                "AppointmentFormattingOptions.create_as_html"])
+            owner, method = name.split(".")
+            target = getattr(objects.get(owner) or getattr(cal, owner, None) or getattr(rec, owner), method)
+            if owner == "CalendarReader":
+                target = p["reader"].next_event
+            attempts = CAL_ATTEMPTS.get(name, CAL_ATTEMPTS.get("Appointment.request_apointment"))
+            pos, kw = self.typed_args(attempts) if r.random() < 0.7 else self.args([k for a in attempts for k, _ in a])
+            return self.call_desc(name, pos, kw), lambda: target(*pos, **kw)
+        key = r.choice(sorted(CAL_OBJECTS))   # properties
+        obj, name = p[key], r.choice(CAL_OBJECTS[key])
+        t = CAL_PROPERTY_TYPES.get(name, PROPERTY_TYPES.get(name, "calenum"))
+        v = self.typed(t) if r.random() < 0.6 else self.value()
+        if r.random() < 0.1:
+            return "del %s.%s" % (key, name), lambda: delattr(obj, name)
+        if r.random() < 0.2:
+            return "%s.%s" % (key, name), lambda: getattr(obj, name)
+        return "%s.%s = %s" % (key, name, short(v)), lambda: setattr(obj, name, v)
+
     def shape_case(self):
         """One call into the fixture's shapes: the members an interface takes
         from the one it extends, the attempts another type's host serves, the
@@ -813,7 +990,8 @@ class Fuzzer(object):
     def list_case(self):
         r, p = self.rng, self.pool
         key = r.choice(["l_str", "l_obj", "l_dates", "l_longs", "l_list", "l_array", "l_addrs", "l_msgs", "l_numbers",
-                        "l_shape_dates", "l_days"])
+                        "l_shape_dates", "l_days", "l_appts", "l_rules", "l_attendees", "l_numbers_cal",
+                        "l_dates_cal"])
         s = p[key]
         v = self.value()
         if r.random() < 0.3:
