@@ -9,7 +9,9 @@ constructor, method, property setter, static setter and built-in of the bound
 types of kavrin.email and of kavrin._probe.binding.OverloadSample, into the
 fixture's shapes (interfaces that extend others, attempts served by another
 type's host, indexers with a write entry and a 64-bit index, collections over
-system element types, statics named by a class's rule), and into the generic
+system element types, statics named by a class's rule), into the AMP model
+and the spam filter (attempts served by a base's host in another module,
+lists of library element types, object arguments), and into the generic
 list wrappers (item and slice assignment, extend, index, ...).
 
 Each call must succeed or raise an ordinary exception; a crash, a SystemError,
@@ -219,6 +221,20 @@ ATTEMPTS = {
     "shape_save": [[("size", "int64"), ("name", "str")], [("file_name", "str")], [("size", "int64")]],
     "generate": [[("kind", "int32")], [("name", "str")]],
     "tag_of": [[("id", "int64")]],
+    "amp_save": [[("stream", "stream"), ("options", "save_options")], [("file_name", "str")],
+                 [("file_name", "str"), ("options", "save_options")], [("stream", "stream")]],
+    "add_amp_component": [[("component", "component")]],
+    "AmpImage": [[("width", "int32"), ("height", "int32")]],
+    "AmpFitText": [[("value", "str")]],
+    "AmpTimeago": [[("date_time", "dt")], [("date_time", "dt"), ("width", "int32"), ("height", "int32")]],
+    "FormField": [[], [("label", "str")], [("label", "str"), ("input_type", "str")]],
+    "SectionHeader": [[("type", "header_type"), ("value", "str")]],
+    "SectionValue": [[("data", "any")]],
+    "SpamAnalyzer": [[], [("stream", "stream")], [("file_path", "str")]],
+    "train_filter": [[("ham", "messages"), ("spam", "messages")], [("message", "message"), ("is_spam", "bool")],
+                     [("text", "str"), ("is_spam", "bool")]],
+    "load_database": [[("file_path", "str")], [("stream", "stream")]],
+    "test": [[("message", "message")]],
 }
 PROPERTY_TYPES = {"display_name": "str", "participation_status": "status", "ews_id": "str", "web_dav_id": "str",
                   "google_id": "str", "unique_id": "str", "sequence_number": "int32", "name": "str",
@@ -231,7 +247,12 @@ PROPERTY_TYPES = {"display_name": "str", "participation_status": "status", "ews_
                   "read_receipt_to": "addrs", "priority": "priority", "sensitivity": "priority",
                   "delivery_notification_options": "priority", "time_zone_offset": "span", "date": "dt",
                   "is_body_html": "bool", "is_draft": "bool", "token": "str", "timeout": "int32", "title": "str",
-                  "extra": "str", "depth": "int32", "tag": "int64"}
+                  "extra": "str", "depth": "int32", "tag": "int64", "amp_html_body": "str", "placeholder": "component",
+                  "fallback": "str", "layout": "layout", "width": "int32", "height": "int32", "is_fallback": "bool",
+                  "media": "str", "type": "carousel_type", "min_font_size": "int32", "method": "form_method",
+                  "target": "form_target", "is_required": "bool", "date_time": "dt", "cutoff": "int32",
+                  "expand_single_section": "bool", "expanded": "bool", "header": "section_header",
+                  "value": "section_value"}
 MESSAGE_PROPERTIES = ["subject", "body", "html_body", "preamble", "epilogue", "preferred_text_encoding", "from_address",
                       "sender", "reverse_path", "reply_to_list", "to", "bcc", "cc", "priority", "sensitivity",
                       "delivery_notification_options", "time_zone_offset", "date", "message_id", "x_mailer",
@@ -336,6 +357,17 @@ class Fuzzer(object):
         p["shape_item"] = fx.ShapeTagItem()
         p["shape_tags"] = fx.ShapeTagCollection()
         p["shape_words"] = fx.ShapeWords()
+        # the AMP model and the spam filter
+        amp = e.amp
+        p["amp_msg"] = amp.AmpMessage()
+        p["save_options"] = e.EmlSaveOptions(None)
+        p["amp_image"], p["amp_anim"], p["amp_form"] = amp.AmpImage(1, 2), amp.AmpAnim(1, 2), amp.AmpForm()
+        p["amp_attributes"], p["amp_timeago"] = amp.AmpAttributes(), amp.AmpTimeago(datetime.datetime(2020, 1, 2))
+        p["amp_field"], p["amp_accordion"] = amp.FormField(), amp.AmpAccordion()
+        p["amp_section"], p["amp_value"] = amp.Section(), amp.SectionValue(1)
+        p["amp_header"] = amp.SectionHeader(amp.SectionHeaderType.H1, "h")
+        p["amp_carousel"] = amp.AmpCarousel(1, 2)
+        p["spam"] = e.antispam.SpamAnalyzer()
         self.make_lists()
 
     def make_lists(self):
@@ -356,6 +388,14 @@ class Fuzzer(object):
         p["l_numbers"].extend([3, -2 ** 31, 2 ** 31 - 1])
         p["l_shape_dates"] = fx.ShapeDates()
         p["l_shape_dates"].append(datetime.datetime(2020, 1, 2))
+        p["l_images"] = p["amp_carousel"].images
+        del p["l_images"][:]
+        p["l_images"].append(p["amp_image"])
+        p["l_fields"] = p["amp_form"].fieldset
+        del p["l_fields"][:]
+        p["l_sections"] = p["amp_accordion"].sections
+        del p["l_sections"][:]
+        p["l_sections"].append(p["amp_section"])
 
     # ---- values ----
     def text(self, depth=0):
@@ -498,6 +538,20 @@ class Fuzzer(object):
             return r.choice(list(e.MailPriority.__members__.values()) + list(e.MailSensitivity.__members__.values())
                             + [e.DeliveryNotificationOptions.ON_SUCCESS | e.DeliveryNotificationOptions.DELAY, 1,
                                PyIntEnum.ONE])
+        if t in ("component", "section_header", "section_value", "message"):
+            return r.choice([self.pool["amp_image"], self.pool["amp_anim"], self.pool["amp_form"], None, "x",
+                             self.pool["amp_section"], self.pool["amp_header"], self.pool["amp_value"],
+                             self.pool["msg"], self.pool["amp_msg"]])
+        if t == "messages":
+            return r.choice([[self.pool["msg"], self.pool["amp_msg"]], [], None, [None], ["m"], "ab",
+                             (self.pool["msg"],), BadIter(), LyingLen(), self.pool["l_msgs"]])
+        if t == "save_options":
+            return r.choice([self.pool["save_options"], None, self.pool["mail"], "o"])
+        if t in ("layout", "carousel_type", "form_method", "form_target", "header_type"):
+            amp = e.amp
+            return r.choice(list(amp.LayoutType) + list(amp.FormTarget) + list(amp.FormMethod) + [
+                amp.LayoutType.NODISPLAY | amp.LayoutType.FIXED, amp.SectionHeaderType.HEADER, amp.SectionHeaderType.H1,
+                amp.CarouselType.SLIDES, 1, None])
         if t == "status":
             return r.choice(list(e.ParticipationStatus.__members__.values()) + [e.MailPriority.LOW, 1, PyIntEnum.ONE])
         return self.value()
@@ -531,7 +585,7 @@ class Fuzzer(object):
         """(description, thunk) of one random call."""
         r = self.rng
         e, fx, p = self.env.email, self.env.fixture, self.pool
-        kind = r.randrange(15)
+        kind = r.randrange(16)
         if kind == 0:   # constructors
             cls, keys = r.choice([
                 (e.MailAddress, ["address", "display_name", "display_name_encoding", "ignore_smtp_check"]),
@@ -648,6 +702,8 @@ class Fuzzer(object):
             return self.call_desc("MailMessage." + name, pos, kw), lambda: target(*pos, **kw)
         if kind == 14:  # the fixture's shapes
             return self.shape_case()
+        if kind == 15:  # the AMP model and the spam filter
+            return self.amp_case()
         if kind == 10:  # item reads through the indexer, object slots
             a, v = p[r.choice(["mail", "mail2"])], self.value()
             op = r.randrange(3)
@@ -706,6 +762,50 @@ class Fuzzer(object):
                 pass
         return "with shape_ext", enter_exit
 
+    def amp_case(self):
+        """One call into kavrin.email.amp or kavrin.email.antispam: the AMP
+        message's save group (attempts served by MailMessage's host), the
+        component converter, constructors, property setters, the analyzer's
+        dispatch over messages and message arrays."""
+        r, e, p = self.rng, self.env.email, self.pool
+        amp = e.amp
+        op = r.randrange(4)
+        if op == 0:
+            name, target = r.choice([
+                ("amp_save", p["amp_msg"].save), ("add_amp_component", p["amp_msg"].add_amp_component),
+                ("train_filter", p["spam"].train_filter), ("load_database", p["spam"].load_database),
+                ("load_database", p["spam"].save_database), ("test", p["spam"].test)])
+            attempts = ATTEMPTS[name]
+            pos, kw = self.typed_args(attempts) if r.random() < 0.7 else self.args(
+                ["stream", "options", "file_name", "component", "ham", "spam", "message", "is_spam", "text"])
+            return self.call_desc(name, pos, kw), lambda: target(*pos, **kw)
+        if op == 1:
+            cls = r.choice([amp.AmpImage, amp.AmpAnim, amp.AmpCarousel, amp.AmpTimeago, amp.FormField,
+                            amp.SectionHeader, amp.SectionValue, amp.AmpFitText, amp.AmpComponent, amp.AmpMessage,
+                            e.antispam.SpamAnalyzer])
+            attempts = ATTEMPTS.get(cls.__name__, ATTEMPTS["AmpImage"])
+            pos, kw = self.typed_args(attempts) if r.random() < 0.7 else self.args(["width", "data", "value"])
+            return self.call_desc(cls.__name__, pos, kw), lambda: cls(*pos, **kw)
+        if op == 2:
+            key, names = r.choice([
+                ("amp_msg", ["amp_html_body", "subject"]), ("amp_form", ["placeholder", "fallback", "method", "target"]),
+                ("amp_attributes", ["layout", "width", "height", "is_fallback", "media"]),
+                ("amp_carousel", ["type", "images", "placeholder"]), ("amp_timeago", ["date_time", "cutoff"]),
+                ("amp_field", ["is_required", "placeholder", "value"]),
+                ("amp_accordion", ["expand_single_section", "sections"]),
+                ("amp_section", ["header", "value", "expanded"]), ("amp_header", ["type", "value"]),
+                ("amp_value", ["data"])])
+            obj, name = p[key], r.choice(names)
+            v = self.typed(PROPERTY_TYPES.get(name, "any")) if r.random() < 0.6 else self.value()
+            if key == "amp_header" and name == "type":
+                v = self.typed("header_type")
+            return "%s.%s = %s" % (key, name, short(v)), lambda: setattr(obj, name, v)
+        cls = r.choice([amp.AmpMessage, amp.AmpComponent, amp.AmpImage, amp.Section, amp.LayoutType,
+                        amp.FormTarget, e.antispam.SpamAnalyzer])
+        name = r.choice(["_cast_as", "_cast_to", "_is_assignable", "_reinterpret_obj", "_type_of"])
+        pos, kw = self.args(["obj"])
+        return self.call_desc("%s.%s" % (cls.__name__, name), pos, kw), lambda: getattr(cls, name)(*pos, **kw)
+
     def instance_of(self, cls):
         for key, obj in sorted(self.pool.items()):
             if type(obj) is cls:
@@ -715,7 +815,7 @@ class Fuzzer(object):
     def list_case(self):
         r, p = self.rng, self.pool
         key = r.choice(["l_str", "l_obj", "l_dates", "l_longs", "l_list", "l_array", "l_addrs", "l_msgs", "l_numbers",
-                        "l_shape_dates"])
+                        "l_shape_dates", "l_images", "l_fields", "l_sections"])
         s = p[key]
         v = self.value()
         if r.random() < 0.3:
