@@ -99,6 +99,12 @@ inline int class_kind_converter(PyObject* obj, VariantArg* out, PyTypeObject* ow
         return 0;
     }
     if (PyErr_Occurred()) return 0;
+    const int refused = PyShList_IsNoCollection(obj);
+    if (refused < 0) return 0;
+    if (refused) {
+        PyErr_Format(PyExc_TypeError, "can't build %s value from '%s'", what, Py_TYPE(obj)->tp_name);
+        return 0;
+    }
     if (PyList_Check(obj)) {
         out->kind = kHandlePyDriven;
         out->value = obj;

@@ -79,3 +79,22 @@ struct GenericClassElement {
         if (out) ExchangeHost::get_instance()->free_instance(out);
     }
 };
+
+// A library enumeration element: its signed 32-bit value both ways, through
+// the enumeration's own converters (the argument one takes members of that
+// enumeration only; the result one makes the member).
+template <int (*Convert)(PyObject*, void*), PyObject* (*ToPy)(int32_t)>
+struct GenericEnumElement {
+    typedef int32_t arg_t;
+    typedef int32_t out_t;
+    struct Value {
+        int32_t value = 0;
+        bool convert(PyObject* obj) { return Convert(obj, &value) != 0; }
+        arg_t arg() const { return value; }
+    };
+    static PyObject* to_py(out_t out) {
+        if (PyErr_Occurred()) return nullptr;
+        return ToPy(out);
+    }
+    static void release(out_t) {}
+};

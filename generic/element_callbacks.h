@@ -66,6 +66,26 @@ struct GnClassValue {
         return Convert(obj, out);
     }
 };
+// A library enumeration element: its int32 value, through the enumeration's
+// own argument converter (members of that enumeration only).
+template <int (*Convert)(PyObject*, void*)>
+struct GnEnumValue {
+    using Value = int32_t;
+    static int from_py(PyObject* obj, Value* out) {
+        *out = 0;
+        return Convert(obj, out);
+    }
+};
+// A library interface element: kind and handle of the wrapper, through the
+// interface's own argument converter (None gives kind 0 and null).
+template <int (*Convert)(PyObject*, void*)>
+struct GnInterfaceValue {
+    using Value = VariantArg;
+    static int from_py(PyObject* obj, Value* out) {
+        *out = VariantArg{0, nullptr};
+        return Convert(obj, out);
+    }
+};
 // System.Byte[]: the out arguments are a buffer descriptor that .NET
 // supplies (and releases afterwards through the buffer callbacks) and its
 // PyBytesArg.

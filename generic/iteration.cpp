@@ -7,10 +7,6 @@
 
 namespace gn_iteration {
 
-int is_flag_member(PyObject* obj) {
-    static PyObject* name = nullptr;
-    return PyShEnum_IsFlagMember(obj, name);
-}
 
 }  // namespace gn_iteration
 

@@ -21,6 +21,7 @@
 #include "host/interop_abi.h"
 #include "interop/casts.h"
 #include "interop/clr_object.h"
+#include "interop/collections_algorithms.h"
 #include "interop/errors.h"
 #include "interop/host_state.h"
 #include "interop/markers.h"
@@ -107,10 +108,6 @@ inline PyObject* fail_without_error(const char* what, int32_t status) {
     if (!PyErr_Occurred()) PyErr_Format(PyExc_RuntimeError, "%s (status %d)", what, static_cast<int>(status));
     return nullptr;
 }
-
-// 1 for an enum.Flag member (never an enumerable: on 3.11 they iterate),
-// 0 otherwise, -1 with an error.
-int is_flag_member(PyObject* obj);
 
 inline int refuse_enumerable(PyObject* obj) {
     PyErr_Format(PyExc_TypeError, "can't build IEnumerable value from '%s'", Py_TYPE(obj)->tp_name);
@@ -245,11 +242,12 @@ struct Enumerable {
         return 1;
     }
 
-    // Any other iterable crosses as itself (kind 2); an enum.Flag member does not.
+    // Any other iterable crosses as itself (kind 2); a str or an enum.Flag
+    // member does not.
     static int convert_iterable(PyObject* obj, VariantArg* arg) {
-        const int flag = is_flag_member(obj);
-        if (flag < 0) return 0;
-        if (flag || !PyShlObject_HasIter(obj)) return refuse_enumerable(obj);
+        const int refused = PyShList_IsNoCollection(obj);
+        if (refused < 0) return 0;
+        if (refused || !PyShlObject_HasIter(obj)) return refuse_enumerable(obj);
         arg->kind = kHandlePyDriven;
         arg->value = obj;
         return 1;

@@ -16,6 +16,7 @@
 #include "host/interop_abi.h"
 #include "interop/datetime.h"
 #include "interop/clr_object.h"
+#include "interop/object_values.h"
 
 // System.String, System.Object, System.Byte[]: a Python object that .NET
 // built (a new reference). A null object is None.
@@ -73,4 +74,34 @@ struct GnDateTimeElement {
     static void preset(Slot& slot) { slot = ClrDateTimeRecord{0, 0}; }
     static PyObject* to_py(Slot& slot) { return fn_conv_clr_datetime_to_py_datetime(&slot); }
     static void discard(Slot&) {}
+};
+
+// A library enumeration element: its signed 32-bit value, made a member by
+// the enumeration's own result converter.
+template <PyObject* (*ToPy)(int32_t)>
+struct GnEnumElement {
+    using Slot = int32_t;
+    static void preset(Slot& slot) { slot = 0; }
+    static PyObject* to_py(Slot& slot) { return ToPy(slot); }
+    static void discard(Slot&) {}
+};
+
+// A library interface element: the handle and the run-time type key of the
+// item (a null handle for a null item), wrapped by the interface's own result
+// converter (the registered run-time type when it lists the interface), which
+// owns the handle from then on.
+template <PyObject* (*ToPy)(const PyObjectOutArg&)>
+struct GnInterfaceElement {
+    using Slot = PyObjectOutArg;
+    static void preset(Slot& slot) { slot = PyObjectOutArg{nullptr, 0}; }
+    static PyObject* to_py(Slot& slot) {
+        PyObjectOutArg taken = slot;
+        preset(slot);
+        if (!taken.handle) Py_RETURN_NONE;
+        return ToPy(taken);
+    }
+    static void discard(Slot& slot) {
+        fn_release_clr_handle(slot.handle, false, nullptr);
+        preset(slot);
+    }
 };

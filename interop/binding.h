@@ -48,10 +48,13 @@
 #include "interop/casts.h"
 #include "interop/clr_object.h"
 #include "interop/datetime.h"
+#include "interop/decimal_guid.h"
 #include "interop/errors.h"
 #include "interop/host_state.h"
 #include "interop/numbers.h"
 #include "interop/object_values.h"
+#include "interop/protocols.h"
+#include "interop/siblings.h"
 #include "interop/bytes.h"
 #include "interop/stream.h"
 #include "interop/strings.h"
@@ -162,6 +165,14 @@ PyHostState PyShBnd_ComputeState(bool own_not_valid, const std::string& own_mess
 //   ret_t                 what the entry returns;  PyObject* to_py(ret_t)
 // or, with `static constexpr bool out_result = true`, a trailing out record
 //   out_t                 preset by preset_out(); PyObject* out_to_py(out_t&)
+// A parameter that crosses as several entry arguments (a nullable value's
+// flag and value, a by-reference value and its out slots) names them:
+//   std::tuple<...> args(storage&)
+// and one that owes the caller something after the call (a by-reference
+// value written back into its list) has
+//   int finish(storage&)  0, or -1 with an error; run after the result is made
+// A result of another shape (a nullable value: the has-value flag through a
+// pointer beside the value) has its own io_t (see pyshbnd::ResultIo).
 
 using PyShBndConverter = int (*)(PyObject*, void*);
 
@@ -223,6 +234,11 @@ struct PyShBndInteger {
 };
 using PyShBndInt32 = PyShBndInteger<int32_t, fn_conv_py_long_to_clr_int32>;
 using PyShBndInt64 = PyShBndInteger<int64_t, fn_conv_py_long_to_clr_int64>;
+// Int16 results are sign-extended; UInt16 and UInt32 results read back
+// non-negative. The unsigned converters refuse a negative int (OverflowError).
+using PyShBndInt16 = PyShBndInteger<int16_t, fn_conv_py_long_to_clr_int16>;
+using PyShBndUInt16 = PyShBndInteger<uint16_t, fn_conv_py_ulong_to_clr_uint16>;
+using PyShBndUInt32 = PyShBndInteger<uint32_t, fn_conv_py_ulong_to_clr_uint32>;
 
 struct PyShBndDouble {
     static constexpr bool out_result = false;
@@ -235,6 +251,52 @@ struct PyShBndDouble {
     }
     static arg_t arg(storage& s) { return s; }
     static PyObject* to_py(ret_t value) { return PyFloat_FromDouble(value); }
+};
+
+// Single: a float narrowed to 32 bits in; widened to a Python float out.
+struct PyShBndSingle {
+    static constexpr bool out_result = false;
+    using storage = float;
+    using arg_t = float;
+    using ret_t = float;
+    static void preset(storage& s) { s = 0.0f; }
+    static int convert(PyObject* obj, void* out) { return fn_conv_py_float_to_clr_float(obj, static_cast<float*>(out)); }
+    static arg_t arg(storage& s) { return s; }
+    static PyObject* to_py(ret_t value) { return PyFloat_FromDouble(static_cast<double>(value)); }
+};
+
+// A value of N words crossing by pointer both ways (the argument as the
+// converter filled it, the result written into a trailing record):
+// Guid, the 16 bytes of UUID.bytes_le; Decimal, the four-word record
+// (mantissa low, middle, high, flags).
+template <class Word, size_t N, int (*Conv)(PyObject*, Word*), PyObject* (*ToPy)(const Word*)>
+struct PyShBndWords {
+    struct record {
+        Word words[N];
+    };
+    static constexpr bool out_result = true;
+    using storage = record;
+    using arg_t = const Word*;
+    using out_t = record;
+    static void preset(storage& s) { s = record{}; }
+    static int convert(PyObject* obj, void* out) { return Conv(obj, static_cast<record*>(out)->words); }
+    static arg_t arg(storage& s) { return s.words; }
+    static void preset_out(out_t& r) { r = record{}; }
+    static void release_out(out_t&) {}
+    static PyObject* out_to_py(const out_t& r) { return ToPy(r.words); }
+};
+using PyShBndGuid = PyShBndWords<uint8_t, 16, fn_conv_py_uuid_to_clr_guid, fn_conv_clr_guid_to_py_uuid>;
+using PyShBndDecimal =
+    PyShBndWords<uint32_t, 4, fn_conv_py_decimal_to_clr_decimal, fn_conv_clr_decimal_to_py_decimal>;
+
+// DateTimeOffset results: the two-word record (clock ticks, offset ticks),
+// an aware datetime with a fixed-offset time zone.
+struct PyShBndDateTimeOffset {
+    static constexpr bool out_result = true;
+    using out_t = ClrDateTimeOffsetRecord;
+    static void preset_out(out_t& r) { r = ClrDateTimeOffsetRecord{0, 0}; }
+    static void release_out(out_t&) {}
+    static PyObject* out_to_py(const out_t& r) { return fn_conv_clr_datetimeoffset_to_py_datetime(&r); }
 };
 
 // DateTime: int64 ticks in; the two-word record out.
@@ -273,9 +335,36 @@ struct PyShBndHandleArg {
     static arg_t arg(storage& s) { return &s; }
 };
 
-// Object: a VariantArg of the object numbering in; results are not taken
-// through this kind.
-struct PyShBndObject : PyShBndHandleArg<&fn_conv_py_variant_to_clr_variant> {};
+// Object: a VariantArg of the object numbering in; out, the ready Python
+// object that .NET made through the registered writers (None for null).
+struct PyShBndObject : PyShBndHandleArg<&fn_conv_py_variant_to_clr_variant>, PyShBndPyObject {
+    using PyShBndHandleArg<&fn_conv_py_variant_to_clr_variant>::preset;
+    using PyShBndPyObject::preset;
+};
+
+// The non-generic IEnumerable: the iterable argument converter (a handle
+// VariantArg, or a Python iterable that .NET drives).
+struct PyShBndIterable : PyShBndHandleArg<&wrpPye_conv_py_to_clr_iterable> {};
+
+// System.Enum, any enumeration: the Enum converter of the kavrin.morrow
+// capsule fills a pointer-sized value and may attach an interim object,
+// which the builder releases after the call (whatever its outcome).
+struct PyShBndAnyEnum {
+    using storage = PyInterimArgBuilder;
+    using arg_t = void*;
+    static void preset(storage& s) {
+        s.value = nullptr;
+        Py_CLEAR(s.interim);
+    }
+    static int convert(PyObject* obj, void* out) {
+        if (!wrpPyl_convcaps_py_to_clr_738AFABA_Enum) {
+            PyErr_SetString(PyExc_SystemError, "the Enum converter of kavrin.morrow is not taken");
+            return 0;
+        }
+        return wrpPyl_convcaps_py_to_clr_738AFABA_Enum(obj, out) ? 1 : 0;
+    }
+    static arg_t arg(storage& s) { return s.value; }
+};
 
 // A bound class: its argument converter in, a handle wrapped in exactly the
 // declared type out (None for a null handle).
@@ -290,6 +379,9 @@ struct PyShBndClass {
     static arg_t arg(storage& s) { return s; }
     static PyObject* to_py(ret_t value) { return fn_conv_clr_clsobj_to_py_clsobj(value, Type); }
     static void release(ret_t value) { fn_release_clr_handle(value, false, nullptr); }
+    // As a by-reference value: .NET also writes the handle into a pin holder
+    // that frees it when the call fails before the value is made.
+    static constexpr bool pinned_out = true;
 };
 
 // A bound interface: its argument converter (a VariantArg: kind and
@@ -328,7 +420,9 @@ struct PyShBndStream : PyShBndHandleArg<&wrpPye_conv_py_to_clr_stream>,
 
 // Byte[]: a borrowed buffer of a bytes-like object, released when the
 // member returns (the builder's scope).
-struct PyShBndBytes {
+// Out, the bytearray that .NET made through the bytes builder (None for null).
+struct PyShBndBytes : PyShBndPyObject {
+    using PyShBndPyObject::preset;
     using storage = PyBytesArgBuilder;
     using arg_t = PyBytesArg*;
     static void preset(storage&) {}
@@ -346,6 +440,23 @@ struct PyShBndBytes {
 // when the record asks for it and that type is registered, else in `Type`.
 template <PyTypeObject* Type, PyShBndConverter Conv>
 struct PyShBndGeneric : PyShBndHandleArg<Conv>, PyShBndRecordResult<&fn_conv_clr_btpobj_to_py_btpobj, Type> {};
+
+// The same argument; out, the interface rule: a PyCollectionArg whose Python
+// object (kind 2) comes back unchanged, else the registered run-time type
+// only when it lists `Type` in _implicit_interfaces, else `Type` (a
+// value-type object boxed first).
+template <PyTypeObject* Type, PyShBndConverter Conv>
+struct PyShBndGenericIface : PyShBndHandleArg<Conv>, PyShBndRecordResult<&fn_conv_clr_ifcimpl_to_py_ifcimpl_wps, Type> {};
+
+// The same argument; out, a returned handle wrapped as exactly `Type` (None
+// for null), whatever its run-time type.
+template <PyTypeObject* Type, PyShBndConverter Conv>
+struct PyShBndGenericExact : PyShBndHandleArg<Conv> {
+    static constexpr bool out_result = false;
+    using ret_t = ClrHandle;
+    static PyObject* to_py(ret_t value) { return fn_conv_clr_clsobj_to_py_clsobj(value, Type); }
+    static void release(ret_t value) { fn_release_clr_handle(value, false, nullptr); }
+};
 
 // The result of a constructor: the new object's handle.
 struct PyShBndCtor {
@@ -366,53 +477,264 @@ struct has_release : std::false_type {};
 template <class R>
 struct has_release<R, std::void_t<decltype(R::release(std::declval<typename R::ret_t>()))>> : std::true_type {};
 
-// The C type of an entry: [handle,] the parameters' arg_t..., [out record*].
-template <bool Instance, class R, class... P>
-struct EntryType {
-    template <bool Out, class Dummy = void>
-    struct Pick;
-    template <class Dummy>
-    struct Pick<false, Dummy> {
-        using type = typename std::conditional<Instance, typename R::ret_t (*)(ClrHandle, typename P::arg_t...),
-                                               typename R::ret_t (*)(typename P::arg_t...)>::type;
-    };
-    template <class Dummy>
-    struct Pick<true, Dummy> {
-        using type = typename std::conditional<Instance, void (*)(ClrHandle, typename P::arg_t..., typename R::out_t*),
-                                               void (*)(typename P::arg_t..., typename R::out_t*)>::type;
-    };
-    using type = typename Pick<R::out_result>::type;
+// ---- what an entry receives for one parameter ------------------------------------
+// One argument (arg()) unless the kind names several (args(): a tuple).
+template <class P, class = void>
+struct has_args : std::false_type {};
+template <class P>
+struct has_args<P, std::void_t<decltype(P::args(std::declval<typename P::storage&>()))>> : std::true_type {};
+
+template <class P>
+auto entry_args(typename P::storage& s) {
+    if constexpr (has_args<P>::value)
+        return P::args(s);
+    else
+        return std::tuple<typename P::arg_t>(P::arg(s));
+}
+
+// The caller's part after the call (a by-reference value written back).
+template <class P, class = void>
+struct has_finish : std::false_type {};
+template <class P>
+struct has_finish<P, std::void_t<decltype(P::finish(std::declval<typename P::storage&>()))>> : std::true_type {};
+
+template <class P>
+int finish(typename P::storage& s) {
+    if constexpr (has_finish<P>::value)
+        return P::finish(s);
+    else
+        return 0;
+}
+
+// ---- what an entry gives back ---------------------------------------------------------
+// The result side of a call, by the kind's shape: `io_t` holds what the
+// entry returns or writes, `ret_t` is the entry's C result (void when it
+// writes only), `trail(io)` the out-record pointers that follow the
+// arguments; `release` frees what a failed call left, `to_py` converts.
+template <class R, class = void>
+struct has_io : std::false_type {};
+template <class R>
+struct has_io<R, std::void_t<typename R::io_t>> : std::true_type {};
+
+template <class R>
+constexpr int result_shape() {
+    if constexpr (has_io<R>::value)
+        return 3;  // its own (a nullable value)
+    else if constexpr (R::out_result)
+        return 2;  // a trailing out record
+    else if constexpr (std::is_void<typename R::ret_t>::value)
+        return 0;  // nothing
+    else
+        return 1;  // a direct value
+}
+
+template <class R, int Shape = result_shape<R>()>
+struct ResultIo;
+
+template <class R>
+struct ResultIo<R, 0> {
+    struct io_t {};
+    using ret_t = void;
+    static void preset(io_t&) {}
+    static std::tuple<> trail(io_t&) { return {}; }
+    static void release(io_t&) {}
+    static PyObject* to_py(io_t&) { Py_RETURN_NONE; }
 };
 
+template <class R>
+struct ResultIo<R, 1> {
+    struct io_t {
+        typename R::ret_t value;
+    };
+    using ret_t = typename R::ret_t;
+    static void preset(io_t& io) { io.value = ret_t(); }
+    static std::tuple<> trail(io_t&) { return {}; }
+    static void keep(io_t& io, ret_t value) { io.value = value; }
+    // PyObjectPtr and ClrHandle are both void*: the kind says which one it holds.
+    static void release(io_t& io) {
+        if constexpr (has_release<R>::value) R::release(io.value);
+        io.value = ret_t();
+    }
+    static PyObject* to_py(io_t& io) {
+        ret_t value = io.value;
+        io.value = ret_t();
+        return R::to_py(value);
+    }
+    // The out slot of a by-reference value.
+    static ret_t* slot(io_t& io) { return &io.value; }
+};
+
+template <class R>
+struct ResultIo<R, 2> {
+    using io_t = typename R::out_t;
+    using ret_t = void;
+    static void preset(io_t& io) { R::preset_out(io); }
+    static std::tuple<io_t*> trail(io_t& io) { return std::tuple<io_t*>(&io); }
+    static void release(io_t& io) { R::release_out(io); }
+    static PyObject* to_py(io_t& io) { return R::out_to_py(io); }
+    static io_t* slot(io_t& io) { return &io; }
+};
+
+template <class R>
+struct ResultIo<R, 3> {
+    using io_t = typename R::io_t;
+    using ret_t = typename R::io_ret_t;
+    static void preset(io_t& io) { R::preset_io(io); }
+    static auto trail(io_t& io) { return R::trail(io); }
+    template <class V>
+    static void keep(io_t& io, V value) {
+        R::keep(io, value);
+    }
+    static void release(io_t& io) { R::release_io(io); }
+    static PyObject* to_py(io_t& io) { return R::io_to_py(io); }
+};
+
+// The C function type of a result and an argument tuple.
+template <class Ret, class Tuple>
+struct fn_of;
+template <class Ret, class... A>
+struct fn_of<Ret, std::tuple<A...>> {
+    using type = Ret (*)(A...);
+};
+
+}  // namespace pyshbnd
+
+// ============================================================================
+// Composed value kinds
+// ============================================================================
+
+// A nullable value of kind K (Nullable<T>). In: the PyNullableArg record
+// around K's converter; None leaves the has-value flag 0 (and K's value as
+// preset). The entry receives two arguments, the int32 flag and the value.
+// Out: the entry writes the flag through a pointer that follows the
+// arguments (then K's own out record, if it has one) and returns K's value
+// (if K is a direct one); a flag of 0 gives None.
+template <class K>
+struct PyShBndNullable {
+    struct storage {
+        PyNullableArg record;
+        typename K::storage value;
+    };
+    static void preset(storage& s) {
+        K::preset(s.value);
+        s.record = PyNullableArg{0, &K::convert, &s.value};
+    }
+    static int convert(PyObject* obj, void* out) {
+        return fn_conv_py_nullable_to_clr_nullable(obj, &static_cast<storage*>(out)->record);
+    }
+    static auto args(storage& s) {
+        return std::tuple_cat(std::tuple<int32_t>(s.record.has_value), pyshbnd::entry_args<K>(s.value));
+    }
+
+    using Value = pyshbnd::ResultIo<K>;
+    struct io_t {
+        int32_t has_value;
+        typename Value::io_t value;
+    };
+    using io_ret_t = typename Value::ret_t;
+    static void preset_io(io_t& io) {
+        io.has_value = 0;
+        Value::preset(io.value);
+    }
+    static auto trail(io_t& io) { return std::tuple_cat(std::tuple<int32_t*>(&io.has_value), Value::trail(io.value)); }
+    template <class V>
+    static void keep(io_t& io, V value) {
+        Value::keep(io.value, value);
+    }
+    static void release_io(io_t& io) { Value::release(io.value); }
+    static PyObject* io_to_py(io_t& io) {
+        if (!io.has_value) {
+            Value::release(io.value);
+            Py_RETURN_NONE;
+        }
+        return Value::to_py(io.value);
+    }
+};
+
+namespace pyshbnd {
+template <class K, class = void>
+struct pinned_out : std::false_type {};
+template <class K>
+struct pinned_out<K, std::void_t<decltype(K::pinned_out)>> : std::integral_constant<bool, K::pinned_out> {};
+}  // namespace pyshbnd
+
+// A by-reference (out or ref) value of kind K, in the out-list form: the
+// argument is exactly a list, empty or holding the in-value first (None: no
+// in-value; K's value stays as preset). The entry receives K's in-value,
+// the address of the out slot (K's result form) and, for a class, the
+// address of a pin holder into which .NET writes the same handle. After the
+// call and the member's own result, the out value is made (as K's result)
+// and written into the list: appended to an empty one, else replacing item
+// 0. On every other path the list keeps what it had and whatever .NET wrote
+// is released (the pinned handle freed unless the value was made).
+template <class K>
+struct PyShBndByRef {
+    using Out = pyshbnd::ResultIo<K>;
+    static constexpr bool pinned = pyshbnd::pinned_out<K>::value;
+
+    struct storage {
+        PyParamByRef record;
+        typename K::storage in;
+        typename Out::io_t out;
+        PyTrPinHandleStack<1> pin;  // used by pinned kinds only
+        bool taken;
+
+        storage() = default;
+        storage(const storage&) = delete;
+        storage& operator=(const storage&) = delete;
+        ~storage() {
+            if (taken) return;
+            if constexpr (pinned) {
+                // the pin holder frees its handle; a different out handle too
+                if (out.value && out.value != pin[0]) Out::release(out);
+            } else {
+                Out::release(out);
+            }
+        }
+    };
+    static void preset(storage& s) {
+        K::preset(s.in);
+        Out::preset(s.out);
+        s.record = PyParamByRef{nullptr, &K::convert, &s.in};
+        s.taken = false;
+    }
+    static int convert(PyObject* obj, void* out) {
+        return fn_conv_py_parbyref_to_clr_parbyref(obj, &static_cast<storage*>(out)->record);
+    }
+    static auto args(storage& s) {
+        if constexpr (pinned)
+            return std::tuple_cat(pyshbnd::entry_args<K>(s.in), std::make_tuple(Out::slot(s.out), s.pin.get_buffer()));
+        else
+            return std::tuple_cat(pyshbnd::entry_args<K>(s.in), std::make_tuple(Out::slot(s.out)));
+    }
+    static int finish(storage& s) {
+        s.taken = true;
+        if constexpr (pinned) ++s.pin;  // the value made below owns the handle (or frees it)
+        PyObject* value = Out::to_py(s.out);
+        if (!value) return -1;
+        return fn_push_parbyref_outvalue(s.record.list, value);
+    }
+};
+
+namespace pyshbnd {
+
 // Calls the entry in `slot` with the converted arguments and converts the
-// result; a Python error pending after the call fails it (NULL). For a
-// constructor the handle is stored in `self` and None is the result.
+// result; a Python error pending after the call fails it (NULL). Then each
+// parameter finishes (by-reference values are written back); a failure
+// there fails the call and drops the result. For a constructor the handle is
+// stored in `self` and None is the result.
 template <bool Instance, class R, class... P>
 PyObject* invoke(void* slot, PyObject* self, typename P::storage&... values) {
-    using F = typename EntryType<Instance, R, P...>::type;
-    F fn = reinterpret_cast<F>(slot);
-    ClrHandle handle = self ? fn_clr_object_handle(self) : nullptr;
-    if constexpr (R::out_result) {
-        typename R::out_t out;
-        R::preset_out(out);
+    auto head = [self]() {
         if constexpr (Instance)
-            fn(handle, P::arg(values)..., &out);
+            return std::tuple<ClrHandle>(fn_clr_object_handle(self));
         else
-            fn(P::arg(values)..., &out);
-        if (PyErr_Occurred()) {
-            R::release_out(out);
-            return nullptr;
-        }
-        return R::out_to_py(out);
-    } else if constexpr (std::is_void<typename R::ret_t>::value) {
-        if constexpr (Instance)
-            fn(handle, P::arg(values)...);
-        else
-            fn(P::arg(values)...);
-        if (PyErr_Occurred()) return nullptr;
-        Py_RETURN_NONE;
-    } else if constexpr (std::is_same<R, PyShBndCtor>::value) {
-        ClrHandle made = fn(P::arg(values)...);
+            return std::tuple<>();
+    }();
+    if constexpr (std::is_same<R, PyShBndCtor>::value) {
+        auto all = std::tuple_cat(entry_args<P>(values)...);
+        using F = typename fn_of<ClrHandle, decltype(all)>::type;
+        ClrHandle made = std::apply(reinterpret_cast<F>(slot), all);
         if (PyErr_Occurred()) {
             fn_release_clr_handle(made, false, nullptr);
             return nullptr;
@@ -420,18 +742,31 @@ PyObject* invoke(void* slot, PyObject* self, typename P::storage&... values) {
         fn_clr_object_store_handle(self, made);
         Py_RETURN_NONE;
     } else {
-        typename R::ret_t value;
-        if constexpr (Instance)
-            value = fn(handle, P::arg(values)...);
+        using Io = ResultIo<R>;
+        typename Io::io_t io;
+        Io::preset(io);
+        auto all = std::tuple_cat(head, entry_args<P>(values)..., Io::trail(io));
+        using F = typename fn_of<typename Io::ret_t, decltype(all)>::type;
+        F fn = reinterpret_cast<F>(slot);
+        if constexpr (std::is_void<typename Io::ret_t>::value)
+            std::apply(fn, all);
         else
-            value = fn(P::arg(values)...);
+            Io::keep(io, std::apply(fn, all));
         if (PyErr_Occurred()) {
-            // PyObjectPtr and ClrHandle are both void*: the kind says which
-            // one it holds.
-            if constexpr (has_release<R>::value) R::release(value);
+            Io::release(io);
             return nullptr;
         }
-        return R::to_py(value);
+        PyObject* result = Io::to_py(io);
+        if (!result) return nullptr;
+        if constexpr (sizeof...(P) > 0) {
+            bool ok = true;
+            ((ok = ok && finish<P>(values) == 0), ...);
+            if (!ok) {
+                Py_DECREF(result);
+                return nullptr;
+            }
+        }
+        return result;
     }
 }
 
@@ -556,8 +891,8 @@ int PyShBnd_Set(const PyShBndTypeAccess& type, PyObject* self, PyObject* value, 
     if (!V::convert(value, &converted)) return -1;
     void* fn = pyshbnd::checked_slot(type.slots(), slot, type.host_message);
     if (!fn) return -1;
-    using F = void (*)(ClrHandle, typename V::arg_t);
-    reinterpret_cast<F>(fn)(fn_clr_object_handle(self), V::arg(converted));
+    auto all = std::tuple_cat(std::tuple<ClrHandle>(fn_clr_object_handle(self)), pyshbnd::entry_args<V>(converted));
+    std::apply(reinterpret_cast<typename pyshbnd::fn_of<void, decltype(all)>::type>(fn), all);
     return PyErr_Occurred() ? -1 : 0;
 }
 
@@ -581,7 +916,8 @@ PyObject* PyShBnd_StaticSet(const PyShBndTypeAccess& type, PyObject* value, int 
     if (!V::convert(value, &converted)) return nullptr;
     void* fn = pyshbnd::checked_slot(type.slots(), slot, type.host_message);
     if (!fn) return nullptr;
-    reinterpret_cast<void (*)(typename V::arg_t)>(fn)(V::arg(converted));
+    auto all = pyshbnd::entry_args<V>(converted);
+    std::apply(reinterpret_cast<typename pyshbnd::fn_of<void, decltype(all)>::type>(fn), all);
     if (PyErr_Occurred()) return nullptr;
     Py_RETURN_NONE;
 }

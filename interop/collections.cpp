@@ -473,6 +473,9 @@ int fn_conv_py_to_clr_interface_kind(PyObject* obj, VariantArg* out, PyTypeObjec
         *out = candidate;
         return 1;
     }
+    const int refused = PyShList_IsNoCollection(obj);
+    if (refused < 0) return 0;
+    if (refused) return refuse(what, obj);
     if (list_kinds) {
         if (python_list_form(obj, out)) return 1;
     } else if (has_length_slot(obj) && PyShlObject_HasIter(obj)) {
@@ -517,7 +520,9 @@ int class_converter(PyObject* obj, VariantArg* out, PyTypeObject* protocol, bool
         return 1;
     }
     if (PyErr_Occurred()) return 0;
-    if (python_list_form(obj, out)) return 1;
+    const int refused = PyShList_IsNoCollection(obj);
+    if (refused < 0) return 0;
+    if (refused == 0 && python_list_form(obj, out)) return 1;
     return refuse(what, obj);
 }
 

@@ -5,6 +5,7 @@
 #include "interop/clr_object.h"
 #include "interop/errors.h"
 #include "interop/object_values.h"
+#include "interop/siblings.h"
 
 namespace {
 
@@ -284,6 +285,12 @@ bool PyShList_IsSizedSequence(PyObject* obj) {
     PyTypeObject* type = Py_TYPE(obj);
     return (type->tp_as_sequence && type->tp_as_sequence->sq_length) ||
            (type->tp_as_mapping && type->tp_as_mapping->mp_length);
+}
+
+int PyShList_IsNoCollection(PyObject* obj) {
+    if (PyUnicode_Check(obj)) return 1;
+    static PyObject* flag_name = nullptr;
+    return PyShEnum_IsFlagMember(obj, flag_name);
 }
 
 void PyShList_SetUnexplainedFailure() {

@@ -120,6 +120,11 @@ PyObject* PyShCol_Concat(Py_ssize_t (*length)(PyObject*), PyObject* self, PyObje
 int32_t PyShList_Clamp32(Py_ssize_t value);
 // True when `obj` is a sequence whose type has a length slot.
 bool PyShList_IsSizedSequence(PyObject* obj);
+// Whether a collection argument converter refuses `obj` although it is
+// iterable: a str (its characters are not the items meant, so an overload
+// with a str parameter binds it) and an enum.Flag member (iterable on 3.11,
+// yet no collection). 1 refused, 0 not, -1 with an error.
+int PyShList_IsNoCollection(PyObject* obj);
 // The failure of a status that came without a Python error.
 void PyShList_SetUnexplainedFailure();
 

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "interop/casts.h"
+#include "interop/collections_algorithms.h"
 #include "interop/errors.h"
 #include "interop/host_state.h"
 #include "interop/markers.h"
@@ -102,13 +103,6 @@ PyObject* idisposable_tp_new(PyTypeObject* type, PyObject*, PyObject*) {
 PyObject* iter_tp_new(PyTypeObject* type, PyObject*, PyObject*) { return protocol_new<PyHost_ph_Iter>(type); }
 PyObject* iterable_tp_new(PyTypeObject* type, PyObject*, PyObject*) {
     return protocol_new<PyHost_ph_Iterable>(type);
-}
-
-// enum.Flag members are not enumerables (on 3.11 they are iterable).
-// 1 a flag member, 0 not, -1 with an error.
-int is_flag_member(PyObject* obj) {
-    static PyObject* name = nullptr;
-    return PyShEnum_IsFlagMember(obj, name);
 }
 
 int refuse_iterable(PyObject* obj) {
@@ -285,9 +279,9 @@ int wrpPye_conv_py_to_clr_iterable(PyObject* obj, void* out) {
         return 1;
     }
     if (PyErr_Occurred()) return 0;
-    int flag = is_flag_member(obj);
-    if (flag < 0) return 0;
-    if (flag == 0 && PyShlObject_HasIter(obj)) {
+    const int refused = PyShList_IsNoCollection(obj);
+    if (refused < 0) return 0;
+    if (refused == 0 && PyShlObject_HasIter(obj)) {
         arg->kind = kHandlePyDriven;
         arg->value = obj;
         return 1;

@@ -3,7 +3,8 @@
  *
  * The converters are placeholders until the platform's bridging objects are
  * modelled: a .NET handle becomes a ClrHandleStandin holding its kind and
- * value; the reverse converters accept only such objects of their own kind. */
+ * value; the reverse converters accept only such objects of their own kind
+ * (the Enum one fills a value and an interim object, as the module's does). */
 #define STANDIN_NAME "morrow"
 #define STANDIN_ENV "KAVRIN_STANDIN_MORROW"
 #include "standin_sibling.h"
@@ -65,10 +66,38 @@ static int take_handle(PyObject *obj, const char *kind, void **out)
     return 1;
 }
 
-/* "O&" converter of enumeration values: not modelled by the stand-in. */
+/* What the module's "O&" converter of System.Enum values fills: the
+ * pointer-sized value handed to .NET and an interim object the caller
+ * releases after the call. */
+typedef struct {
+    void *value;
+    PyObject *interim;
+} InterimArg;
+
+/* "O&" converter of System.Enum values: a stand-in handle of kind "Enum"
+ * (as `_as_uni_enum` gives it) passes its .NET handle and is kept as the
+ * interim object for the call; anything else is refused. */
 static int enum_py_to_clr(PyObject *obj, void *arg)
 {
-    PyErr_SetString(PyExc_NotImplementedError, "kavrin.morrow stand-in: enumeration values cannot be converted");
+    InterimArg *out = (InterimArg *)arg;
+    void *handle = NULL;
+    PyObject *old;
+    if (!take_handle(obj, "Enum", &handle)) {
+        PyErr_Format(PyExc_TypeError, "can't build Enum value from '%.200s'", Py_TYPE(obj)->tp_name);
+        return 0;
+    }
+    out->value = handle;
+    old = out->interim;
+    Py_INCREF(obj);
+    out->interim = obj;
+    Py_XDECREF(old);
+    return 1;
+}
+
+/* Slot 0 of the Object and Type tables: not used by the family. */
+static int unused_py_to_clr(PyObject *obj, void *arg)
+{
+    PyErr_SetString(PyExc_NotImplementedError, "kavrin.morrow stand-in: no such converter");
     return 0;
 }
 
@@ -81,8 +110,8 @@ static int type_py_to_clr(PyObject *obj, void **out) { return take_handle(obj, "
 /* Slot 0 of the Object and Type tables is not used by the family; it holds
  * the refusing converter so that a call by mistake fails cleanly. */
 static void *enum_api[3] = {(void *)enum_py_to_clr, (void *)enum_clr_to_py, NULL};
-static void *object_api[3] = {(void *)enum_py_to_clr, (void *)object_clr_to_py, (void *)object_py_to_clr};
-static void *type_api[3] = {(void *)enum_py_to_clr, (void *)type_clr_to_py, (void *)type_py_to_clr};
+static void *object_api[3] = {(void *)unused_py_to_clr, (void *)object_clr_to_py, (void *)object_py_to_clr};
+static void *type_api[3] = {(void *)unused_py_to_clr, (void *)type_clr_to_py, (void *)type_py_to_clr};
 
 static PyModuleDef morrow_def = {
     PyModuleDef_HEAD_INIT,

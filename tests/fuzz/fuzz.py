@@ -6,7 +6,9 @@ characters, bytes, bytearray, memoryviews incl. non-contiguous and released
 ones, containers, None, members of unrelated enumerations, wrappers of other
 types, closed streams, objects whose conversions raise) into every
 constructor, method, property setter, static setter and built-in of the bound
-types of kavrin.email and of kavrin._probe.binding.OverloadSample, into the
+types of kavrin.email and of kavrin._probe.binding.OverloadSample and
+KindSample (every value kind, nullable and by-reference values, the generic
+result forms, the iterable and any-enumeration arguments), into the
 fixture's shapes (interfaces that extend others, attempts served by another
 type's host, indexers with a write entry and a 64-bit index, collections over
 system element types, statics named by a class's rule), into the AMP model
@@ -30,6 +32,7 @@ import argparse
 import array
 import ctypes
 import datetime
+import decimal
 import enum
 import faulthandler
 import gc
@@ -42,6 +45,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import uuid
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "python"))
@@ -221,6 +225,22 @@ ATTEMPTS = {
     "shape_save": [[("size", "int64"), ("name", "str")], [("file_name", "str")], [("size", "int64")]],
     "generate": [[("kind", "int32")], [("name", "str")]],
     "tag_of": [[("id", "int64")]],
+    # KindSample
+    "echo_guid": [[("value", "guid")]], "scale": [[("value", "single")]], "shift": [[("value", "int16")]],
+    "narrow": [[("value", "uint16")]], "widen": [[("value", "uint32")]], "round": [[("value", "decimal")]],
+    "stamp": [[]], "get_value": [[]], "get_data": [[]],
+    "get_int32": [[("tag", "int64")]], "get_short": [[("tag", "int64")]], "get_boolean": [[("tag", "int64")]],
+    "get_date_time": [[("key", "int64")]], "get_guid": [[("tag", "int64")]], "get_flags": [[("tag", "int64")]],
+    "select_folder": [[("name", "str"), ("read_only", "nbool")]],
+    "try_get_long": [[("tag", "int64"), ("value", "holder")]],
+    "try_get_string": [[("tag", "int64"), ("value", "holder")], [("tag", "int64"), ("value", "holder"),
+                                                                ("codepage", "int32")]],
+    "try_get_date_time": [[("tag", "int64"), ("value", "holder")]],
+    "try_get_guid": [[("tag", "int64"), ("value", "holder")]],
+    "try_get_flags": [[("tag", "int64"), ("value", "holder")]],
+    "exist_folder": [[("name", "str"), ("info", "holder")]], "read_next": [[("from_marker", "holder")]],
+    "split": [[("text", "str")]], "echo": [[("items", "strs")]], "take": [[("items", "strs")], [("text", "str")]],
+    "not_in": [[("values", "strs")]], "matches": [[("value", "anyenum")]],
     "amp_save": [[("stream", "stream"), ("options", "save_options")], [("file_name", "str")],
                  [("file_name", "str"), ("options", "save_options")], [("stream", "stream")]],
     "add_amp_component": [[("component", "component")]],
@@ -236,6 +256,10 @@ ATTEMPTS = {
     "load_database": [[("file_path", "str")], [("stream", "stream")]],
     "test": [[("message", "message")]],
 }
+KIND_PROPERTIES = {"id": "guid", "ratio": "single", "offset": "int16", "month": "uint16", "period": "uint32",
+                   "amount": "decimal", "since": "ndt", "shared": "nbool", "limit": "nint32", "created": "dt",
+                   "state": "any", "data": "bytes", "names": "strs", "name_record": "strs", "parts": "strs"}
+KIND_STATICS = {"set_default_ratio": "single", "set_epoch": "ndt"}
 PROPERTY_TYPES = {"display_name": "str", "participation_status": "status", "ews_id": "str", "web_dav_id": "str",
                   "google_id": "str", "unique_id": "str", "sequence_number": "int32", "name": "str",
                   "count": "int32", "flag": "bool", "when": "dt", "partner": "sample", "ratio": "float",
@@ -275,6 +299,8 @@ class Env(object):
         self._box = entry("Kavrin.WrpGen.Testing.EnumBoxes", "Box", ctypes.c_void_p, ctypes.c_char_p,
                           ctypes.c_longlong)
         self.fail_next = support._control_fn("FailNext")
+        self.new_library = entry("Kavrin.WrpGen.Testing.LibraryElements", "New", ctypes.c_void_p, ctypes.c_char_p,
+                                 ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int)
         self.fixture = probe.binding_module()
         self.generic = email._wrpgen._generic
         self.interop = email._wrpgen._interop
@@ -294,7 +320,8 @@ class Fuzzer(object):
         self.kept = []             # handle stand-ins handed out by the module, freed at the end
         e, fx, g = env.email, env.fixture, env.generic
         self.enum_classes = [e.AttachmentPermissionType, e.AttachmentProviderType, e.DeliveryNotificationOptions,
-                             e.MailPriority, e.MailSensitivity, e.ParticipationStatus, fx.SampleFlags,
+                             e.MailPriority, e.MailSensitivity, e.ParticipationStatus,
+                             e.calendar.recurrences.CalendarDay, fx.SampleFlags,
                              fx.SampleWide, fx.SampleByte]
         self.enum_members = [m for cls in self.enum_classes for m in cls.__members__.values()]
         self.enum_members += [fx.SampleFlags.FIRST | fx.SampleFlags.TOP, fx.SampleByte(256) if self._ok(
@@ -357,6 +384,9 @@ class Fuzzer(object):
         p["shape_item"] = fx.ShapeTagItem()
         p["shape_tags"] = fx.ShapeTagCollection()
         p["shape_words"] = fx.ShapeWords()
+        p["kinds"] = fx.KindSample()
+        p["enum_value"] = fx.SampleFlags.SECOND._as_uni_enum()   # a System.Enum of kavrin.morrow
+        self.kept.append(p["enum_value"])
         # the AMP model and the spam filter
         amp = e.amp
         p["amp_msg"] = amp.AmpMessage()
@@ -377,6 +407,10 @@ class Fuzzer(object):
         p["l_dates"] = probe.wrap_collection(probe.new_generic_collection(2, [621355968000000000]), T["dates"])
         p["l_longs"] = probe.wrap_collection(probe.new_generic_collection(4, [1, 2 ** 40]), T["longs"])
         p["l_list"] = probe.wrap_collection(probe.new_generic_collection(0, ["p", "q"]), T["list"])
+        # a .NET CalendarDay[] (an enumeration element type)
+        p["l_days"] = probe.wrap_collection(self.env.new_library(b"Kavrin.Email.Calendar.Recurrences.CalendarDay",
+                                                                 None, b"1,7,10", 2),
+                                            self.env.generic._ArrayWrapper_91518E67)
         p["l_array"] = probe.wrap_collection(probe.new_generic(0, ["s", "t", "u"]), T["array"])
         e = self.env.email
         p["l_addrs"] = e.MailAddressCollection()
@@ -525,6 +559,9 @@ class Fuzzer(object):
                              iter([b"a"]), BadIter(), LyingLen(), None, b"ab"])
         if t == "stream":
             return r.choice(self.streams())
+        kinds = self.kind_value(t)
+        if kinds is not None:
+            return kinds[0]
         if t == "mail":
             return r.choice([self.pool["mail"], self.pool["mail2"], self.pool["imail"], None, "u@example.org",
                              self.pool["msg"]])
@@ -556,6 +593,65 @@ class Fuzzer(object):
             return r.choice(list(e.ParticipationStatus.__members__.values()) + [e.MailPriority.LOW, 1, PyIntEnum.ONE])
         return self.value()
 
+    def kind_value(self, t):
+        """(value,) of one of KindSample's kinds, or None for another type."""
+        r, fx, p = self.rng, self.env.fixture, self.pool
+        if t == "guid":
+            return (r.choice([uuid.UUID(int=r.getrandbits(128)), uuid.UUID(int=0), None, "x", b"\0" * 16]),)
+        if t == "single":
+            return (r.choice(FLOAT_EDGES + [3.4e38, 3.5e38, 1e-46, 1, True]),)
+        if t in ("int16", "uint16", "uint32"):
+            return (r.choice(INT_EDGES + [65535, 65536, 2 ** 32 - 1, 2 ** 32, -32769, -1]) * r.choice([1, 1, -1]),)
+        if t == "decimal":
+            return (r.choice([decimal.Decimal("1.5"), decimal.Decimal("-0"), decimal.Decimal("NaN"),
+                              decimal.Decimal("Infinity"), decimal.Decimal("7.9228162514264337593543950336E28"),
+                              decimal.Decimal("1E-40"), decimal.Decimal("1E+999999999"),
+                              decimal.Decimal("1.5").as_tuple(), 1.5, 3, None]),)
+        if t == "nbool":
+            return (r.choice([None, True, False, 1, 0.0]),)
+        if t == "ndt":
+            return (r.choice([None, datetime.datetime(2020, 1, 1), datetime.datetime(1, 1, 1, tzinfo=datetime.timezone.utc),
+                              datetime.date(2020, 1, 1), "2020", 5]),)
+        if t == "nint32":
+            return (r.choice([None, 0, -1, 2 ** 31, True, 1.5]),)
+        if t == "holder":
+            return (r.choice([[], [None], [self.value()], [self.value(), "rest"], (), [p["kinds"]], None,
+                              type("Sub", (list,), {})(), [uuid.UUID(int=5)], [fx.SampleFlags.FIRST],
+                              [datetime.datetime(2020, 1, 1)]]),)
+        if t == "strs":
+            return (r.choice([[], ["a", None], "abc", ("a",), iter(["a"]), None, BadIter(), LyingLen(),
+                              PyFlag.A | PyFlag.B, p["l_str"], p["l_list"], {"k": 1}, 5]),)
+        if t == "anyenum":
+            return (r.choice([p["enum_value"], None, PyFlag.A, fx.SampleFlags.FIRST, 5, self.value()]),)
+        return None
+
+    def kind_case(self):
+        """A call of KindSample: a method, a property set or read, a static."""
+        r, fx, k = self.rng, self.env.fixture, self.pool["kinds"]
+        x = r.random()
+        if x < 0.08:   # the argument converters of the library element types' arrays and enumerable
+            conv = r.choice(["array_91518E67", "array_7B89BA98", "array_42470C9A", "iterable_5A85320B"])
+            v = self.typed("strs") if r.random() < 0.3 else r.choice([[self.value(), self.value()], self.value(),
+                                                                    [self.env.fixture.SampleFlags.FIRST]])
+            probe = self.env.probe
+            return "library_element_arg(%r, %s)" % (conv, short(v)), lambda: probe.library_element_arg(conv, v)
+        if x < 0.6:
+            name = r.choice(sorted(n for n in ATTEMPTS if hasattr(k, n) and n not in ("stamp",)) + ["stamp"])
+            fn = getattr(k, name)
+            pos, kw = self.typed_args(ATTEMPTS[name]) if r.random() < 0.8 else self.args(["tag", "value"])
+            return self.call_desc("KindSample." + name, pos, kw), lambda: fn(*pos, **kw)
+        if x < 0.9:
+            name = r.choice(sorted(KIND_PROPERTIES))
+            if r.random() < 0.3:
+                return "kinds.%s" % name, lambda: getattr(k, name)
+            v = self.typed(KIND_PROPERTIES[name]) if r.random() < 0.8 else self.value()
+            return "kinds.%s = %s" % (name, short(v)), lambda: setattr(k, name, v)
+        name = r.choice(sorted(KIND_STATICS) + ["MEETING", "default_ratio", "epoch"])
+        if name.startswith("set_"):
+            fn, v = getattr(fx.KindSample, name), self.typed(KIND_STATICS[name])
+            return "KindSample.%s(%s)" % (name, short(v)), lambda: fn(v)
+        return "KindSample.%s" % name, lambda: getattr(fx.KindSample, name)
+
     def streams(self):
         """Values for Stream parameters: .NET streams (open, closed, the probe's copy
         of the wrapper type), Python binary streams (open, closed), a text stream."""
@@ -585,7 +681,9 @@ class Fuzzer(object):
         """(description, thunk) of one random call."""
         r = self.rng
         e, fx, p = self.env.email, self.env.fixture, self.pool
-        kind = r.randrange(16)
+        kind = r.randrange(18)
+        if kind in (15, 16):   # the value kinds of KindSample
+            return self.kind_case()
         if kind == 0:   # constructors
             cls, keys = r.choice([
                 (e.MailAddress, ["address", "display_name", "display_name_encoding", "ignore_smtp_check"]),
@@ -702,7 +800,7 @@ class Fuzzer(object):
             return self.call_desc("MailMessage." + name, pos, kw), lambda: target(*pos, **kw)
         if kind == 14:  # the fixture's shapes
             return self.shape_case()
-        if kind == 15:  # the AMP model and the spam filter
+        if kind == 17:  # the AMP model and the spam filter
             return self.amp_case()
         if kind == 10:  # item reads through the indexer, object slots
             a, v = p[r.choice(["mail", "mail2"])], self.value()
@@ -815,7 +913,7 @@ class Fuzzer(object):
     def list_case(self):
         r, p = self.rng, self.pool
         key = r.choice(["l_str", "l_obj", "l_dates", "l_longs", "l_list", "l_array", "l_addrs", "l_msgs", "l_numbers",
-                        "l_shape_dates", "l_images", "l_fields", "l_sections"])
+                        "l_shape_dates", "l_days", "l_images", "l_fields", "l_sections"])
         s = p[key]
         v = self.value()
         if r.random() < 0.3:
@@ -882,7 +980,10 @@ class Fuzzer(object):
         """Keeps handle stand-ins handed out (directly or as .value) to free them at the end."""
         st = self.env.standin_type
         if st is not None and type(result) is st:
-            self.kept.append(result)
+            # one entry per stand-in: a result may hand back one already kept
+            # (the pool's System.Enum value inside a list made by a list wrapper)
+            if not any(result is t for t in self.kept):
+                self.kept.append(result)
         elif depth == 0 and hasattr(type(result), "status") and hasattr(result, "value"):
             try:
                 self.release(result.value, 1)

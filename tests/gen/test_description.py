@@ -74,6 +74,56 @@ class LoaderTests(ScratchTestCase):
                 self.refused(fragment, classes='[[class]]\nname = "S"\nkey = "0000BBBB"\ntag = "0000CCCC"\n%s = [%s]\n'
                              % (key, ", ".join(lines)))
 
+    def test_value_type_modifiers(self):
+        m = self.module(enums='[[enum]]\nname = "E"\nkey = "0000EEEE"\ntag = "0000EEEF"\nmembers = [["A", 1]]\n',
+                        classes='''
+            [[class]]
+            name = "S"
+            key = "0000BBBB"
+            tag = "0000CCCC"
+            methods = [
+                "Int32? Get(Int64 tag, DateTime? since)",
+                "Boolean TryGet(Int64 tag, out String value, ref S info, out E e)",
+                "exact _ArrayWrapper_CBE911FC Split(String text)",
+                "iface _IterableWrapper_CBE911FC Echo(_IterableWrapper_CBE911FC items)",
+            ]
+            properties = ["E? Mode { get; set; }", "iface _IListWrapper_CBE911FC Names { get; }"]
+            statics = ["Guid? Id;"]
+            ''')
+        get, try_get, split, echo = m.classes[0].methods
+        shapes = lambda t: (str(t), t.nullable, t.byref, t.form)
+        self.assertEqual([shapes(t) for t in [get.attempts[0].result] + [p.type for p in get.attempts[0].params]],
+                         [("Int32", True, None, None), ("Int64", False, None, None), ("DateTime", True, None, None)])
+        self.assertEqual([shapes(p.type) for p in try_get.attempts[0].params][1:],
+                         [("String", False, "out", None), ("S", False, "ref", None), ("E", False, "out", None)])
+        self.assertEqual([p.keyword for p in try_get.attempts[0].params], ["tag", "value", "info", "e"])
+        self.assertEqual([shapes(a.result) for a in (split.attempts[0], echo.attempts[0])],
+                         [("_ArrayWrapper_CBE911FC", False, None, "exact"),
+                          ("_IterableWrapper_CBE911FC", False, None, "iface")])
+        c = m.classes[0]
+        self.assertEqual([shapes(p.type) for p in c.properties + c.statics],
+                         [("E", True, None, None), ("_IListWrapper_CBE911FC", False, None, "iface"),
+                          ("Guid", True, None, None)])
+
+    def test_modifier_refusals(self):
+        head = '[[class]]\nname = "S"\nkey = "0000BBBB"\ntag = "0000CCCC"\n'
+        cases = [
+            ("'String' cannot be nullable", 'methods = ["String? Get()"]'),
+            ("'S' cannot be nullable", 'properties = ["S? Other { get; }"]'),
+            ("'Stream' cannot be by reference", 'methods = ["void Get(out Stream s)"]'),
+            ("'Int32' cannot be by reference", 'methods = ["void Get(out Int32? s)"]'),
+            ("only a method parameter is by reference", 'ctors = ["(out Int32 s)"]'),
+            ("needs a generic result with a Python type", 'methods = ["exact String Get()"]'),
+            ("has no type in the catalogue", 'methods = ["iface _IterableWrapper_A4A29720 Get()"]'),
+            ("is not \"Type name\"", 'methods = ["void Get(exact _ArrayWrapper_CBE911FC a)"]'),
+            ("DateTimeOffset is never an argument", 'methods = ["void Set(DateTimeOffset when)"]'),
+            ("IEnumerable is never a result", 'methods = ["IEnumerable Get()"]'),
+            ("Enum is never a result", 'properties = ["Enum Kind { get; }"]'),
+        ]
+        for fragment, lines in cases:
+            with self.subTest(fragment=fragment):
+                self.refused(fragment, classes=head + lines + "\n")
+
     def test_table_refusals(self):
         head = '[[class]]\nname = "S"\nkey = "0000BBBB"\ntag = "0000CCCC"\n'
         cases = [

@@ -18,9 +18,13 @@ class RegistryTests(unittest.TestCase):
                 self.assertRegex(header, r"(struct|using) %s\b" % re.escape(k.cpp))
                 if name in ("void", "ctor"):
                     continue
-                self.assertTrue(k.net and k.param and k.decode and k.default, name)
-                self.assertIn("{0}", k.decode)
+                self.assertTrue(k.net and k.default, name)
+                if k.argument:
+                    self.assertTrue(k.param and k.decode, name)
+                    self.assertIn("{0}", k.decode)
                 self.assertIn("{0}", k.ret)
+                if k.byref:
+                    self.assertTrue(k.byref[0].endswith("*") and "{0}" in k.byref[1] and "{1}" in k.byref[1], name)
                 self.assertIn(k.show, ("Show", "ShowObject"))
         self.assertEqual(description.VALUE_TYPES, tuple(kinds.VALUE_KINDS))
 

@@ -5,6 +5,7 @@ same interpreter in a subprocess with the environment of the build/bin
 launcher, adjusted per case.
 """
 import ctypes
+import enum
 import gc
 import os
 import subprocess
@@ -25,6 +26,17 @@ ASSEMBLY_VAR = "NETCORE_WRAPPER_ASSEMBLY_DIR_kavrin"
 
 # variables of the test controls that a case must not inherit by accident
 _CONTROL_PREFIXES = ("KAVRIN_STANDIN_", "COREHOST_TRACE")
+
+
+class Text(str):
+    """A str subclass."""
+
+
+SampleFlag = enum.IntFlag("SampleFlag", [("A", 1), ("B", 2)])
+
+# What no collection argument takes, though each is iterable (a flag member
+# on Python 3.11), with the type name its refusal names.
+NOT_COLLECTIONS = [("ab", "str"), (Text("ab"), "Text"), (SampleFlag.A | SampleFlag.B, "SampleFlag")]
 
 
 def clean_env(**changes):

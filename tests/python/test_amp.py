@@ -68,7 +68,7 @@ CLASSES = [
                          "is_required"]),
     ("Section", None, ["to_amp_html", "to_html", "expanded", "header", "value"]),
     ("SectionHeader", None, ["type", "value"]),
-    ("SectionValue", None, ["to_amp_html", "to_html"]),
+    ("SectionValue", None, ["to_amp_html", "to_html", "data"]),
 ]
 MARKERS = ("_kavrin_clr_host", "_kavrin_clr_castable_obj", "_additional_interfaces", "_implicit_interfaces")
 SLOTS = ("__doc__", "__new__", "__init__", "__repr__", "__hash__", "__eq__", "__ne__", "__lt__", "__le__", "__gt__",
@@ -744,6 +744,27 @@ class AccordionAndSectionTests(BindingTestCase):
         with self.assertRaises(TypeError):
             amp.SectionValue()
         self.assertEqual(call_log(), [])
+
+    def test_section_value_data_is_the_object_dotnet_makes(self):
+        v, s = amp.SectionValue(5), amp.Section()
+        clear_call_log()
+        self.assertIsNone(v.data)                          # the stand-in holds none
+        for text, expected in (("int:5", 5), ("str:\u20ac", "\u20ac"), ("double:0.5", 0.5)):
+            script(VALUE + ".get_Data", text)
+            got = v.data
+            self.assertEqual((type(got), got), (type(expected), expected))
+        v.data = s                                          # a .NET object comes back by its run-time type
+        got = v.data
+        self.assertIs(type(got), amp.Section)
+        self.assertEqual(got, s)
+        v.data = None
+        with self.assertRaises(TypeError) as cm:
+            v.data = {}
+        self.assertEqual(str(cm.exception), "unknown variant type")
+        self.assertEqual(call_log(), [VALUE + ".get_Data()"] * 4 + [
+            VALUE + ".set_Data(#Kavrin.Email.Amp.Section)", VALUE + ".get_Data()", VALUE + ".set_Data(null)"])
+        del v, s, got
+        self.assertHandlesBack()
 
 
 # Prints, for each case, what it gives (outcome(): see support.refused_cases).

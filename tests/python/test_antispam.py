@@ -101,8 +101,14 @@ class DispatchTests(BindingTestCase):
             ((), {"text": None, "is_spam": True}, "call_002_TrainFilter(null,true)"),
             ((m, 1), {}, 3),
             (("text", 1), {}, 3),
+            (("a", "b"), {}, 3),                     # a str is no message array
             ((), {"is_spam": True}, 3),
         ])
+        with self.assertRaises(TypeError) as cm:
+            self.a.train_filter("a", "b")
+        self.assertEqual(cm.exception.args[0], ["can't build Array value from 'str'",
+                                                "can't build MailMessage value from 'str'",
+                                                "can't build bool from 'str'"])
         clear_call_log()
         self.a.train_filter(amp_message, True)     # a subtype of MailMessage
         self.assertEqual(call_log(), [ARRAY + ".btp_IsAssignable(Kavrin.Email.Amp.AmpMessage)",

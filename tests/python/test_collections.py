@@ -645,10 +645,10 @@ class Converters(CollectionTestCase):
     def test_python_values(self):
         lst, sub = [1], type("L", (list,), {})([1])
         cases = [
-            ("icollection", None, (0, None)), ("icollection", {"a": 1}, (2, "same")), ("icollection", "ab", (2, "same")),
+            ("icollection", None, (0, None)), ("icollection", {"a": 1}, (2, "same")), ("icollection", b"ab", (2, "same")),
             ("icollection", lst, (2, "same")), ("icollection", (1,), (2, "same")),
             ("ilist", lst, (2, "same")), ("ilist", sub, (2, "same")), ("ilist", (1,), (3, "same")),
-            ("ilist", "ab", (3, "same")), ("ilist", None, (0, None)),
+            ("ilist", b"ab", (3, "same")), ("ilist", None, (0, None)),
             ("array", lst, (2, "same")), ("array", (1,), (3, "same")), ("arrlist", range(2), (3, "same")),
             ("colbase", lst, (2, "same")), ("rocolbase", (1,), (3, "same")),
         ]
@@ -666,9 +666,13 @@ class Converters(CollectionTestCase):
                  "colbase": "CollectionBase", "rocolbase": "ReadOnlyCollectionBase"}
         for which, what in names.items():
             # an ICollection argument takes any sized iterable, a set or dict included
-            for obj in (5, iter([1])) + (() if which == "icollection" else ({1, 2}, {"a": 1})):
+            refused = [(obj, tp_name(obj)) for obj in (5, iter([1]))]
+            refused += [] if which == "icollection" else [({1, 2}, "set"), ({"a": 1}, "dict")]
+            # a str (its characters are no items) and a flag member (iterable
+            # on 3.11) never pass
+            for obj, name in refused + support.NOT_COLLECTIONS:
                 with self.subTest(which=which, obj=type(obj)):
-                    with self.assertRaisesRegex(TypeError, r"^can't build %s value from '%s'$" % (what, tp_name(obj))):
+                    with self.assertRaisesRegex(TypeError, r"^can't build %s value from '%s'$" % (what, name)):
                         probe.collection_arg(which, obj)
 
     def test_wrappers(self):

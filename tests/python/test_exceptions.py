@@ -79,7 +79,8 @@ class AttemptTests(BindingTestCase):
         ("KavrinException", (), {}, "000", ""),
         ("KavrinException", ("m",), {}, "001", "'m'"),
         ("KavrinException", (None,), {}, "001", "null"),
-        ("KavrinException", ("f", "s"), {}, "002", "'f',%s" % SEQ),  # a str is a sequence: never attempt 3
+        ("KavrinException", ("f", "s"), {}, "003", "'f','s'"),  # a str is no Object[]: the str attempt binds it
+        ("KavrinException", ("f", ("s",)), {}, "002", "'f',%s" % SEQ),
         ("KavrinException", ("f", None), {}, "002", "'f',null"),
         ("KavrinException", ("f", ["a", 1]), {}, "002", "'f',%s" % LIST),
         ("KavrinException", (), {"format": "f", "parameter": "p"}, "003", "'f','p'"),
@@ -95,7 +96,7 @@ class AttemptTests(BindingTestCase):
         ("KavrinArgumentNullException", ("f", (1,)), {}, "003", "'f',%s" % SEQ),
         ("KavrinArgumentNullException", (), {"format": "f", "parameters": [1]}, "003", "'f',%s" % LIST),
         ("KavrinArgumentOutOfRangeException", ("f", 3), {}, "003", "'f',3"),
-        ("KavrinArgumentOutOfRangeException", ("a", "b"), {}, "002", "'a',%s" % SEQ),
+        ("KavrinArgumentOutOfRangeException", ("a", "b"), {}, "004", "'a','b'"),
         ("KavrinArgumentOutOfRangeException", (), {"message": "m", "param_name": "p"}, "004", "'m','p'"),
         ("KavrinBadServerResponceException", (), {}, "001", ""),
         ("KavrinBadServerResponceException", (None,), {}, "000", "null"),
@@ -103,7 +104,7 @@ class AttemptTests(BindingTestCase):
         ("KavrinInvalidEnumArgumentException", ("m",), {}, "001", "'m'"),
         ("MailException", (), {}, "000", ""),
         ("MailException", ("m",), {}, "001", "'m'"),
-        ("Pop3Exception", ("f", "s"), {}, "002", "'f',%s" % SEQ),
+        ("Pop3Exception", ("f", ("s",)), {}, "002", "'f',%s" % SEQ),
         ("ImapException", ("f", None), {}, "002", "'f',null"),
         ("ExchangeException", ("f", [1]), {}, "002", "'f',%s" % LIST),
         ("GoogleClientException", (), {}, "001", ""),
@@ -112,7 +113,7 @@ class AttemptTests(BindingTestCase):
         ("SSPIException", (None,), {}, "000", "null"),
         ("SSPIException", ("f", [1]), {}, "001", "'f',%s" % LIST),
         ("TimeoutException", ("f", 5), {}, "002", "'f',5"),
-        ("TimeoutException", ("f", "c"), {}, "001", "'f',%s" % SEQ),
+        ("TimeoutException", ("f", ("c",)), {}, "001", "'f',%s" % SEQ),
         ("TimeoutException", ("f", None), {}, "001", "'f',null"),
         ("TimeoutException", ("f", "c", 5), {}, "003", "'f','c',5"),
         ("TimeoutException", (), {}, "004", ""),
@@ -188,6 +189,10 @@ class AttemptTests(BindingTestCase):
                                                3: "can't build String from 'bool'"}, 5),
         ("MailException", (), {"format": "f"}, {}, 2),
         ("KavrinException", (), {"message": "m", "parameter": "p"}, {}, 4),
+        # a str is no Object[]
+        ("Pop3Exception", ("f", "s"), {}, {2: "can't build Array value from 'str'"}, 3),
+        ("TimeoutException", ("f", "c"), {}, {1: "can't build Array value from 'str'",
+                                              2: "can't build 'Int32' from 'str'"}, 5),
     ]
 
     def test_no_attempt_parses(self):

@@ -274,14 +274,15 @@ class Converters(GenericCollectionCase):
                 self.assertEqual(probe.generic_arg(conv, None), (0, None))
                 self.assertEqual(probe.generic_arg(conv, items), (2, items))
                 self.assertEqual(probe.generic_arg(conv, []), (2, []))
-                for seq in (("a",), "ab", range(2), b"ab"):
+                for seq in (("a",), range(2), b"ab"):
                     kind, value = probe.generic_arg(conv, seq)
                     self.assertEqual(kind, 3)
                     self.assertIs(value, seq)
-                for bad in (5, {1: 2}, {1}, (i for i in ()), 1.5):
-                    what = "Array" if conv.startswith("array") else "List"
-                    with self.assertRaisesRegex(TypeError, "^can't build %s value from '%s'$" % (what, type(bad).__name__)):
-                        probe.generic_arg(conv, bad)
+                what = "Array" if conv.startswith("array") else "List"
+                bad = [(v, type(v).__name__) for v in (5, {1: 2}, {1}, (i for i in ()), 1.5)]
+                for value, name in bad + support.NOT_COLLECTIONS:
+                    with self.assertRaisesRegex(TypeError, "^can't build %s value from '%s'$" % (what, name)):
+                        probe.generic_arg(conv, value)
         # the own type: its handle, without a call into .NET
         clear_call_log()
         self.assertEqual(probe.generic_arg("array_CBE911FC", sarray)[0], 0)

@@ -222,7 +222,7 @@ class EnumerableArguments(GenericTestCase):
             yield "a"
         for tag in ("CBE911FC", "A4A29720"):
             self.assertEqual(probe.gn_iterable_arg(tag, None), (0, False, "kind=0 null"))
-            for obj in ("abc", "", b"xy", bytearray(b"x"), [1], (1,), {"k": 1}, {1}, range(3), gen()):
+            for obj in (b"xy", bytearray(b"x"), [1], (1,), {"k": 1}, {1}, range(3), gen()):
                 with self.subTest(tag=tag, obj=type(obj).__name__):
                     self.assertEqual(probe.gn_iterable_arg(tag, obj), (2, True, None))
 
@@ -234,8 +234,9 @@ class EnumerableArguments(GenericTestCase):
         class Perm(enum.IntFlag):
             R = 4
         for tag in ("CBE911FC", "A4A29720"):
-            for obj, name in ((5, "int"), (2.5, "float"), (object(), "object"), (Colour.RED, "Colour"),
-                              (Colour.RED | Colour.BLUE, "Colour"), (Perm.R, "Perm")):
+            for obj, name in [(5, "int"), (2.5, "float"), (object(), "object"), (Colour.RED, "Colour"),
+                              (Colour.RED | Colour.BLUE, "Colour"), (Perm.R, "Perm"), ("", "str")] + \
+                    support.NOT_COLLECTIONS:
                 with self.subTest(tag=tag, obj=name):
                     self.refused(tag, obj, name)
 

@@ -227,15 +227,14 @@ class IListConverter(GenericTestCase):
         class Sub(list):
             pass
         o = make(3, [1], OBJ)
-        for value, kind in [(None, 0), ([1], 2), (Sub(), 2), ((1,), 3), (range(3), 3), ("ab", 3), (b"ab", 3),
-                            (o, 0)]:
+        for value, kind in [(None, 0), ([1], 2), (Sub(), 2), ((1,), 3), (range(3), 3), (b"ab", 3), (o, 0)]:
             with self.subTest(value=value):
                 self.assertEqual(probe.generic_ilist_arg(value)[0], kind)
 
     def test_refusals(self):
         s = make(0, ["a"], STR)
         for value, name in [({}, "dict"), (set(), "set"), ((c for c in "a"), "generator"), (5, "int"),
-                            (s, "kavrin.email._wrpgen._generic._IListWrapper_CBE911FC")]:
+                            (s, "kavrin.email._wrpgen._generic._IListWrapper_CBE911FC")] + support.NOT_COLLECTIONS:
             with self.subTest(name):
                 with self.assertRaisesRegex(TypeError, r"^can't build IList value from '%s'$" % name):
                     probe.generic_ilist_arg(value)

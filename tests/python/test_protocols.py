@@ -180,7 +180,6 @@ class Foreign(object):
 class EnumerableConverterTests(ProtocolTestCase):
     def test_python_iterables_are_driven_by_dotnet(self):
         cases = [
-            ("INBOX", "kind=2 [I, N, B, O, X]"),
             ([1, "x", None], "kind=2 [#6, x, #0]"),
             ((), "kind=2 []"),
             ({"k": 1}, "kind=2 [k]"),
@@ -216,12 +215,13 @@ class EnumerableConverterTests(ProtocolTestCase):
         self.assertHandlesBack()
 
     def test_refusals(self):
-        for value in (5, 2.5, object(), Colour.RED, Colour.RED | Colour.BLUE, Perm.R):
+        values = [(v, type(v).__name__) for v in (5, 2.5, object(), Colour.RED, Colour.RED | Colour.BLUE, Perm.R)]
+        # a str is no enumerable (its characters are not the items meant)
+        for value, name in values + [("INBOX", "str")] + support.NOT_COLLECTIONS:
             with self.subTest(value=value):
                 with self.assertRaises(TypeError) as caught:
                     probe.iterable_arg(value)
-                self.assertEqual(str(caught.exception),
-                                 "can't build IEnumerable value from '%s'" % type(value).__name__)
+                self.assertEqual(str(caught.exception), "can't build IEnumerable value from '%s'" % name)
 
     def test_has_iter(self):
         for value, expected in ((Iterable, False), ("s", True), ([], True), ({}, True), (5, False),

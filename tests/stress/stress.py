@@ -27,6 +27,7 @@ status 0 when every kind passes, 1 otherwise, with a line
 import argparse
 import ctypes
 import datetime
+import decimal
 import faulthandler
 import gc
 import io
@@ -35,6 +36,7 @@ import signal
 import subprocess
 import sys
 import time
+import uuid
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "python"))
@@ -844,6 +846,204 @@ def kind_shape_items(env):
     return Case(body, 22, exact=[c, item, w, n, dates, when, T], teardown=teardown, share=0.25)
 
 
+KIND = "WrpCs_KindSamp_5A3B1E41."  # the fixture's KindSample
+
+
+def kind_value_kinds(env):
+    K = env.fixture.KindSample
+    k = K()
+    g = uuid.UUID("00112233-4455-6677-8899-aabbccddeeff")
+    gtext = str(g).encode()
+    d = decimal.Decimal("-12.345")
+    e = {n: (KIND + n).encode() for n in ("call_000_EchoGuid", "getsa_Meeting", "call_000_GetValue",
+                                          "call_000_GetData", "call_000_Stamp", "call_000_Widen")}
+
+    def body(i):
+        env.script(e["call_000_EchoGuid"], gtext)
+        check(k.echo_guid(g) == g, "Guid result")
+        k.id = g
+        check(k.id == g, "Guid property")
+        env.script(e["getsa_Meeting"], gtext)
+        check(K.MEETING == g, "Guid static")
+        expect_error(TypeError, k.echo_guid, "x")
+        k.ratio = 0.5
+        check(k.ratio == 0.5, "Single property")
+        K.set_default_ratio(1.5)
+        expect_error(TypeError, setattr, k, "ratio", 1)
+        k.month = 65535
+        expect_error(OverflowError, setattr, k, "month", 65536)
+        k.period = 4294967295
+        check(k.period == 4294967295, "UInt32 property")
+        env.script(e["call_000_Widen"], b"3000000000")
+        check(k.widen(1) == 3000000000, "UInt32 result")
+        k.offset = -32768
+        k.amount = d
+        check(k.amount == d, "Decimal property")
+        expect_error(TypeError, k.round, 1.5)
+        env.script(e["call_000_Stamp"], b"637000000000000000@-18000000000")
+        k.stamp()
+        env.script(e["call_000_GetValue"], b"str:abc")
+        check(k.get_value() == "abc", "Object result")
+        env.script(e["call_000_GetValue"], b"new:Kavrin.Email.ObjectIdentifier")
+        k.get_value()
+        env.script(e["call_000_GetValue"], b"new:Kavrin.WrpGen.Testing.KindSample")
+        expect_error(TypeError, k.get_value)                  # no registered wrapper type: handle freed
+        env.script(e["call_000_GetData"], b"01-02")
+        check(k.get_data() == bytearray(b"\x01\x02"), "Bytes result")
+
+    def teardown():
+        nonlocal k
+        del k
+
+    return Case(body, 26, exact=[K, k, g, d], share=0.5, teardown=teardown)
+
+
+def kind_nullable(env):
+    K = env.fixture.KindSample
+    k = K()
+    when = datetime.datetime(2021, 1, 2, 3, 4, 5)
+    e = {n: (KIND + n).encode() for n in ("call_000_GetInt32", "call_000_GetDateTime", "call_000_GetGuid")}
+
+    def body(i):
+        env.script(e["call_000_GetInt32"], b"0")
+        check(k.get_int32(1) == 0, "present 0")
+        check(k.get_int32(1) is None, "absent")
+        env.script(e["call_000_GetDateTime"], b"637000000000000000")
+        k.get_date_time(key=1)
+        env.script(e["call_000_GetGuid"], b"00112233-4455-6677-8899-aabbccddeeff")
+        k.get_guid(1)
+        k.select_folder("INBOX", None)
+        k.select_folder("INBOX", True)
+        expect_error(TypeError, k.select_folder, "INBOX", 1)
+        k.since = when
+        check(k.since == when, "nullable property")
+        k.since = None
+        k.shared = False
+        K.set_epoch(None)
+        expect_error(OverflowError, setattr, k, "limit", 2 ** 31)
+
+    def teardown():
+        nonlocal k
+        del k
+
+    return Case(body, 14, exact=[K, k, when], teardown=teardown)
+
+
+def kind_by_reference(env):
+    K = env.fixture.KindSample
+    k = K()
+    other = K()
+    longs, strs, infos, markers = [7, "rest"], ["in"], [other], []
+    fail_next = env.support._control_fn("FailNext")
+    e = {n: (KIND + n).encode() for n in ("call_000_TryGetLong/value", "call_000_TryGetString/value",
+                                          "call_000_ExistFolder/info", "call_000_ExistFolder", "call_000_ReadNext",
+                                          "call_000_ReadNext/fromMarker", "call_000_TryGetLong")}
+
+    def body(i):
+        env.script(e["call_000_TryGetLong/value"], b"42")
+        k.try_get_long(1, longs)
+        check(longs[0] == 42 and longs[1] == "rest", "out value replaced item 0")
+        longs[0] = 7
+        env.script(e["call_000_TryGetString/value"], b"out")
+        k.try_get_string(1, strs)
+        strs[0] = "in"
+        k.try_get_date_time(1, [])
+        k.try_get_guid(1, [None])
+        expect_error(TypeError, k.try_get_long, 1, ())
+        env.script(e["call_000_ExistFolder/info"], b"new")
+        k.exist_folder("INBOX", infos)                       # the out object replaces item 0
+        infos[0] = other
+        env.script(e["call_000_ExistFolder/info"], b"new")
+        env.script(e["call_000_ExistFolder"], b"not a bool")  # fails after the out value: the pin frees it
+        expect_error(RuntimeError, k.exist_folder, "INBOX", infos)
+        check(infos[0] is other, "a failed call changes the list")
+        env.script(e["call_000_ReadNext/fromMarker"], b"From x")
+        env.script(e["call_000_ReadNext"], b"new:No.Such.Type")  # fails after the out str was made
+        expect_error(RuntimeError, k.read_next, markers)
+        check(markers == [], "a failed call changes the list")
+        fail_next(e["call_000_TryGetLong"], 0)
+        expect_error(RuntimeError, k.try_get_long, 1, longs)
+
+    def teardown():
+        nonlocal k, other
+        del k, other
+        del infos[:]
+
+    return Case(body, 10, exact=[K, k, other, longs, strs, infos, markers], teardown=teardown)
+
+
+def kind_result_forms(env):
+    fx = env.fixture
+    K = fx.KindSample
+    k = K()
+    items = ["a", "b"]
+    value = fx.SampleFlags.SECOND._as_uni_enum()              # a System.Enum of kavrin.morrow
+    e = {n: (KIND + n).encode() for n in ("call_000_Split", "get_Names", "get_NameRecord", "call_000_Echo")}
+
+    def body(i):
+        env.script(e["call_000_Split"], b"a|b")
+        check(len(k.split("a b")) == 2, "exact array")
+        env.script(e["get_Names"], b"new:Kavrin.WrpGen.Testing.NameList")
+        check(type(k.names) is fx.NameList, "interface rule, listed")
+        env.script(e["get_Names"], b"new:Kavrin.WrpGen.Testing.PlainList")
+        check(type(k.names) is not fx.PlainList, "interface rule, not listed")
+        env.script(e["get_NameRecord"], b"new:Kavrin.WrpGen.Testing.PlainList")
+        check(type(k.name_record) is fx.PlainList, "collection record")
+        env.script(e["call_000_Echo"], b"argument")
+        check(k.echo(items) is items, "a Python object back unchanged")
+        k.not_in(items)
+        expect_error(TypeError, k.not_in, "abc")
+        k.take("abc")
+        k.matches(value)
+        expect_error(TypeError, k.matches, 2)
+
+    def teardown():
+        nonlocal k, value
+        env.free_instance(value.handle)
+        del k, value
+
+    return Case(body, 11, exact=[K, k, items, value], teardown=teardown)
+
+
+def kind_library_elements(env):
+    email, probe, support = env.email, env.probe, env.support
+    G = email._wrpgen._generic
+    day = email.calendar.recurrences.CalendarDay
+    P, C, I, S = ctypes.py_object, ctypes.c_char_p, ctypes.c_int, ctypes.c_void_p
+    new = support.assembly_entry("Kavrin.WrpGen.Testing.LibraryElements", "New", S, C, C, C, I)
+    drive_list = support.assembly_entry("Kavrin.WrpGen.Testing.GenericIteration", "DriveListGet", P, P, I, C, I)
+    drive_iter = support.assembly_entry("Kavrin.WrpGen.Testing.GenericIteration", "DriveIterator", P, P, I, C)
+    DAY, IAPP, APP = (b"Kavrin.Email.Calendar.Recurrences.CalendarDay", b"Kavrin.Email.Tools.Logging.IAppender",
+                      b"Kavrin.Email.Tools.Logging.Appender")
+    MBOX = b"Kavrin.Email.Storage.Mbox.MboxMessageInfo"
+    appender = env.write_new(APP)
+    days = [day.SUNDAY, day.DAY]
+    apps = [appender, None]
+
+    def body(i):
+        a = probe.wrap_collection(new(DAY, None, b"1,7", 2), G._ArrayWrapper_91518E67)
+        check(a[1] is day.SUNDAY, "CalendarDay array item")
+        a[0] = day.FRIDAY
+        expect_error(TypeError, a.__setitem__, 0, 5)
+        a.sort()
+        check(list(probe.wrap_collection(new(DAY, None, b"9", 1), G._IterWrapper_91518E67)) == [day.WEEK_DAY],
+              "CalendarDay enumerator")
+        check(len(list(probe.wrap_collection(new(IAPP, APP, b"new,null", 1), G._IterWrapper_5A85320B))) == 2,
+              "IAppender enumerator")
+        check(len(list(probe.wrap_collection(new(MBOX, None, b"new", 0), G._IterableWrapper_C6733911))) == 1,
+              "MboxMessageInfo enumerable")
+        drive_list(days, 1, b"Int32", 0)
+        drive_list(apps, 20, b"Handle", 0)
+        drive_iter(iter(apps), 21, b"Object")
+        drive_iter(iter([5]), 21, b"Object")                 # refused by the IAppender converter
+
+    def teardown():
+        nonlocal appender
+        del appender, apps[:]
+
+    return Case(body, 12, exact=[day, days, apps, appender], share=0.25, teardown=teardown)
+
+
 AMP_MESSAGE = "WrpCs_AmpMessa_3FB4935B"
 AMP_CAROUSEL = "WrpCs_AmpCarou_ACD5AB74"
 SPAM = "WrpCs_SpamAnal_30CDA260"
@@ -861,6 +1061,7 @@ def kind_amp(env):
     image, anim, fit, form = amp.AmpImage(1, 2), amp.AmpAnim(3, 4), amp.AmpFitText("v"), amp.AmpForm()
     carousel, attributes, accordion = amp.AmpCarousel(1, 2), amp.AmpAttributes(), amp.AmpAccordion()
     section, header = amp.Section(), amp.SectionHeader(amp.SectionHeaderType.H2, "h")
+    value = amp.SectionValue(None)
     when = datetime.datetime(2020, 1, 2)
     body_text = "<p>\u20ac</p>"
     fail_next = env.support._control_fn("FailNext")
@@ -898,6 +1099,8 @@ def kind_amp(env):
         expect_error(TypeError, amp.AmpTimeago, when, 3)
         amp.SectionValue(i)
         expect_error(TypeError, amp.SectionValue, {})
+        value.data = section
+        check(value.data == section, "an object result by its run-time type")
         section.header = header
         check(section.header == header, "section header")
         sections = accordion.sections
@@ -908,11 +1111,11 @@ def kind_amp(env):
         check(carousel.images is None, "a null list")
 
     def teardown():
-        nonlocal m, image, anim, fit, form, carousel, attributes, accordion, section, header
-        del m, image, anim, fit, form, carousel, attributes, accordion, section, header
+        nonlocal m, image, anim, fit, form, carousel, attributes, accordion, section, header, value
+        del m, image, anim, fit, form, carousel, attributes, accordion, section, header, value
 
-    return Case(body, 35, exact=[m, opts, pyio, image, anim, fit, form, carousel, attributes, accordion, section,
-                                 header, when, body_text], teardown=teardown, share=0.1)
+    return Case(body, 37, exact=[m, opts, pyio, image, anim, fit, form, carousel, attributes, accordion, section,
+                                 header, value, when, body_text], teardown=teardown, share=0.1)
 
 
 def kind_antispam(env):
@@ -974,6 +1177,11 @@ KINDS = [
     ("memory (mixed calls on new messages)", kind_memory),
     ("shapes: interfaces, served attempts", kind_shape_members),
     ("shapes: item access, statics", kind_shape_items),
+    ("value kinds (KindSample)", kind_value_kinds),
+    ("nullable values", kind_nullable),
+    ("by-reference values", kind_by_reference),
+    ("generic result forms, iterable and Enum arguments", kind_result_forms),
+    ("generic library element forms", kind_library_elements),
     ("AMP message, components, sections", kind_amp),
     ("anti-spam analyzer", kind_antispam),
 ]

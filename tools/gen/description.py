@@ -10,7 +10,7 @@ import re
 import tomllib
 
 # Built-in value types (anything else must name a bound type): the registry's
-from kinds import SYSTEM_BY_DOTNET, VALUE_TYPES  # noqa: E402
+from kinds import SYSTEM_BY_DOTNET, VALUE_KINDS, VALUE_TYPES  # noqa: E402
 
 KINDS = ("class", "class_cast_from", "interface", "static_class")
 
@@ -133,18 +133,41 @@ def python_name(dotnet, given, where, what, upper=False, rule=None):
 
 # ---- member lines ------------------------------------------------------------------
 TYPE = r"[A-Za-z_][\w.]*"
+# a value type as written: a nullable one ends in "?" ("DateTime?")
+VTYPE = TYPE + r"\??"
 NAME = r"[A-Za-z_]\w*"
 AS = r"(?:\s+as\s+(\S+))?"
 GAP = r"(?:#(\d+)\s+)?"
+# the result form of a generic result other than the collection record:
+# "exact" (a handle wrapped as exactly the declared wrapper type) or "iface"
+# (the interface rule); before the result type
+FORM = r"(?:(exact|iface)\s+)?"
 # an attempt served by another type's host: " from <Type>.<entry>"
 FROM = r"(?:\s+from\s+(%s)\.(call_\d{3}_\w+))?" % TYPE
 CTOR_LINE = re.compile(r"%s\((.*)\)$" % GAP)
-METHOD_LINE = re.compile(r"%s(static\s+)?(%s)\s+(%s)\((.*)\)%s%s$" % (GAP, TYPE, NAME, AS, FROM))
+METHOD_LINE = re.compile(r"%s(static\s+)?%s(%s)\s+(%s)\((.*)\)%s%s$" % (GAP, FORM, VTYPE, NAME, AS, FROM))
 # a method of an interface that the class implements, in the class's own table
 REUSE_LINE = re.compile(r"(%s)\s+from\s+(%s)$" % (NAME, TYPE))
-PROPERTY_LINE = re.compile(r"(%s)\s+(%s)\s*\{\s*get;\s*(set;\s*)?\}%s$" % (TYPE, NAME, AS))
-FIELD_LINE = re.compile(r"(%s)\s+(%s);%s$" % (TYPE, NAME, AS))
-PARAM = re.compile(r"(%s)\s+(%s)%s$" % (TYPE, NAME, AS))
+PROPERTY_LINE = re.compile(r"%s(%s)\s+(%s)\s*\{\s*get;\s*(set;\s*)?\}%s$" % (FORM, VTYPE, NAME, AS))
+FIELD_LINE = re.compile(r"%s(%s)\s+(%s);%s$" % (FORM, VTYPE, NAME, AS))
+# "out T name" / "ref T name": a by-reference parameter (the out-list form)
+PARAM = re.compile(r"(?:(out|ref)\s+)?(%s)\s+(%s)%s$" % (VTYPE, NAME, AS))
+
+
+class ValueType(str):
+    """A value type as a member line writes it: the type's name (the str
+    itself, so that every lookup by name works) and its modifiers."""
+
+    def __new__(cls, written, form=None, byref=None):
+        self = str.__new__(cls, written[:-1] if written.endswith("?") else written)
+        self.nullable = written.endswith("?")
+        self.form = form  # None (the collection record), "exact" or "iface"
+        self.byref = byref  # None, "out" or "ref"
+        return self
+
+    @property
+    def modified(self):
+        return self.nullable or bool(self.form) or bool(self.byref)
 
 
 class Param(object):
@@ -152,10 +175,10 @@ class Param(object):
         g = PARAM.fullmatch(text.strip())
         if not g:
             raise DescriptionError("%s: parameter %r is not \"Type name\" or \"Type name as keyword\"" % (where, text))
-        self.type, self.dotnet = g.group(1), g.group(2)
+        self.type, self.dotnet = ValueType(g.group(2), byref=g.group(1)), g.group(3)
         # a keyword that the library spells against the naming rule
-        self.irregular = g.group(3) is not None
-        self.keyword = python_name(self.dotnet, g.group(3), where, "parameter")
+        self.irregular = g.group(4) is not None
+        self.keyword = python_name(self.dotnet, g.group(4), where, "parameter")
 
 
 def parse_params(text, where):
@@ -264,7 +287,8 @@ def parse_methods(lines, where):
         if not g:
             raise DescriptionError("%s: method %r is not \"[static] Result Name(parameters)\", optionally with "
                                    "\" from Type.entry\", or \"Name from Interface\"" % (where, line))
-        gap, static, result, dotnet, params, given, served, served_entry = g.groups()
+        gap, static, form, result, dotnet, params, given, served, served_entry = g.groups()
+        result = ValueType(result, form=form)
         if not groups or isinstance(groups[-1], Method) or groups[-1][0] != dotnet:
             if dotnet in seen:
                 raise DescriptionError("%s: the attempts of %s are not adjacent" % (where, dotnet))
@@ -295,15 +319,16 @@ class Member(object):
         g = PROPERTY_LINE.fullmatch(text)
         self.field = False
         if g:
-            self.type, self.dotnet, writable, given = g.groups()
+            form, self.type, self.dotnet, writable, given = g.groups()
         else:
             g = FIELD_LINE.fullmatch(text) if static else None
             if not g:
                 raise DescriptionError("%s: %r is not \"Type Name { get; }\", \"Type Name { get; set; }\"%s"
                                        % (where, line, " or \"Type Name;\"" if static else ""))
-            self.type, self.dotnet, given = g.groups()
+            form, self.type, self.dotnet, given = g.groups()
             writable = None
             self.field = True
+        self.type = ValueType(self.type, form=form)
         self.static = static
         # static fields: upper snake case (never replaced as keywords: FROM)
         self.name = python_name(self.dotnet, given, where, "static" if static else "property",
@@ -674,6 +699,8 @@ class ClassType(InteropNamed):
                 yield a.entry, a.result, "result"
                 for p in a.params:
                     yield a.entry, p.type, "argument"
+                    if p.type.byref:
+                        yield a.entry, p.type, "result"  # the out value
         for p in self.properties + self.statics:
             yield p.get, p.type, "result"
             if p.set:
@@ -960,6 +987,7 @@ class Module(object):
                         and generic_value(t) is None:
                     raise DescriptionError("%s: unknown value type %r" % (c.where, t))
             self._check_generic_roles(c)
+            self._check_modifiers(c)
             for m in c.methods:
                 for a in m.attempts:
                     if a.standin:
@@ -1007,8 +1035,46 @@ class Module(object):
         names it (a bound type of another module by its qualified name)."""
         t = other.by_name.get(name) or other.enum_by_name.get(name)
         if t is None:
-            return name
-        return t.name if t.module is self else t.qualified
+            return name if isinstance(name, ValueType) else ValueType(name)
+        local = t.name if t.module is self else t.qualified
+        if isinstance(name, ValueType):
+            # the modifiers stay what the other module wrote
+            return ValueType(local + ("?" if name.nullable else ""), form=name.form, byref=name.byref)
+        return ValueType(local)
+
+    def _check_modifiers(self, c):
+        """Nullable values are value kinds or enumerations; by-reference
+        values are method parameters of a kind with an out slot, an
+        enumeration or a class with an argument converter; a result form is
+        given only to a generic result that has a Python type; a kind is used
+        only in the roles it has."""
+        params = [(a.entry, p.type) for m in c.methods for a in m.attempts for p in a.params]
+        params += [(a.entry, p.type) for a in c.ctors for p in a.params]
+        params += [(p.set, p.type) for p in c.properties + c.statics if p.set]
+        results = [(a.entry, a.result) for m in c.methods for a in m.attempts]
+        results += [(p.get, p.type) for p in c.properties + c.statics]
+        for entry, t in params + results:
+            kind = VALUE_KINDS.get(t)
+            if t.nullable and not ((kind and kind.nullable) or t in self.enum_by_name):
+                raise DescriptionError("%s: %s: %r cannot be nullable" % (c.where, entry, str(t)))
+            if t.form and (generic_value(t) is None or "type" not in generic_value(t).roles):
+                raise DescriptionError("%s: %s: the result form %r needs a generic result with a Python type"
+                                       % (c.where, entry, t.form))
+        for entry, t in params:
+            kind = VALUE_KINDS.get(t)
+            if kind and not kind.argument:
+                raise DescriptionError("%s: %s: %s is never an argument" % (c.where, entry, t))
+            if t.byref:
+                cls = self.by_name.get(t)
+                if entry.startswith("ctor_") or entry.startswith("set"):
+                    raise DescriptionError("%s: %s: only a method parameter is by reference" % (c.where, entry))
+                if t.nullable or not ((kind and kind.byref) or t in self.enum_by_name or (
+                        cls and cls.kind in ("class", "class_cast_from") and "argument" in cls.converters)):
+                    raise DescriptionError("%s: %s: %r cannot be by reference" % (c.where, entry, str(t)))
+        for entry, t in results:
+            kind = VALUE_KINDS.get(t)
+            if kind and not kind.results:
+                raise DescriptionError("%s: %s: %s is never a result" % (c.where, entry, t))
 
     def home(self, value_type):
         """The module that describes a bound class or enumeration."""

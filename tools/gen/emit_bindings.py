@@ -29,12 +29,18 @@ GENERIC_WORDS = {
 }
 
 
-def generic_kind(inst):
+# The kinds of the three generic result forms: the collection record (by
+# run-time type), "exact" (the declared wrapper type) and "iface" (the
+# interface rule).
+GENERIC_FORMS = {None: "PyShBndGeneric", "exact": "PyShBndGenericExact", "iface": "PyShBndGenericIface"}
+
+
+def generic_kind(inst, form=None):
     """The value kind of a generic instantiation, over the roles it has."""
     function, word = GENERIC_WORDS[inst.kind]
     type_object = "&wrpPygn_tyds_%s_%sWrapper" % (inst.tag, word) if "type" in inst.roles else "nullptr"
     conv = "&wrpPygn_conv_py_to_clr_%s_%s" % (function, inst.tag) if "converter" in inst.roles else "nullptr"
-    return "PyShBndGeneric<%s, %s>" % (type_object, conv)
+    return "%s<%s, %s>" % (GENERIC_FORMS[form], type_object, conv)
 
 
 def q(text):
@@ -122,11 +128,21 @@ class Emitter(object):
         self.source_name = source_name
 
     def kind(self, value_type, result=False):
+        """The C++ kind of a value type, with its modifiers (a nullable or
+        by-reference value wraps its kind)."""
+        kind = self._kind(value_type, result)
+        if getattr(value_type, "nullable", False):
+            return "PyShBndNullable<%s>" % kind
+        if getattr(value_type, "byref", None):
+            return "PyShBndByRef<%s>" % kind
+        return kind
+
+    def _kind(self, value_type, result=False):
         if value_type in SIMPLE_KINDS:
             return SIMPLE_KINDS[value_type]
         inst = generic_value(value_type)
         if inst is not None:
-            return generic_kind(inst)
+            return generic_kind(inst, getattr(value_type, "form", None))
         if value_type in self.m.enum_by_name:
             e = self.m.enum_by_name[value_type]
             en = EnumNames(e)

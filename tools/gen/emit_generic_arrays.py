@@ -32,9 +32,7 @@ def _element_form(inst, library):
     element type of a typed or operating instantiation."""
     if inst.element in ELEMENT_FORMS:
         return ELEMENT_FORMS[inst.element]
-    e = library[inst.tag]
-    return ("GenericClassElement<&%s, &%s>" % (e.conv_arg, e.conv_result), "IntPtr",
-            "GenericCodecs.Handle<%s>.Instance" % e.cs, e.cs)
+    return library[inst.tag].array_form
 
 
 ALIASES = {
@@ -219,6 +217,12 @@ def _cs_class(inst, library):
         "btp_CastAs": "public static int btp_CastAs(IntPtr s, IntPtr* o) { return GenericCasts.CastAs(Name, Target, s, o); }",
         "btp_IsAssignable": "public static int btp_IsAssignable(IntPtr h) { return GenericCasts.IsAssignable(Name, Target, h); }",
     }
+    if arg == "int":
+        # a 32-bit element (an enumeration value): the core's pointer-sized
+        # result narrowed at the entry
+        E["SqGetItem"] = "public static int SqGetItem(IntPtr h, int i, int* o) { IntPtr v; int s = C.GetItem(h, i, &v); *o = (int)v; return s; }"
+        E["SqGetItemNoCheck"] = "public static int SqGetItemNoCheck(IntPtr h, int i) { return (int)C.GetItemNoCheck(h, i); }"
+        E["Pop"] = "public static int Pop(IntPtr h, int has, int i, int* o) { IntPtr v; int s = C.Pop(h, has, i, &v); *o = (int)v; return s; }"
     for entry in inst.entries:
         out.append("        " + E[entry] + "\n")
     out.append("    }\n\n")

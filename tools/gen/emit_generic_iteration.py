@@ -49,8 +49,7 @@ def _form(inst_element, library):
         return ELEMENT_FORMS[inst_element]
     for e in library.values():
         if e.dotnet == inst_element:
-            return {"slot": "GnClassElement<&%s>" % e.conv_result, "value": "GnClassValue<&%s>" % e.conv_arg,
-                    "cs": e.cs, "cs_slot": "IntPtr", "cs_move": "MoveNextHandle"}
+            return e.iteration
     raise KeyError(inst_element)
 
 
@@ -122,7 +121,7 @@ def emit_instantiations(cat, bound, library):
 def emit_module(cat, bound):
     types = _python_types(cat)
     out = [GENERATED, "// Included by generic/generic_module.cpp: the module's types in readying order.\n\n"]
-    order = [name for name in cat.data["generic_module"]["type_order"] if types[name][1] in bound]
+    order = [name for name in cat.data["generic_module"]["type_order"] if name in types and types[name][1] in bound]
     # Every type is declared weak: a kind whose types are not built yet leaves
     # a null address, and the type is simply not in the module.
     for name in order:
@@ -155,8 +154,8 @@ def emit_callbacks(cat, bound, library):
         macro = {"iterator": "ITER", "list": "LIST", "sequence": "SEQ"}[kind]
         if kind != "iterator" and tag in full:
             macro += "_FULL"
-        if tag in bound:
-            value = _form(_element(cat, tag)["dotnet"], library)["value"]
+        value = _form(_element(cat, tag)["dotnet"], library)["value"] if tag in bound else None
+        if value:
             out.append("KAVRIN_GN_CB_%s(%s, %s)\n" % (macro, table, value))
         else:
             out.append('KAVRIN_GN_CB_UNBOUND_%s(%s, "%s")\n' % (macro, table, s["element"]))

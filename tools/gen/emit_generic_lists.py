@@ -35,13 +35,15 @@ def element_of(tag, library):
     if tag in BOUND_ELEMENTS:
         traits, kind = BOUND_ELEMENTS[tag]
         return traits, kind, CS_KINDS.get(kind, (None, None, None))[2]
-    return "PyGnElem_%s" % tag, "Class", library[tag].cs
+    return "PyGnElem_%s" % tag, library[tag].list_kind, library[tag].cs
 
 
 def cs_forms(kind, net):
     """(entry argument type, entry result type, codec) of a C# element kind."""
     if kind == "Class":
         return "IntPtr", "IntPtr", "CodecHandle<%s>" % net
+    if kind == "Interface":
+        return "VariantArg*", "Kavrin.WrpGen.Testing.ObjectOutArg", "CodecInterface<%s>" % net
     arg, res, _ = CS_KINDS[kind]
     return arg, res, "Codec%s" % kind
 
@@ -238,7 +240,7 @@ def emit_cs(cat, tags, library):
            "namespace Kavrin.WrpGen.Generic\n{\n"]
     for inst in bound(cat, "ICol", tags):
         _, kind, net = element_of(inst.tag, library)
-        if kind not in CS_KINDS and kind != "Class":
+        if kind not in CS_KINDS and kind not in ("Class", "Interface"):
             continue
         arg, res, codec = cs_forms(kind, net)
         cls = inst.interop_class.rsplit(".", 1)[1]
@@ -257,15 +259,16 @@ def emit_cs(cat, tags, library):
         out.append("    }\n\n")
     for inst in bound(cat, "IList", tags):
         _, kind, net = element_of(inst.tag, library)
-        if kind not in CS_KINDS and kind != "Class":
+        if kind not in CS_KINDS and kind not in ("Class", "Interface"):
             continue
         arg, res, k = cs_forms(kind, net)
         cls = inst.interop_class.rsplit(".", 1)[1]
         core = "GenList<%s, %s>" % (net, k)
         out.append("    public static unsafe class %s\n    {\n        const string N = \"%s.\";\n" % (cls, cls))
         out.append("        public static int SqGetItem(IntPtr h, int i, %s* r) { return %s.GetItem(N, h, i, (IntPtr)r); }\n" % (res, core))
-        if kind == "DateTime":
-            out.append("        public static void SqGetItemNoCheck(IntPtr h, int i, long* r) { %s.GetItemNoCheck(N, h, i, (IntPtr)r); }\n" % core)
+        if kind in ("DateTime", "Interface"):
+            out.append("        public static void SqGetItemNoCheck(IntPtr h, int i, %s* r) { %s.GetItemNoCheck(N, h, i, (IntPtr)r); }\n"
+                       % ("long" if kind == "DateTime" else res, core))
         else:
             out.append("        public static %s SqGetItemNoCheck(IntPtr h, int i) { %s r = default(%s); %s.GetItemNoCheck(N, h, i, (IntPtr)(&r)); return r; }\n" % (res, res, res, core))
         out.append("        public static int SqSetItem(IntPtr h, int i, %s v) { return %s.SetItem(N, h, i, () => %s.In(v)); }\n" % (arg, core, k))

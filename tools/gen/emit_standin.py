@@ -94,6 +94,26 @@ namespace Kavrin.WrpGen.Testing
             CollectionResults.Write(value, result);
         }
 
+        // A generic result of the interface rule: a Python object handed in
+        // for the call comes back as itself (kind 2), a .NET object as its
+        // handle (kind 0, 1 for a value type) with its run-time type key.
+        public static void WriteCollection(object value, CollectionOutArg* result)
+        {
+            if (result == null)
+                throw new ArgumentNullException("result");
+            var py = value as PyValue;
+            if (py != null && py.Kind == 2)
+            {
+                result->kind = 2;
+                result->handle = py.Pointer;
+                result->typeKey = IntPtr.Zero;
+                return;
+            }
+            result->kind = value != null && value.GetType().IsValueType ? 1 : 0;
+            result->handle = value == null ? IntPtr.Zero : Handles.Alloc(value);
+            result->typeKey = value == null ? IntPtr.Zero : value.GetType().TypeHandle.Value;
+        }
+
         public static void Write(object value, ObjectOutArg* result)
         {
             if (result == null)
@@ -234,6 +254,8 @@ class StandinEmitter(object):
         self.catalogue = catalogue
 
     def net_type(self, t):
+        if getattr(t, "nullable", False):
+            return "System.Nullable<%s>" % self.net_type(str(t))
         if t in VALUE_KINDS:
             return VALUE_KINDS[t].net
         if t in self.m.enum_by_name:
@@ -251,12 +273,18 @@ class StandinEmitter(object):
         return t in self.m.by_name and self.m.by_name[t].kind == "interface"
 
     def show(self, t, expr):
+        if getattr(t, "nullable", False):
+            return "Bindings.ShowValue(%s)" % expr
         kind = VALUE_KINDS.get(t)
         return "Bindings.%s(%s)" % (kind.show if kind else "ShowObject", expr)
 
     def arg(self, p, i):
         """(parameter declaration, local declaration, log expression)"""
         name = "a%d" % i
+        if getattr(p.type, "nullable", False):
+            return self.nullable_arg(p, i)
+        if getattr(p.type, "byref", None):
+            return self.byref_arg(p, i)
         if p.type in VALUE_KINDS:
             k = VALUE_KINDS[p.type]
             return ("%s p%d" % (k.param, i), "%s %s = %s;" % (k.net, name, k.decode.format("p%d" % i)),
@@ -275,7 +303,66 @@ class StandinEmitter(object):
                     % (i, i, net, name, i, net), self.show(p.type, "r%d" % i))
         return ("IntPtr p%d" % i, "%s %s = Bindings.Arg<%s>(p%d);" % (net, name, net, i), self.show(p.type, name))
 
+    def nullable_arg(self, p, i):
+        """A nullable argument: the has-value flag h<i> and the value p<i>."""
+        net = self.net_type(p.type)
+        if p.type in VALUE_KINDS:
+            k = VALUE_KINDS[p.type]
+            param, value = k.param, k.decode.format("p%d" % i)
+        else:
+            param, value = ENUM_CS[self.m.enum_by_name[p.type].width], "(%s)p%d" % (self.net_type(str(p.type)), i)
+        return ("int h%d, %s p%d" % (i, param, i), "%s a%d = h%d != 0 ? (%s)%s : null;" % (net, i, i, net, value),
+                "Bindings.ShowValue(a%d)" % i)
+
+    def byref_arg(self, p, i):
+        """A by-reference argument: the in-value p<i>, the out slot o<i> and,
+        for a class, the pin holder n<i>; the .NET method takes it by ref."""
+        t = str(p.type)
+        net = self.net_type(t)
+        if t in VALUE_KINDS:
+            k = VALUE_KINDS[t]
+            return ("%s p%d, %s o%d" % (k.param, i, k.byref[0], i), "%s a%d = %s;" % (net, i, k.decode.format("p%d" % i)),
+                    self.show(t, "a%d" % i))
+        if t in self.m.enum_by_name:
+            cs = ENUM_CS[self.m.enum_by_name[t].width]
+            return ("%s p%d, %s* o%d" % (cs, i, cs, i), "%s a%d = (%s)p%d;" % (net, i, net, i),
+                    "Bindings.Show((long)a%d)" % i)
+        return ("IntPtr p%d, IntPtr* o%d, IntPtr* n%d" % (i, i, i), "%s a%d = Bindings.Arg<%s>(p%d);" % (net, i, net, i),
+                self.show(t, "a%d" % i))
+
+    def byref_post(self, p, i):
+        """After the .NET call: the out value (scripted as "<entry>/<parameter>"
+        where a test sets one) stored through the out slot."""
+        t = str(p.type)
+        a, o = "a%d" % i, "o%d" % i
+        key = 'E + "/%s"' % p.dotnet
+        out = ["if (%s == null) throw new ArgumentNullException(\"%s\");" % (o, p.dotnet)]
+        if t in VALUE_KINDS:
+            k = VALUE_KINDS[t]
+            out.insert(0, "%s = Bindings.Result(%s, %s);" % (a, key, a))
+            out.append(k.byref[1].format(a, o))
+        elif t in self.m.enum_by_name:
+            cs = ENUM_CS[self.m.enum_by_name[t].width]
+            out.insert(0, "%s = (%s)Bindings.Result(%s, (long)%s);" % (a, self.net_type(t), key, a))
+            out.append("*%s = (%s)%s;" % (o, cs, a))
+        else:
+            out.insert(0, "%s = Bindings.ResultObject<%s>(%s, %s);" % (a, self.net_type(t), key, a))
+            out.append("if (n%d == null) throw new ArgumentNullException(\"%s\");" % (i, p.dotnet))
+            out.append("*%s = Handles.Alloc(%s); *n%d = *%s;" % (o, a, i, o))
+        return out
+
+    def param_decl(self, p):
+        """A parameter of a stand-in library method."""
+        return "%s%s %s" % ("ref " if getattr(p.type, "byref", None) else "", self.net_type(p.type), p.dotnet)
+
     def result_decl(self, t):
+        if getattr(t, "nullable", False):
+            base = str(t)
+            if base in VALUE_KINDS:
+                return VALUE_KINDS[base].result
+            return (ENUM_CS[self.m.enum_by_name[base].width], "0")
+        if getattr(t, "form", None) == "exact":
+            return ("IntPtr", "IntPtr.Zero")
         if t in VALUE_KINDS:
             return VALUE_KINDS[t].result
         if self.is_interface(t) or self.is_generic(t):
@@ -286,6 +373,12 @@ class StandinEmitter(object):
 
     def returning(self, t, expr):
         """Statements that return the .NET value `expr` in the entry's form."""
+        if getattr(t, "nullable", False):
+            return self.returning_nullable(str(t), expr)
+        if getattr(t, "form", None) == "exact":
+            return "return Handles.Alloc(%s);" % expr
+        if getattr(t, "form", None) == "iface":
+            return "InterfaceResults.WriteCollection(%s, result);" % expr
         if t == "void":
             return "%s;" % expr if expr else ""
         if t in VALUE_KINDS:
@@ -299,10 +392,33 @@ class StandinEmitter(object):
             return "CollectionResults.Write(%s, result);" % expr
         return "return Handles.Alloc(%s);" % expr
 
-    def scripted(self, t, entry_const, fallback):
-        """The scripted result of the entry, else `fallback`."""
+    def returning_nullable(self, t, expr):
+        """A nullable result: the has-value flag through its pointer, then the
+        value (returned, or written into the out record)."""
+        head = ("var v = %s; if (hasValue == null) throw new ArgumentNullException(\"hasValue\"); "
+                "*hasValue = v.HasValue ? 1 : 0; " % expr)
+        if t in self.m.enum_by_name:
+            return head + "return v.HasValue ? (%s)v.Value : (%s)0;" % ((ENUM_CS[self.m.enum_by_name[t].width],) * 2)
+        k = VALUE_KINDS[t]
+        ret = k.ret.format("v.Value")
+        if k.out:
+            return head + "if (v.HasValue) { %s }" % ret
+        return head + "return v.HasValue ? %s : (%s)%s;" % (ret[len("return "):-1], k.result[0], k.result[1])
+
+    def scripted(self, t, entry_const, fallback, crossed=None):
+        """The scripted result of the entry, else `fallback`; `crossed`: the
+        local holding what the entry's first collection argument crossed as
+        (a result of the interface rule may be scripted to give it back)."""
         if t == "void":
             return None
+        if crossed and self.is_generic(t) and getattr(t, "form", None) == "iface":
+            return "Bindings.ResultCrossed<%s>(%s, %s, %s)" % (self.net_type(t), entry_const, fallback, crossed)
+        if getattr(t, "nullable", False):
+            return "Bindings.ResultNullable(%s, %s)" % (entry_const, fallback)
+        if t in VALUE_KINDS and VALUE_KINDS[t].scripted == "object":
+            return "Bindings.ResultValue(%s, %s)" % (entry_const, fallback)
+        if t in VALUE_KINDS and VALUE_KINDS[t].scripted == "bytes":
+            return "Bindings.ResultBytes(%s, %s)" % (entry_const, fallback)
         if t in VALUE_KINDS and VALUE_KINDS[t].scripted == "none":
             return fallback
         if t in self.m.enum_by_name or self.is_interface(t):
@@ -314,6 +430,8 @@ class StandinEmitter(object):
         return "Bindings.Result(%s, %s)" % (entry_const, fallback)
 
     def default(self, t):
+        if getattr(t, "nullable", False):
+            return "default(%s)" % self.net_type(t)
         if t in self.m.enum_by_name:
             return "default(%s)" % self.net_type(t)
         if t in VALUE_KINDS:
@@ -332,11 +450,15 @@ class StandinEmitter(object):
             locals_.append(l)
             shows.append(s)
         rtype, fail = self.result_decl(result)
-        if result in VALUE_KINDS and VALUE_KINDS[result].out:
+        if getattr(result, "nullable", False):
+            decls.append("int* hasValue")
+            if str(result) in VALUE_KINDS and VALUE_KINDS[str(result)].out:
+                decls.append(VALUE_KINDS[str(result)].out)
+        elif result in VALUE_KINDS and VALUE_KINDS[result].out:
             decls.append(VALUE_KINDS[result].out)
         elif self.is_interface(result):
             decls.append("ObjectOutArg* result")
-        elif self.is_generic(result):
+        elif self.is_generic(result) and getattr(result, "form", None) != "exact":
             decls.append("CollectionOutArg* result")
         w.append("        public static %s %s(%s)\n        {\n" % (rtype, name, ", ".join(decls)))
         w.append("            const string E = C + %s;\n" % ('"%s"' % name))
@@ -346,7 +468,11 @@ class StandinEmitter(object):
         log = '"("' + "".join((' + ' if i == 0 else ' + "," + ') + s for i, s in enumerate(shows)) + ' + ")"'
         w.append("                Control.LogCall(E + %s);\n" % log)
         w.append("                Control.Enter(E);\n")
-        stmt = body_value(["a%d" % i for i in range(len(params))])
+        byref = [i for i, p in enumerate(params) if getattr(p.type, "byref", None)]
+        stmt = body_value([("ref a%d" if i in byref else "a%d") % i for i in range(len(params))])
+        if byref:
+            # the out values follow the .NET call (the first statement)
+            stmt = stmt[:1] + [line for i in byref for line in self.byref_post(params[i], i)] + stmt[1:]
         for line in stmt:
             w.append("                %s\n" % line)
         w.append("            }\n            catch (Exception e)\n            {\n")
@@ -413,7 +539,7 @@ class StandinEmitter(object):
             for m in own_methods(c):
                 for a in own_attempts(m):
                     net = "void" if a.result == "void" else self.net_type(a.result)
-                    params = ", ".join("%s %s" % (self.net_type(p.type), p.dotnet) for p in a.params)
+                    params = ", ".join(self.param_decl(p) for p in a.params)
                     w.append("        %s %s(%s);\n" % (net, m.dotnet, params))
             w.append("    }\n}\n\n")
             return "".join(w)
@@ -473,7 +599,7 @@ class StandinEmitter(object):
         for m in own_methods(c):
             for a in own_attempts(m):
                 net = "void" if a.result == "void" else self.net_type(a.result)
-                params = ", ".join("%s %s" % (self.net_type(p.type), p.dotnet) for p in a.params)
+                params = ", ".join(self.param_decl(p) for p in a.params)
                 body = "" if a.result == "void" else " return %s; " % self.default(a.result)
                 static = m.static or (m.mixed and not a.instance)
                 if a.standin:
@@ -588,7 +714,8 @@ class StandinEmitter(object):
                     call = "%s.%s(%s)" % (net if is_static(m, a) else "Bindings.Self<%s>(self)" % net, m.dotnet, ", ".join(args))
                     if a.result == "void":
                         return [call + ";"]
-                    return ["var r = %s;" % call, self.returning(a.result, self.scripted(a.result, "E", "r"))]
+                    crossed = next(("r%d" % i for i, p in enumerate(a.params) if self.is_generic(p.type)), None)
+                    return ["var r = %s;" % call, self.returning(a.result, self.scripted(a.result, "E", "r", crossed))]
                 w.append(self.entry(c, a.entry, not is_static(m, a), a.params, a.result, body))
         for p in own_properties(c):
             w.append(self.entry(c, p.get, True, [], p.type, lambda args, p=p: [

@@ -70,6 +70,8 @@ def main(argv):
     # the library element types whose classes the descriptions bind
     library = library_elements.find(cat, modules)
     outputs = {"generic_elements.gen.h": library_elements.header(library, modules)}
+    # the generic emitters see the instantiations the bound element types serve
+    cat = library_elements.served(cat, library)
     outputs.update(emit_generic_hosts.emit(cat))
     outputs.update(emit_generic_iteration.emit(cat, library=library))
     outputs.update(emit_generic_arrays.emit(cat, library=library))

@@ -17,7 +17,7 @@ emitters."""
 class ValueKind(object):
     def __init__(self, name, cpp, net=None, param=None, decode=None, result=("IntPtr", "IntPtr.Zero"), out=None,
                  ret="return Handles.Alloc({0});", default=None, show="ShowObject", scripted="value",
-                 argument=True):
+                 argument=True, results=True, nullable=False, byref=None):
         self.name = name
         # the C++ kind struct of interop/binding.h
         self.cpp = cpp
@@ -37,31 +37,70 @@ class ValueKind(object):
         # a scripted result: "value" (Bindings.Result), "none" (the kind's own
         # record takes none)
         self.scripted = scripted
+        # whether the kind may be a parameter, a result
         self.argument = argument
+        self.results = results
+        # "T?": whether the kind may be nullable (the value-type kinds)
+        self.nullable = nullable
+        # "out T" / "ref T": the C# out slot's pointer type and the statement
+        # storing the .NET value {0} through the pointer {1}; None: the kind
+        # is never by reference
+        self.byref = byref
 
 
 VALUE_KINDS = {k.name: k for k in [
     ValueKind("void", "PyShBndVoid", result=("void", None), ret="{0};", argument=False),
     ValueKind("String", "PyShBndString", "string", "PyStringArg*", "Bindings.ReadString({0})",
-              ret="return Bindings.Str({0});", default="(string)null", show="Show"),
+              ret="return Bindings.Str({0});", default="(string)null", show="Show",
+              byref=("IntPtr*", "*{1} = Bindings.Str({0});")),
     ValueKind("Boolean", "PyShBndBoolean", "bool", "byte", "({0} != 0)", result=("byte", "0"),
-              ret="return (byte)(({0}) ? 1 : 0);", default="false", show="Show"),
+              ret="return (byte)(({0}) ? 1 : 0);", default="false", show="Show", nullable=True,
+              byref=("byte*", "*{1} = (byte)(({0}) ? 1 : 0);")),
+    ValueKind("Int16", "PyShBndInt16", "short", "short", "{0}", result=("short", "0"), ret="return {0};",
+              default="(short)0", show="Show", nullable=True, byref=("short*", "*{1} = {0};")),
+    ValueKind("UInt16", "PyShBndUInt16", "ushort", "ushort", "{0}", result=("ushort", "0"), ret="return {0};",
+              default="(ushort)0", show="Show", nullable=True, byref=("ushort*", "*{1} = {0};")),
     ValueKind("Int32", "PyShBndInt32", "int", "int", "{0}", result=("int", "0"), ret="return {0};", default="0",
-              show="Show"),
+              show="Show", nullable=True, byref=("int*", "*{1} = {0};")),
+    ValueKind("UInt32", "PyShBndUInt32", "uint", "uint", "{0}", result=("uint", "0"), ret="return {0};",
+              default="0u", show="Show", nullable=True, byref=("uint*", "*{1} = {0};")),
     ValueKind("Int64", "PyShBndInt64", "long", "long", "{0}", result=("long", "0"), ret="return {0};",
-              default="0L", show="Show"),
+              default="0L", show="Show", nullable=True, byref=("long*", "*{1} = {0};")),
+    ValueKind("Single", "PyShBndSingle", "float", "float", "{0}", result=("float", "0f"), ret="return {0};",
+              default="0f", show="Show", nullable=True, byref=("float*", "*{1} = {0};")),
     ValueKind("Double", "PyShBndDouble", "double", "double", "{0}", result=("double", "0.0"), ret="return {0};",
-              default="0.0", show="Show"),
+              default="0.0", show="Show", nullable=True, byref=("double*", "*{1} = {0};")),
+    ValueKind("Decimal", "PyShBndDecimal", "decimal", "uint*", "Bindings.ReadDecimal({0})", result=("void", None),
+              out="uint* result", ret="Bindings.WriteDecimal({0}, result);", default="0m", show="Show",
+              nullable=True, byref=("uint*", "Bindings.WriteDecimal({0}, {1});")),
+    ValueKind("Guid", "PyShBndGuid", "System.Guid", "byte*", "Bindings.ReadGuid({0})", result=("void", None),
+              out="byte* result", ret="Bindings.WriteGuid({0}, result);", default="default(System.Guid)",
+              show="Show", nullable=True, byref=("byte*", "Bindings.WriteGuid({0}, {1});")),
     ValueKind("DateTime", "PyShBndDateTime", "System.DateTime", "long", "DateTimes.DecodeDateTime({0})",
               result=("void", None), out="long* result", ret="DateTimes.EncodeDateTime({0}, result);",
-              default="default(System.DateTime)", show="Show"),
+              default="default(System.DateTime)", show="Show", nullable=True,
+              byref=("long*", "DateTimes.EncodeDateTime({0}, {1});")),
+    ValueKind("DateTimeOffset", "PyShBndDateTimeOffset", "System.DateTimeOffset", result=("void", None),
+              out="long* result", ret="DateTimes.EncodeDateTimeOffset({0}, result);",
+              default="default(System.DateTimeOffset)", show="Show", argument=False, nullable=True),
     ValueKind("TimeSpan", "PyShBndTimeSpan", "System.TimeSpan", "long", "new System.TimeSpan({0})",
-              result=("long", "0"), ret="return ({0}).Ticks;", default="default(System.TimeSpan)", show="Show"),
-    ValueKind("Object", "PyShBndObject", "object", "VariantArg*", "Bindings.ReadObject({0})"),
+              result=("long", "0"), ret="return ({0}).Ticks;", default="default(System.TimeSpan)", show="Show",
+              nullable=True, byref=("long*", "*{1} = ({0}).Ticks;")),
+    ValueKind("Object", "PyShBndObject", "object", "VariantArg*", "Bindings.ReadObject({0})",
+              ret="return Bindings.Ready({0});", scripted="object"),
     ValueKind("Stream", "PyShBndStream", "System.IO.Stream", "VariantArg*", "Bindings.ReadStream({0})",
               result=("void", None), out="CollectionOutArg* result", ret="InterfaceResults.WriteStream({0}, result);",
               scripted="none"),
-    ValueKind("Bytes", "PyShBndBytes", "byte[]", "PyBytesArg*", "Bindings.ReadBytes({0})", scripted="none",
+    ValueKind("Bytes", "PyShBndBytes", "byte[]", "PyBytesArg*", "Bindings.ReadBytes({0})",
+              ret="return PyCallbacks.MakePyBytes({0});", scripted="bytes", show="Show"),
+    # the non-generic IEnumerable (arguments: a .NET enumerable or a Python
+    # iterable that .NET drives) and System.Enum (any enumeration, through the
+    # Enum converter of kavrin.morrow)
+    # (the stand-in's library method receives the .NET object, or the
+    # PyValue of a Python one, as an object)
+    ValueKind("IEnumerable", "PyShBndIterable", "object", "VariantArg*", "Bindings.ReadCollection({0})",
+              results=False),
+    ValueKind("Enum", "PyShBndAnyEnum", "System.Enum", "IntPtr", "(System.Enum)Handles.Get({0})", results=False,
               show="Show"),
 ]}
 

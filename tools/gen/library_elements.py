@@ -1,25 +1,100 @@
 """The library element types of the generic wrappers that this build binds.
 
-A catalogue element of the "class" form is bound as soon as a description
-binds the .NET class of that name as a class (not an interface) with both an
-argument and a result converter: its enumerable, enumerator, IList,
-ICollection, array, List<T> and read-only collection instantiations are then
-emitted like those of the system types, with items crossing as handles
-through the class's own converters."""
+A catalogue element of the library is bound as soon as a description binds
+the .NET type of that name in the element's form: a class (not an
+interface) with at least one converter, an interface, or an enumeration.
+What its converters allow is switched on: an instantiation whose items
+come out (an enumerator, and the enumerable whose iterator it makes) needs
+the result converter, the per-element callbacks through which .NET reads a
+Python list, sequence or iterator need the argument converter, and the
+instantiations that move items both ways (IList, ICollection, the typed
+array, List<T> and read-only collection) need both; an instantiation that
+only checks arguments needs neither. Items cross in the element's form: a
+class as handles through its own converters, an interface as a handle
+VariantArg in and a PyObjectOutArg out, an enumeration as its int32 value."""
+import copy
 
 
 class LibraryElement(object):
-    def __init__(self, tag, cls):
+    def __init__(self, tag, t, form):
         self.tag = tag
-        self.cls = cls
-        self.dotnet = cls.dotnet
-        self.conv_arg = "wrpPy_conv_py_to_clr_%s_%s" % (cls.key, cls.name)
-        self.conv_result = "wrpPy_conv_clr_to_py_%s_%s" % (cls.key, cls.name)
-        self.cs = "global::" + cls.dotnet.replace("+", ".")
+        self.form = form  # "class", "interface" or "enumeration"
+        self.cls = t
+        self.dotnet = t.dotnet
+        self.has_argument = "argument" in t.converters
+        self.has_result = "result" in t.converters
+        self.conv_arg = "wrpPy_conv_py_to_clr_%s_%s" % (t.key, t.name)
+        self.conv_result = "wrpPy_conv_clr_to_py_%s_%s" % (t.key, t.name)
+        self.type_object = "wrpPy_tyds_%s_%s" % (t.key, t.name)
+        self.cs = "global::" + t.dotnet.replace("+", ".")
 
     @property
     def traits(self):
-        return "PyGnElem_Class<&%s, &%s>" % (self.conv_arg, self.conv_result)
+        """The element traits of the IList and ICollection instantiations,
+        or None for a form that has none."""
+        if not (self.has_argument and self.has_result):
+            return None
+        if self.form == "class":
+            return "PyGnElem_Class<&%s, &%s>" % (self.conv_arg, self.conv_result)
+        if self.form == "interface":
+            return "PyGnElem_Interface<&%s, &%s>" % (self.conv_arg, self.type_object)
+        return None
+
+    def serves(self, inst):
+        """Whether this build can emit the instantiation over the element."""
+        if inst.args_only:
+            return True
+        if inst.kind in ("Iter", "Iterable"):
+            # an enumerable's iterator is the enumerator of its tag
+            return self.has_result
+        if inst.kind in ("IList", "ICol"):
+            return self.traits is not None
+        return self.has_argument and self.has_result and self.form in ("class", "enumeration")
+
+    @property
+    def iteration(self):
+        """The enumerator's element slot, the value the callbacks hand to
+        .NET, and the C# forms (element type, MoveNext slot and method)."""
+        slot = value = None
+        if self.form == "class":
+            slot, value = "GnClassElement<&%s>" % self.conv_result, "GnClassValue<&%s>" % self.conv_arg
+            cs_slot, cs_move = "IntPtr", "MoveNextHandle"
+        elif self.form == "interface":
+            slot, value = "GnInterfaceElement<&%s>" % self.conv_result, "GnInterfaceValue<&%s>" % self.conv_arg
+            cs_slot, cs_move = "Kavrin.WrpGen.Testing.ObjectOutArg", "MoveNextInterface"
+        else:
+            slot, value = "GnEnumElement<&%s>" % self.conv_result, "GnEnumValue<&%s>" % self.conv_arg
+            cs_slot, cs_move = "int", "MoveNextEnum"
+        return {"slot": slot if self.has_result else None, "value": value if self.has_argument else None,
+                "cs": self.cs, "cs_slot": cs_slot, "cs_move": cs_move}
+
+    @property
+    def array_form(self):
+        """(C++ element form, C# entry argument type, C# codec, C# element
+        type) of the array, List<T> and read-only collection entries."""
+        if self.form == "enumeration":
+            return ("GenericEnumElement<&%s, &%s>" % (self.conv_arg, self.conv_result), "int",
+                    "GenericEnumCodec<%s>.Instance" % self.cs, self.cs)
+        return ("GenericClassElement<&%s, &%s>" % (self.conv_arg, self.conv_result), "IntPtr",
+                "GenericCodecs.Handle<%s>.Instance" % self.cs, self.cs)
+
+    @property
+    def list_kind(self):
+        """The C# element kind of the IList and ICollection entries."""
+        return "Interface" if self.form == "interface" else "Class"
+
+    def declarations(self):
+        """The converters (and the interface's type object) as C++ declares them."""
+        out = []
+        if self.form == "interface":
+            out.append("extern PyTypeObject %s;\n" % self.type_object)
+        if self.has_argument:
+            out.append("int %s(PyObject* obj, void* out);\n" % self.conv_arg)
+        if self.has_result:
+            arg = {"class": "ClrHandle handle", "interface": "const PyObjectOutArg& arg"}.get(
+                self.form, "%s value" % getattr(self.cls, "c_type", "int32_t"))
+            out.append("PyObject* %s(%s);\n" % (self.conv_result, arg))
+        return "".join(out)
 
 
 # The kinds whose library instantiations are emitted: all seven.
@@ -28,33 +103,52 @@ KINDS = ("Iterable", "Iter", "IList", "ICol", "Array", "List", "RoCol")
 
 def find(cat, modules):
     """{tag: LibraryElement} of the bound library element types."""
-    classes = {}
+    types = {}
     for m in modules:
         if m.stem == "probe_binding":
             continue
         for c in m.classes:
-            if c.kind != "interface" and "argument" in c.converters and "result" in c.converters:
-                classes[c.dotnet] = c
+            if c.kind == "interface":
+                types[c.dotnet] = (c, "interface")
+            elif c.converters:
+                types[c.dotnet] = (c, "class")
+        for e in m.enums:
+            types[e.dotnet] = (e, "enumeration")
     out = {}
     for e in cat.elements:
-        if e["form"] == "class" and e["dotnet"] in classes:
-            out[e["tag"]] = LibraryElement(e["tag"], classes[e["dotnet"]])
+        t = types.get(e["dotnet"])
+        if t and t[1] == e["form"]:
+            out[e["tag"]] = LibraryElement(e["tag"], t[0], t[1])
     return out
+
+
+def serves(library, inst):
+    """Whether an instantiation can be emitted: a system element's always,
+    a library element's as its converters allow."""
+    return inst.tag not in library or library[inst.tag].serves(inst)
+
+
+def served(cat, library):
+    """The catalogue without the instantiations that the bound library
+    element types cannot serve (the emitters see only what they emit)."""
+    view = copy.copy(cat)
+    view.instantiations = [i for i in cat.instantiations if serves(library, i)]
+    return view
 
 
 def header(elements, modules):
     """generic_elements.gen.h: the element traits of the library element
     types (PyGnElem_<tag>), over the converters of their bindings."""
     out = ["// Generated; do not edit. The element traits of the bound library element types.\n",
-           "#pragma once\n\n#include <Python.h>\n\n#include \"generic/element_kinds.h\"\n#include \"host/interop_abi.h\"\n\n",
-           "// The converters of their classes (declared here, not through the modules'\n",
+           "#pragma once\n\n#include <Python.h>\n\n#include <cstdint>\n\n#include \"generic/element_kinds.h\"\n"
+           "#include \"host/interop_abi.h\"\n#include \"interop/object_values.h\"\n\n",
+           "// The converters of their types (declared here, not through the modules'\n",
            "// headers, so that this header changes only with the element types).\n"]
     for tag in sorted(elements):
-        e = elements[tag]
-        out.append("int %s(PyObject* obj, void* out);\n" % e.conv_arg)
-        out.append("PyObject* %s(ClrHandle handle);\n" % e.conv_result)
+        out.append(elements[tag].declarations())
     out.append("\n")
     for tag in sorted(elements):
         e = elements[tag]
-        out.append("typedef %s PyGnElem_%s;  // %s\n" % (e.traits, tag, e.dotnet))
+        if e.traits:
+            out.append("typedef %s PyGnElem_%s;  // %s\n" % (e.traits, tag, e.dotnet))
     return "".join(out)

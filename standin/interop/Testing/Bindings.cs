@@ -153,7 +153,7 @@ namespace Kavrin.WrpGen.Testing
         }
     }
 
-    public static unsafe class Bindings
+    public static unsafe partial class Bindings
     {
         static readonly object s_lock = new object();
         static readonly Dictionary<string, string> s_results = new Dictionary<string, string>();
@@ -419,6 +419,10 @@ namespace Kavrin.WrpGen.Testing
                 return fallback;
             if (text == "(null)")
                 return null;
+            if (text.StartsWith("new:", StringComparison.Ordinal))
+                // a collection of a named type of this assembly (a run-time type
+                // other than the declared one)
+                return (T)Activator.CreateInstance(typeof(Bindings).Assembly.GetType(text.Substring(4), true));
             string[] items = text == "new" ? new string[0] : text.Split('|');
             Type type = typeof(T);
             if (type.IsArray)
@@ -514,7 +518,7 @@ namespace Kavrin.WrpGen.Testing
                 throw new ArgumentNullException("arg");
             if (arg->kind == 0 || arg->kind == 1)
                 return Handles.Get(arg->value);
-            return new PyValue(arg->kind);
+            return new PyValue(arg->kind, arg->value);
         }
 
         // The same, for the collection arguments of the generic wrappers.
@@ -552,7 +556,10 @@ namespace Kavrin.WrpGen.Testing
     public sealed class PyValue
     {
         public readonly int Kind;
+        // the Python object of a collection argument, borrowed for the call
+        public readonly IntPtr Pointer;
         public PyValue(int kind) { Kind = kind; }
+        public PyValue(int kind, IntPtr pointer) { Kind = kind; Pointer = pointer; }
         public override string ToString() { return "<python kind " + Kind + ">"; }
     }
 

@@ -147,6 +147,20 @@ namespace Kavrin.WrpGen.Generic
             return Move<T>(entry, handle, (IntPtr)item,
                            (slot, v) => Kavrin.WrpGen.Testing.DateTimes.EncodeDateTime((DateTime)(object)v, (long*)slot));
         }
+
+        // A library enumeration element: its value as an int.
+        public static int MoveNextEnum<T>(string entry, IntPtr handle, int* item)
+        {
+            return Move<T>(entry, handle, (IntPtr)item,
+                           (slot, v) => *(int*)slot = Convert.ToInt32(v, CultureInfo.InvariantCulture));
+        }
+
+        // A library interface element: a new handle of the item (zero for
+        // null) with the key of its run-time type.
+        public static int MoveNextInterface<T>(string entry, IntPtr handle, ObjectOutArg* item)
+        {
+            return Move<T>(entry, handle, (IntPtr)item, (slot, v) => InterfaceResults.Write(v, (ObjectOutArg*)slot));
+        }
     }
 }
 
