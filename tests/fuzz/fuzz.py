@@ -11,7 +11,9 @@ KindSample (every value kind, nullable and by-reference values, the generic
 result forms, the iterable and any-enumeration arguments), into the
 fixture's shapes (interfaces that extend others, attempts served by another
 type's host, indexers with a write entry and a 64-bit index, collections over
-system element types, statics named by a class's rule), and into the generic
+system element types, statics named by a class's rule), into the AMP model
+and the spam filter (attempts served by a base's host in another module,
+lists of library element types, object arguments), and into the generic
 list wrappers (item and slice assignment, extend, index, ...).
 
 Each call must succeed or raise an ordinary exception; a crash, a SystemError,
@@ -239,6 +241,20 @@ ATTEMPTS = {
     "exist_folder": [[("name", "str"), ("info", "holder")]], "read_next": [[("from_marker", "holder")]],
     "split": [[("text", "str")]], "echo": [[("items", "strs")]], "take": [[("items", "strs")], [("text", "str")]],
     "not_in": [[("values", "strs")]], "matches": [[("value", "anyenum")]],
+    "amp_save": [[("stream", "stream"), ("options", "save_options")], [("file_name", "str")],
+                 [("file_name", "str"), ("options", "save_options")], [("stream", "stream")]],
+    "add_amp_component": [[("component", "component")]],
+    "AmpImage": [[("width", "int32"), ("height", "int32")]],
+    "AmpFitText": [[("value", "str")]],
+    "AmpTimeago": [[("date_time", "dt")], [("date_time", "dt"), ("width", "int32"), ("height", "int32")]],
+    "FormField": [[], [("label", "str")], [("label", "str"), ("input_type", "str")]],
+    "SectionHeader": [[("type", "header_type"), ("value", "str")]],
+    "SectionValue": [[("data", "any")]],
+    "SpamAnalyzer": [[], [("stream", "stream")], [("file_path", "str")]],
+    "train_filter": [[("ham", "messages"), ("spam", "messages")], [("message", "message"), ("is_spam", "bool")],
+                     [("text", "str"), ("is_spam", "bool")]],
+    "load_database": [[("file_path", "str")], [("stream", "stream")]],
+    "test": [[("message", "message")]],
 }
 # the calendar's and the recurrences' callables, by "Type" or "Type.method"
 APPOINTMENT_HEAD = [("location", "str"), ("summary", "str"), ("description", "str"), ("start_date", "dt"),
@@ -333,7 +349,12 @@ PROPERTY_TYPES = {"display_name": "str", "participation_status": "status", "ews_
                   "read_receipt_to": "addrs", "priority": "priority", "sensitivity": "priority",
                   "delivery_notification_options": "priority", "time_zone_offset": "span", "date": "dt",
                   "is_body_html": "bool", "is_draft": "bool", "token": "str", "timeout": "int32", "title": "str",
-                  "extra": "str", "depth": "int32", "tag": "int64"}
+                  "extra": "str", "depth": "int32", "tag": "int64", "amp_html_body": "str", "placeholder": "component",
+                  "fallback": "str", "layout": "layout", "width": "int32", "height": "int32", "is_fallback": "bool",
+                  "media": "str", "type": "carousel_type", "min_font_size": "int32", "method": "form_method",
+                  "target": "form_target", "is_required": "bool", "date_time": "dt", "cutoff": "int32",
+                  "expand_single_section": "bool", "expanded": "bool", "header": "section_header",
+                  "value": "section_value"}
 MESSAGE_PROPERTIES = ["subject", "body", "html_body", "preamble", "epilogue", "preferred_text_encoding", "from_address",
                       "sender", "reverse_path", "reply_to_list", "to", "bcc", "cc", "priority", "sensitivity",
                       "delivery_notification_options", "time_zone_offset", "date", "message_id", "x_mailer",
@@ -447,6 +468,17 @@ class Fuzzer(object):
         p["kinds"] = fx.KindSample()
         p["enum_value"] = fx.SampleFlags.SECOND._as_uni_enum()   # a System.Enum of kavrin.morrow
         self.kept.append(p["enum_value"])
+        # the AMP model and the spam filter
+        amp = e.amp
+        p["amp_msg"] = amp.AmpMessage()
+        p["save_options"] = e.EmlSaveOptions(None)
+        p["amp_image"], p["amp_anim"], p["amp_form"] = amp.AmpImage(1, 2), amp.AmpAnim(1, 2), amp.AmpForm()
+        p["amp_attributes"], p["amp_timeago"] = amp.AmpAttributes(), amp.AmpTimeago(datetime.datetime(2020, 1, 2))
+        p["amp_field"], p["amp_accordion"] = amp.FormField(), amp.AmpAccordion()
+        p["amp_section"], p["amp_value"] = amp.Section(), amp.SectionValue(1)
+        p["amp_header"] = amp.SectionHeader(amp.SectionHeaderType.H1, "h")
+        p["amp_carousel"] = amp.AmpCarousel(1, 2)
+        p["spam"] = e.antispam.SpamAnalyzer()
         self.make_lists()
 
     def make_calendar_pool(self):
@@ -504,6 +536,14 @@ class Fuzzer(object):
         p["l_numbers_cal"].extend([1, -1, 31])
         p["l_dates_cal"] = cal.recurrences.CalendarRecurrence().ex_dates
         p["l_dates_cal"].append(datetime.datetime(2020, 1, 2))
+        p["l_images"] = p["amp_carousel"].images
+        del p["l_images"][:]
+        p["l_images"].append(p["amp_image"])
+        p["l_fields"] = p["amp_form"].fieldset
+        del p["l_fields"][:]
+        p["l_sections"] = p["amp_accordion"].sections
+        del p["l_sections"][:]
+        p["l_sections"].append(p["amp_section"])
 
     # ---- values ----
     def text(self, depth=0):
@@ -667,6 +707,20 @@ class Fuzzer(object):
         if t == "cal_list":
             return r.choice([[self.pool["appt"]], (self.pool["appt"], None), [], [1], self.pool["l_appts"],
                              iter([self.pool["appt"]]), BadIter(), LyingLen(), None, "text"])
+        if t in ("component", "section_header", "section_value", "message"):
+            return r.choice([self.pool["amp_image"], self.pool["amp_anim"], self.pool["amp_form"], None, "x",
+                             self.pool["amp_section"], self.pool["amp_header"], self.pool["amp_value"],
+                             self.pool["msg"], self.pool["amp_msg"]])
+        if t == "messages":
+            return r.choice([[self.pool["msg"], self.pool["amp_msg"]], [], None, [None], ["m"], "ab",
+                             (self.pool["msg"],), BadIter(), LyingLen(), self.pool["l_msgs"]])
+        if t == "save_options":
+            return r.choice([self.pool["save_options"], None, self.pool["mail"], "o"])
+        if t in ("layout", "carousel_type", "form_method", "form_target", "header_type"):
+            amp = e.amp
+            return r.choice(list(amp.LayoutType) + list(amp.FormTarget) + list(amp.FormMethod) + [
+                amp.LayoutType.NODISPLAY | amp.LayoutType.FIXED, amp.SectionHeaderType.HEADER, amp.SectionHeaderType.H1,
+                amp.CarouselType.SLIDES, 1, None])
         if t == "status":
             return r.choice(list(e.ParticipationStatus.__members__.values()) + [e.MailPriority.LOW, 1, PyIntEnum.ONE])
         return self.value()
@@ -759,7 +813,7 @@ class Fuzzer(object):
         """(description, thunk) of one random call."""
         r = self.rng
         e, fx, p = self.env.email, self.env.fixture, self.pool
-        kind = r.randrange(19)
+        kind = r.randrange(20)
         if kind in (15, 16):   # the value kinds of KindSample
             return self.kind_case()
         if kind in (17, 18):   # the calendar and the recurrences
@@ -883,6 +937,8 @@ class Fuzzer(object):
             return self.call_desc("MailMessage." + name, pos, kw), lambda: target(*pos, **kw)
         if kind == 14:  # the fixture's shapes
             return self.shape_case()
+        if kind == 19:  # the AMP model and the spam filter
+            return self.amp_case()
         if kind == 10:  # item reads through the indexer, object slots
             a, v = p[r.choice(["mail", "mail2"])], self.value()
             op = r.randrange(3)
@@ -981,6 +1037,50 @@ class Fuzzer(object):
                 pass
         return "with shape_ext", enter_exit
 
+    def amp_case(self):
+        """One call into kavrin.email.amp or kavrin.email.antispam: the AMP
+        message's save group (attempts served by MailMessage's host), the
+        component converter, constructors, property setters, the analyzer's
+        dispatch over messages and message arrays."""
+        r, e, p = self.rng, self.env.email, self.pool
+        amp = e.amp
+        op = r.randrange(4)
+        if op == 0:
+            name, target = r.choice([
+                ("amp_save", p["amp_msg"].save), ("add_amp_component", p["amp_msg"].add_amp_component),
+                ("train_filter", p["spam"].train_filter), ("load_database", p["spam"].load_database),
+                ("load_database", p["spam"].save_database), ("test", p["spam"].test)])
+            attempts = ATTEMPTS[name]
+            pos, kw = self.typed_args(attempts) if r.random() < 0.7 else self.args(
+                ["stream", "options", "file_name", "component", "ham", "spam", "message", "is_spam", "text"])
+            return self.call_desc(name, pos, kw), lambda: target(*pos, **kw)
+        if op == 1:
+            cls = r.choice([amp.AmpImage, amp.AmpAnim, amp.AmpCarousel, amp.AmpTimeago, amp.FormField,
+                            amp.SectionHeader, amp.SectionValue, amp.AmpFitText, amp.AmpComponent, amp.AmpMessage,
+                            e.antispam.SpamAnalyzer])
+            attempts = ATTEMPTS.get(cls.__name__, ATTEMPTS["AmpImage"])
+            pos, kw = self.typed_args(attempts) if r.random() < 0.7 else self.args(["width", "data", "value"])
+            return self.call_desc(cls.__name__, pos, kw), lambda: cls(*pos, **kw)
+        if op == 2:
+            key, names = r.choice([
+                ("amp_msg", ["amp_html_body", "subject"]), ("amp_form", ["placeholder", "fallback", "method", "target"]),
+                ("amp_attributes", ["layout", "width", "height", "is_fallback", "media"]),
+                ("amp_carousel", ["type", "images", "placeholder"]), ("amp_timeago", ["date_time", "cutoff"]),
+                ("amp_field", ["is_required", "placeholder", "value"]),
+                ("amp_accordion", ["expand_single_section", "sections"]),
+                ("amp_section", ["header", "value", "expanded"]), ("amp_header", ["type", "value"]),
+                ("amp_value", ["data"])])
+            obj, name = p[key], r.choice(names)
+            v = self.typed(PROPERTY_TYPES.get(name, "any")) if r.random() < 0.6 else self.value()
+            if key == "amp_header" and name == "type":
+                v = self.typed("header_type")
+            return "%s.%s = %s" % (key, name, short(v)), lambda: setattr(obj, name, v)
+        cls = r.choice([amp.AmpMessage, amp.AmpComponent, amp.AmpImage, amp.Section, amp.LayoutType,
+                        amp.FormTarget, e.antispam.SpamAnalyzer])
+        name = r.choice(["_cast_as", "_cast_to", "_is_assignable", "_reinterpret_obj", "_type_of"])
+        pos, kw = self.args(["obj"])
+        return self.call_desc("%s.%s" % (cls.__name__, name), pos, kw), lambda: getattr(cls, name)(*pos, **kw)
+
     def instance_of(self, cls):
         for key, obj in sorted(self.pool.items()):
             if type(obj) is cls:
@@ -991,7 +1091,7 @@ class Fuzzer(object):
         r, p = self.rng, self.pool
         key = r.choice(["l_str", "l_obj", "l_dates", "l_longs", "l_list", "l_array", "l_addrs", "l_msgs", "l_numbers",
                         "l_shape_dates", "l_days", "l_appts", "l_rules", "l_attendees", "l_numbers_cal",
-                        "l_dates_cal"])
+                        "l_dates_cal", "l_images", "l_fields", "l_sections"])
         s = p[key]
         v = self.value()
         if r.random() < 0.3:

@@ -1295,6 +1295,116 @@ def kind_library_elements(env):
     return Case(body, 12, exact=[day, days, apps, appender], share=0.25, teardown=teardown)
 
 
+AMP_MESSAGE = "WrpCs_AmpMessa_3FB4935B"
+AMP_CAROUSEL = "WrpCs_AmpCarou_ACD5AB74"
+SPAM = "WrpCs_SpamAnal_30CDA260"
+
+
+def kind_amp(env):
+    """The AMP message's save group (its own attempt, then attempts served by
+    MailMessage's host), components through their base's converter and
+    accessors, lists of class elements, enumeration properties, object
+    arguments."""
+    email = env.email
+    amp = email.amp
+    m, opts = amp.AmpMessage(), email.EmlSaveOptions(None)
+    pyio = io.BytesIO(b"x")
+    image, anim, fit, form = amp.AmpImage(1, 2), amp.AmpAnim(3, 4), amp.AmpFitText("v"), amp.AmpForm()
+    carousel, attributes, accordion = amp.AmpCarousel(1, 2), amp.AmpAttributes(), amp.AmpAccordion()
+    section, header = amp.Section(), amp.SectionHeader(amp.SectionHeaderType.H2, "h")
+    value = amp.SectionValue(None)
+    when = datetime.datetime(2020, 1, 2)
+    body_text = "<p>\u20ac</p>"
+    fail_next = env.support._control_fn("FailNext")
+    fail_save = (AMP_MESSAGE + ".call_000_Save").encode()
+    images_entry = (AMP_CAROUSEL + ".get_Images").encode()
+
+    def body(i):
+        m.save(pyio, opts)
+        m.save("f.eml")
+        m.save("f.eml", opts)
+        m.save(stream=pyio)
+        e = expect_error(TypeError, m.save, 1)
+        check(len(e.args[0]) == 4, "AmpMessage.save(1): expected 4 attempt messages")
+        fail_next(fail_save, 0)
+        expect_error(RuntimeError, m.save, None, None)
+        m.add_amp_component(anim)
+        m.add_amp_component(None)
+        expect_error(TypeError, m.add_amp_component, "x")
+        expect_error(TypeError, m.add_amp_component, section)      # a foreign wrapper: .NET refuses it
+        m.amp_html_body = body_text
+        check(m.amp_html_body == body_text, "amp_html_body")
+        form.placeholder = image
+        check(type(form.placeholder) is amp.AmpComponent, "placeholder as the declared type")
+        anim.to_html()
+        images = carousel.images
+        images.append(anim)
+        check(type(images[0]) is amp.AmpImage, "an AmpAnim item as an AmpImage")
+        expect_error(TypeError, images.append, fit)
+        images.pop()
+        attributes.layout = amp.LayoutType.NODISPLAY | amp.LayoutType.FIXED
+        check(attributes.layout is amp.LayoutType.RESPONSIVE, "layout")
+        expect_error(TypeError, setattr, attributes, "layout", 3)
+        expect_error(TypeError, amp.FormField, 1)
+        amp.AmpTimeago(when, 3, 4)
+        expect_error(TypeError, amp.AmpTimeago, when, 3)
+        amp.SectionValue(i)
+        expect_error(TypeError, amp.SectionValue, {})
+        value.data = section
+        check(value.data == section, "an object result by its run-time type")
+        section.header = header
+        check(section.header == header, "section header")
+        sections = accordion.sections
+        sections.append(section)
+        check(list(sections) == [section], "sections")
+        sections.pop()
+        env.script(images_entry, b"(null)")
+        check(carousel.images is None, "a null list")
+
+    def teardown():
+        nonlocal m, image, anim, fit, form, carousel, attributes, accordion, section, header, value
+        del m, image, anim, fit, form, carousel, attributes, accordion, section, header, value
+
+    return Case(body, 37, exact=[m, opts, pyio, image, anim, fit, form, carousel, attributes, accordion, section,
+                                 header, value, when, body_text], teardown=teardown, share=0.1)
+
+
+def kind_antispam(env):
+    """SpamAnalyzer: constructor and method dispatch over stream, path,
+    message and message-array arguments, a Double result."""
+    email = env.email
+    S = email.antispam.SpamAnalyzer
+    a, msg = S(), email.MailMessage()
+    ham, pyio = [msg, msg], io.BytesIO(b"db")
+    test_entry = (SPAM + ".call_000_Test").encode()
+
+    def body(i):
+        S()
+        S(pyio)
+        S("db.bin")
+        e = expect_error(TypeError, S, 5)
+        check(len(e.args[0]) == 3, "SpamAnalyzer(5): expected 3 attempt messages")
+        a.train_filter(ham, [])
+        a.train_filter(None, None)
+        a.train_filter(msg, True)
+        a.train_filter("text", False)
+        e = expect_error(TypeError, a.train_filter, msg, 1)
+        check(len(e.args[0]) == 3, "train_filter(msg, 1): expected 3 attempt messages")
+        a.load_database("db.bin")
+        a.save_database(pyio)
+        expect_error(TypeError, a.load_database, 1)
+        env.script(test_entry, b"0.5")
+        check(a.test(msg) == 0.5, "scripted score")
+        expect_error(TypeError, a.test, 5)
+        a.reset()
+
+    def teardown():
+        nonlocal a, msg
+        del a, msg
+
+    return Case(body, 15, exact=[S, a, msg, ham, pyio], teardown=teardown, share=0.2)
+
+
 KINDS = [
     ("constructor", kind_constructor),
     ("property get/set", kind_property),
@@ -1327,6 +1437,8 @@ KINDS = [
     ("calendar tasks, reader and writer, reminders, options", kind_calendar_items),
     ("calendar collections", kind_calendar_collections),
     ("recurrences", kind_recurrences),
+    ("AMP message, components, sections", kind_amp),
+    ("anti-spam analyzer", kind_antispam),
 ]
 KIND_FUNCS = dict(KINDS)
 
