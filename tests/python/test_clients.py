@@ -749,11 +749,18 @@ class TokenProviderTests(Dispatch):
             (("u", "a"), {}, CRED + ".ctor_003_OAuthNetworkCredential('u','a')"),
             (("u", provider), {}, CRED + ".ctor_004_OAuthNetworkCredential('u',%s)" % tp),
             ((), {"token_provider": None, "username": "u"}, CRED + ".ctor_002_OAuthNetworkCredential(null,'u')"),
-            # the asynchronous provider form asks .NET first, which refuses a TokenProvider
-            ((), {"user_name": "u", "token_provider": provider},
-             [IASYNC + ".btp_IsAssignable(0,Kavrin.Email.Clients.TokenProvider)",
-              CRED + ".ctor_004_OAuthNetworkCredential('u',%s)" % tp]),
+            # the asynchronous provider form lists no user_name: .NET is not asked
+            ((), {"user_name": "u", "token_provider": provider}, CRED + ".ctor_004_OAuthNetworkCredential('u',%s)" % tp),
+
             ((), {"token_provider": provider}, CRED + ".ctor_001_OAuthNetworkCredential(%s)" % tp)])
+        # a TokenProvider does not list IAsyncTokenProvider: .NET is asked, and refuses
+        clear_call_log()
+        with self.assertRaises(TypeError) as cm:
+            clients.OAuthNetworkCredential(provider, "u")
+        self.assertEqual(cm.exception.args[0][2],
+                         "can't build IAsyncTokenProvider value from 'kavrin.email.clients.TokenProvider'")
+        self.assertEqual(call_log(), [IASYNC + ".btp_IsAssignable(0,Kavrin.Email.Clients.TokenProvider)"])
+        del cm
         self.assertNoAttempt(clients.OAuthNetworkCredential, (5,), [
             "can't build String from 'int'", "can't build ITokenProvider value from 'int'",
             "can't build IAsyncTokenProvider value from 'int'", "can't build String from 'int'",

@@ -37,8 +37,8 @@ def all_modules():
 
 # modules whose types are not bound yet: nothing but the module's own names
 # (and their children)
-BOUND = ["bounce", "mapi", "mime", "clients", "clients.base", "clients.smtp", "clients.smtp.models",
-         "calendar.recurrences", "storage.mbox", "tools.logging"]
+BOUND = ["amp", "antispam", "bounce", "calendar", "calendar.recurrences", "mapi", "mime", "clients", "clients.base",
+         "clients.smtp", "clients.smtp.models", "storage.mbox", "tools.logging"]
 EMPTY = [name for name in all_modules() if name not in BOUND]
 
 
