@@ -241,6 +241,36 @@ ATTEMPTS = {
     "exist_folder": [[("name", "str"), ("info", "holder")]], "read_next": [[("from_marker", "holder")]],
     "split": [[("text", "str")]], "echo": [[("items", "strs")]], "take": [[("items", "strs")], [("text", "str")]],
     "not_in": [[("values", "strs")]], "matches": [[("value", "anyenum")]],
+    # the clients
+    "SmtpClient": [[], [("host", "str")], [("host", "str"), ("security_options", "secopt")],
+                   [("host", "str"), ("port", "int32")],
+                   [("host", "str"), ("port", "int32"), ("security_options", "secopt")],
+                   [("host", "str"), ("username", "str"), ("password", "str")],
+                   [("host", "str"), ("username", "str"), ("password", "str"), ("security_options", "secopt")],
+                   [("host", "str"), ("port", "int32"), ("username", "str"), ("password", "str")],
+                   [("host", "str"), ("username", "str"), ("auth_info", "str"), ("use_o_auth", "bool")],
+                   [("host", "str"), ("port", "int32"), ("username", "str"), ("auth_info", "str"),
+                    ("use_o_auth", "bool"), ("security_options", "secopt")],
+                   [("host", "str"), ("username", "str"), ("token_provider", "provider")],
+                   [("host", "str"), ("port", "int32"), ("username", "str"), ("token_provider", "provider"),
+                    ("security_options", "secopt")]],
+    "SocksProxy": [[("address", "str"), ("port", "int32")], [("address", "str"), ("port", "int32"),
+                                                             ("version", "socks")],
+                   [("address", "str"), ("port", "int32"), ("user_id", "str")]],
+    "OAuthToken": [[("token", "str")], [("token", "str"), ("token_type", "toktype"), ("expiration_date", "dt")]],
+    "OAuthNetworkCredential": [[("access_token", "str")], [("token_provider", "provider")],
+                               [("token_provider", "provider"), ("username", "str")],
+                               [("user_name", "str"), ("token_provider", "provider")]],
+    "PageInfo": [[("items_per_page", "int32")], [("total_count", "int32"), ("items_per_page", "int32"),
+                                                 ("offset", "int32"), ("last_page", "bool")]],
+    "send": [[("from_address", "str"), ("recipients", "str"), ("subject", "str"), ("body", "str")],
+             [("message", "message")], [("messages", "messages")], [("connection", "conn"), ("message", "message")],
+             [("connection", "conn"), ("messages", "messages")]],
+    "forward": [[("sender", "str"), ("recipient", "str"), ("message", "message")],
+                [("sender", "str"), ("recipients", "addrs"), ("message_stream", "stream")],
+                [("connection", "conn"), ("sender", "str"), ("recipients", "addrs"), ("message", "message")]],
+    "noop": [[("connection", "conn")], []],
+    "add_recipients": [[("recipients", "addrs")], [("recipients", "strs")]],
     "amp_save": [[("stream", "stream"), ("options", "save_options")], [("file_name", "str")],
                  [("file_name", "str"), ("options", "save_options")], [("stream", "stream")]],
     "add_amp_component": [[("component", "component")]],
@@ -374,6 +404,8 @@ class Env(object):
         self.free_instance = entry("Kavrin.WrpGen.Interop.ExchangeHost", "FreeInstance", None, ctypes.c_void_p)
         self._write_new = entry("Kavrin.WrpGen.Testing.Bindings", "WriteNew", ctypes.py_object, ctypes.c_char_p)
         self.clear_results = entry("Kavrin.WrpGen.Testing.Bindings", "ClearResults", None)
+        self._script = entry("Kavrin.WrpGen.Testing.Bindings", "ScriptResult", None, ctypes.c_char_p,
+                             ctypes.c_char_p)
         self._box = entry("Kavrin.WrpGen.Testing.EnumBoxes", "Box", ctypes.c_void_p, ctypes.c_char_p,
                           ctypes.c_longlong)
         self.fail_next = support._control_fn("FailNext")
@@ -468,6 +500,21 @@ class Fuzzer(object):
         p["kinds"] = fx.KindSample()
         p["enum_value"] = fx.SampleFlags.SECOND._as_uni_enum()   # a System.Enum of kavrin.morrow
         self.kept.append(p["enum_value"])
+        # the clients
+        c = e.clients
+        p["smtp"] = c.smtp.SmtpClient("smtp.example.org", 25)
+        p["socks"] = c.SocksProxy("proxy", 1080)
+        p["http"] = c.HttpProxy("proxy", 3128)
+        p["pipelining"] = env._write_new(b"Kavrin.Email.Clients.PipeliningStatus")
+        p["token_provider"] = env._write_new(b"Kavrin.Email.Clients.TokenProvider")
+        p["itoken"] = c.ITokenProvider._cast_to(p["token_provider"]).value
+        p["page"] = c.PageInfo(10)
+        p["smtp_forward"] = env._write_new(b"Kavrin.Email.Clients.Smtp.Models.SmtpForward")
+        env._script(b"WrpCs_EmailCli_9BD3F3DE.call_000_CreateConnection",
+                    b"new:Kavrin.WrpGen.Testing.UnregisteredConnection")
+        p["connection"] = p["smtp"].create_connection()
+        p["pipelining_type"] = p["pipelining"].get_type()        # a System.Type of kavrin.morrow
+        self.kept.append(p["pipelining_type"])
         # the AMP model and the spam filter
         amp = e.amp
         p["amp_msg"] = amp.AmpMessage()
@@ -723,6 +770,18 @@ class Fuzzer(object):
                 amp.CarouselType.SLIDES, 1, None])
         if t == "status":
             return r.choice(list(e.ParticipationStatus.__members__.values()) + [e.MailPriority.LOW, 1, PyIntEnum.ONE])
+        c = e.clients
+        if t == "secopt":
+            return r.choice(list(c.SecurityOptions.__members__.values()) + [c.SecurityOptions.NONE | 8, 4, None,
+                                                                          c.SocksVersion.SOCKS_V5])
+        if t == "socks":
+            return r.choice(list(c.SocksVersion.__members__.values()) + [5, None, c.HttpAuthenticationMethods.BASIC])
+        if t == "toktype":
+            return r.choice(list(c.TokenType.__members__.values()) + [1, None])
+        if t == "provider":
+            return r.choice([self.pool["token_provider"], self.pool["itoken"], None, self.pool["mail"], "p"])
+        if t == "conn":
+            return r.choice([None, self.pool["connection"], self.pool["pipelining"], "c"])
         return self.value()
 
     def kind_value(self, t):
@@ -813,11 +872,13 @@ class Fuzzer(object):
         """(description, thunk) of one random call."""
         r = self.rng
         e, fx, p = self.env.email, self.env.fixture, self.pool
-        kind = r.randrange(20)
+        kind = r.randrange(22)
         if kind in (15, 16):   # the value kinds of KindSample
             return self.kind_case()
         if kind in (17, 18):   # the calendar and the recurrences
             return self.calendar_case()
+        if kind in (20, 21):   # the clients
+            return self.client_case()
         if kind == 0:   # constructors
             cls, keys = r.choice([
                 (e.MailAddress, ["address", "display_name", "display_name_encoding", "ignore_smtp_check"]),
@@ -1036,6 +1097,99 @@ class Fuzzer(object):
             with with_obj:
                 pass
         return "with shape_ext", enter_exit
+
+    def client_case(self):
+        """One call into the clients: the constructors with many attempts,
+        the SMTP client's overloaded methods, members inherited from
+        EmailClient, byte enumeration properties, a nested static class's
+        factory, the builders, the casts of the interfaces and of the static
+        classes, PipeliningStatus's real _cast_from, context managers."""
+        r, e, p = self.rng, self.env.email, self.pool
+        c = e.clients
+        op = r.randrange(6)
+        if op == 0:
+            cls, keys = r.choice([
+                (c.smtp.SmtpClient, ["host", "port", "username", "password", "auth_info", "use_o_auth",
+                                     "token_provider", "security_options"]),
+                (c.SocksProxy, ["address", "port", "version", "user_id", "username", "password"]),
+                (c.HttpProxy, ["address", "port", "username", "password"]),
+                (c.OAuthToken, ["token", "token_type", "expiration_date"]),
+                (c.OAuthNetworkCredential, ["access_token", "token_provider", "username", "user_name"]),
+                (c.PageInfo, ["items_per_page", "offset", "total_count", "absolute_offset", "last_page"]),
+                (c.CommandStatus, ["status_code", "description"]), (c.AsyncCommandResultEventArgs, ["result"]),
+                (c.NetworkException, ["message"]), (c.NameValuePair, []), (c.EmailClient, []),
+                (c.smtp.SmtpFailedRecipientException, ["message", "status_code", "failed_recipient"]),
+                (c.smtp.SmtpFailedRecipientsException, ["message", "inner_exceptions"]),
+                (c.smtp.MailMessageEventArgs, ["message"])])
+            attempts = ATTEMPTS.get(cls.__name__)
+            pos, kw = self.typed_args(attempts) if attempts and r.random() < 0.7 else self.args(keys)
+            return self.call_desc(cls.__name__, pos, kw), lambda: cls(*pos, **kw)
+        if op == 1:
+            smtp, fwd = p["smtp"], p["smtp_forward"]
+            name, target, keys = r.choice([
+                ("send", smtp.send, ["messages", "message", "connection", "from_address"]),
+                ("forward", smtp.forward, ["sender", "recipients", "message", "message_stream", "connection"]),
+                ("noop", smtp.noop, ["connection"]), ("noop", c.EmailClient.noop, ["connection"]),
+                ("validate_credentials", smtp.validate_credentials, ["connection"]),
+                ("send_to_queue", smtp.send_to_queue, ["messages"]),
+                ("create_connection", smtp.create_connection, ["create_as_default_connection"]),
+                ("set_supported_encryption_unsafe", smtp.set_supported_encryption_unsafe, ["value"]),
+                ("get_capabilities", smtp.get_capabilities, []),
+                ("get_access_token", p["token_provider"].get_access_token, ["ignore_existing_token"]),
+                ("get_instance", c.TokenProvider.Google.get_instance, ["client_id", "client_secret", "refresh_token"]),
+                ("get_instance", c.TokenProvider.get_instance, ["request_url", "client_id"]),
+                ("set_up_stream", p["http"].set_up_stream, ["stream", "address", "port"]),
+                ("is_bypassed", p["http"].is_bypassed, ["host"]),
+                ("add_recipients", fwd.add_recipients, ["recipients"]),
+                ("set_message", fwd.set_message, ["message"]),
+                ("create", c.smtp.models.SmtpSend.create, [])])
+            attempts = ATTEMPTS.get(name)
+            pos, kw = self.typed_args(attempts) if attempts and r.random() < 0.7 else self.args(keys)
+            if target is c.EmailClient.noop:
+                pos = [r.choice([smtp, p["socks"], None])] + pos
+            return self.call_desc("clients." + name, pos, kw), lambda: target(*pos, **kw)
+        if op == 2:
+            obj_key, names = r.choice([
+                ("smtp", ["timeout", "security_options", "supported_encryption", "proxy", "use_pipelining",
+                          "token_provider", "delivery_method", "allowed_authentication", "supported_authentication",
+                          "hello_message", "use_default_credentials", "connection_state", "current_connection",
+                          "connection_asgmt_mode", "port", "default_port"]),
+                ("socks", ["version", "supported_authentication_methods", "address", "port"]),
+                ("http", ["supported_authentication_methods", "password"]),
+                ("pipelining", ["client_mode", "supported_by_server"]),
+                ("token_provider", ["login", "use_basic_authorization", "request_url"]),
+                ("page", ["page_offset", "last_page", "next_page"]), ("connection", ["connection_id"])])
+            obj, name = p[obj_key], r.choice(names)
+            v = r.choice([self.value(), self.typed(r.choice(["secopt", "socks", "provider", "conn", "int32"]))])
+            if r.random() < 0.1:
+                return "del %s.%s" % (obj_key, name), lambda: delattr(obj, name)
+            return "%s.%s = %s" % (obj_key, name, short(v)), lambda: setattr(obj, name, v)
+        if op == 3:
+            cls = r.choice([c.EmailClient, c.smtp.SmtpClient, c.TokenProvider.Google, c.TokenProvider.Outlook,
+                            c.ITokenProvider, c.IConnection, c.ICommand, c.PipeliningStatus, c.Proxy,
+                            c.smtp.IMailTransferAgent, c.smtp.SmtpFailedRecipientException])
+            name = r.choice(["_cast_as", "_cast_to", "_is_assignable", "_reinterpret_obj", "_cast_from"])
+            arg = r.choice([self.value(), p["smtp"], p["connection"], p["pipelining"], p["token_provider"],
+                            p["pipelining_type"]])
+            if name == "_cast_from":
+                inst = p["pipelining"] if cls is c.PipeliningStatus else self.instance_of(cls)
+                return "%s._cast_from(%s)" % (cls.__name__, short(arg)), lambda: cls._cast_from(inst, arg)
+            fn = getattr(cls, name)
+            return "%s.%s(%s)" % (cls.__name__, name, short(arg)), lambda: fn(arg)
+        if op == 4:
+            holder = r.choice([c.SecurityOptions, c.SocksVersion, c.HttpAuthenticationMethods,
+                               c.base.EncryptionProtocols, c.CompressionType, c.smtp.SmtpKnownAuthenticationType])
+            member = holder(r.choice([0, 1, 5, 255, 256, -1, 12288])) if r.random() < 0.3 and issubclass(
+                holder, enum.IntFlag) else r.choice(list(holder.__members__.values()))
+            name = r.choice(["get_type", "_as_uni_enum", "_cast_from"])
+            return "%r.%s" % (member, name), lambda: getattr(member, name)(*([p["smtp"]] if name == "_cast_from"
+                                                                             else []))
+        obj = p[r.choice(["smtp", "socks", "token_provider", "connection", "itoken"])]
+
+        def enter_exit():
+            with obj:
+                pass
+        return "with %s" % type(obj).__name__, enter_exit
 
     def amp_case(self):
         """One call into kavrin.email.amp or kavrin.email.antispam: the AMP

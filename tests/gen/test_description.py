@@ -246,6 +246,21 @@ class ModuleTreeTests(ScratchTestCase):
         self.assertNotIn("PyTypeObject wrpPy_tyds_000000B8_Two = ", out["bindings/p.gen.cpp"])
         self.assertIn("const PyShBndModuleDesc wrpPy_mldc_000000A3_p = ", out["bindings/p.gen.cpp"])
 
+    def test_result_only_interface(self):
+        import emit_bindings
+        m, = self.load(("p/p.toml", '[module]\nname = "kavrin.p"\nkey = "000000A3"\nnamespace = "Kavrin.P"\n'
+                                    '[[class]]\nname = "ICommand"\nkey = "000000B7"\ntag = "000000C7"\n'
+                                    'kind = "interface"\nconverters = ["result"]\nmethods = ["ICommand Execute()"]\n'))
+        unit = emit_bindings.emit(m, "p/p.toml", "p", self.dir)["bindings/p.gen.cpp"]
+        # its results are wrapped by the interface rule; nothing converts an argument
+        self.assertIn("PyShBndInterface<&wrpPy_tyds_000000B7_ICommand, nullptr>", unit)
+        self.assertNotIn("wrpPy_conv_py_to_clr_000000B7_ICommand", unit)
+        with self.assertRaisesRegex(description.DescriptionError, "which has no argument converter"):
+            self.load(("q/q.toml", '[module]\nname = "kavrin.q"\nkey = "000000A4"\nnamespace = "Kavrin.Q"\n'
+                                   '[[class]]\nname = "ICommand"\nkey = "000000B8"\ntag = "000000C8"\n'
+                                   'kind = "interface"\nconverters = ["result"]\n'
+                                   'methods = ["void Run(ICommand next)"]\n'))
+
 
 if __name__ == "__main__":
     unittest.main()

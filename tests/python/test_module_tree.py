@@ -37,8 +37,8 @@ def all_modules():
 
 # modules whose types are not bound yet: nothing but the module's own names
 # (and their children)
-BOUND = ["amp", "antispam", "bounce", "calendar", "calendar.recurrences", "mapi", "mime", "clients.smtp", "storage.mbox",
-         "tools.logging"]
+BOUND = ["amp", "antispam", "bounce", "calendar", "calendar.recurrences", "mapi", "mime", "clients", "clients.base",
+         "clients.smtp", "clients.smtp.models", "storage.mbox", "tools.logging"]
 EMPTY = [name for name in all_modules() if name not in BOUND]
 
 
@@ -96,9 +96,8 @@ class ModuleTreeTests(unittest.TestCase):
             "MimeException", "MimeHeader", "TrackingStringDictionary", "TransferEncoding"])
         self.assertEqual(sorted(n for n in vars(email.bounce) if not n.startswith("__")),
                          ["BounceResult", "DSNAction"])
-        self.assertEqual(sorted(n for n in vars(email.clients.smtp) if not n.startswith("__")),
-                         ["SendMessagesResult", "SmtpDeliveryMethod", "SmtpKnownAuthenticationType", "SmtpStatusCode",
-                          "models"])
+        self.assertEqual(sorted(n for n in vars(email.clients.smtp.models) if not n.startswith("__")),
+                         ["SmtpForward", "SmtpSend"])
 
 
 if __name__ == "__main__":

@@ -61,8 +61,10 @@ class ModuleTests(BindingTestCase):
         # the child first, then the enumerations in building order, then the classes
         self.assertEqual([n for n in vars(smtp) if not n.startswith("__")],
                          ["models", "SmtpDeliveryMethod", "SmtpKnownAuthenticationType", "SmtpStatusCode",
-                          "SendMessagesResult"])
-        self.assertEqual([n for n in vars(smtp.models) if not n.startswith("__")], [])
+                          "FailedMailMessageEventArgs", "IAsyncSmtpClient", "IMailTransferAgent",
+                          "MailMessageEventArgs", "SendMessagesResult", "SmtpClient", "SmtpFailedRecipientException",
+                          "SmtpFailedRecipientsException"])
+        self.assertEqual([n for n in vars(smtp.models) if not n.startswith("__")], ["SmtpForward", "SmtpSend"])
 
     def test_enumerations_are_not_registered(self):
         for name, *_ in ENUMS:
@@ -72,24 +74,31 @@ class ModuleTests(BindingTestCase):
         self.assertHandlesBack()
 
 
+def assert_enumerations(test, module, enums):
+    """Each enumeration of `enums` [(name, base, interop class, [(NAME,
+    value), ...])]: its class in `module`, members in order, markers,
+    built-ins, and the two type built-ins reaching its interop class."""
+    for name, base, interop, members in enums:
+        with test.subTest(name):
+            cls = getattr(module, name)
+            test.assertIsInstance(cls, enum.EnumMeta)
+            test.assertEqual(cls.__bases__, (base,))
+            test.assertEqual((cls.__name__, cls.__module__), (name, module.__name__))
+            test.assertEqual([(n, int(m)) for n, m in cls.__members__.items()], members)
+            own = vars(cls)
+            test.assertIs(own["_kavrin_clr_castable_obj"], Ellipsis)
+            test.assertNotIn("_kavrin_clr_host", own)
+            test.assertEqual([k for k in own if k in BUILTINS], BUILTINS)
+            clear_call_log()
+            last, value = members[-1]
+            test.assertEqual(cls._type_of().kind, "Type")
+            test.assertEqual(cls.__members__[last].get_type().kind, "Type")
+            test.assertEqual(call_log(), ["%s.btp_TypeOf()" % interop, "%s.btp_GetType(%d)" % (interop, value)])
+
+
 class EnumerationTests(BindingTestCase):
     def test_classes_members_and_builtins(self):
-        for name, base, interop, members in ENUMS:
-            with self.subTest(name):
-                cls = getattr(smtp, name)
-                self.assertIsInstance(cls, enum.EnumMeta)
-                self.assertEqual(cls.__bases__, (base,))
-                self.assertEqual((cls.__name__, cls.__module__), (name, "kavrin.email.clients.smtp"))
-                self.assertEqual([(n, int(m)) for n, m in cls.__members__.items()], members)
-                own = vars(cls)
-                self.assertIs(own["_kavrin_clr_castable_obj"], Ellipsis)
-                self.assertNotIn("_kavrin_clr_host", own)
-                self.assertEqual([k for k in own if k in BUILTINS], BUILTINS)
-                clear_call_log()
-                last, value = members[-1]
-                self.assertEqual(cls._type_of().kind, "Type")
-                self.assertEqual(cls.__members__[last].get_type().kind, "Type")
-                self.assertEqual(call_log(), ["%s.btp_TypeOf()" % interop, "%s.btp_GetType(%d)" % (interop, value)])
+        assert_enumerations(self, smtp, ENUMS)
 
     def test_values_cross_in_the_enumerations_width(self):
         A, S, D = smtp.SmtpKnownAuthenticationType, smtp.SmtpStatusCode, smtp.SmtpDeliveryMethod

@@ -1295,6 +1295,60 @@ def kind_library_elements(env):
     return Case(body, 12, exact=[day, days, apps, appender], share=0.25, teardown=teardown)
 
 
+def kind_clients(env):
+    """The client types: the SMTP client's 17 constructor attempts (one bound
+    late, one call binding none), members inherited from EmailClient of
+    another module, byte enumerations, a nested static class's factory,
+    interface results by run-time type, exact array results, a real
+    _cast_from, context managers."""
+    c = env.email.clients
+    S, SO, V, A = c.smtp, c.SecurityOptions, c.SocksVersion, c.smtp.SmtpKnownAuthenticationType
+    factory = b"WrpCs_Google_068E1BFB.call_000_GetInstance"
+    connect = b"WrpCs_EmailCli_9BD3F3DE.call_000_CreateConnection"
+    caps = b"WrpCs_EmailCli_9BD3F3DE.call_000_GetCapabilities"
+    client, message = S.SmtpClient("smtp.example.com", 25), env.email.MailMessage()
+    messages, host = [message], "smtp.example.com"
+    status = env.write_new(b"Kavrin.Email.Clients.PipeliningStatus")
+    status_type = status.get_type()
+
+    def body(i):
+        env.script(factory, b"new")
+        tp = c.TokenProvider.Google.get_instance("id", "secret", "refresh")
+        check(type(tp) is c.TokenProvider, "get_instance gives a TokenProvider")
+        S.SmtpClient(host, "u", tp, SO.SSL_AUTO)
+        S.SmtpClient(host, 25, "u", "token", True, SO.NONE)
+        e = expect_error(TypeError, S.SmtpClient, host, True)
+        check(len(e.args[0]) == 17, "SmtpClient(str, bool): expected 17 attempt messages")
+        client.timeout = i & 0xFFFF
+        check(client.timeout == i & 0xFFFF, "timeout through EmailClient's host")
+        client.allowed_authentication = A.LOGIN | A.PLAIN
+        client.send(messages)
+        client.send(None, message)
+        env.script(connect, b"new:Kavrin.WrpGen.Testing.UnregisteredConnection")
+        conn = client.create_connection()
+        check(type(conn) is c.IConnection, "an unregistered connection as IConnection")
+        client.noop(conn)
+        env.script(caps, b"AUTH|SIZE")
+        check(list(client.get_capabilities()) == ["AUTH", "SIZE"], "capabilities")
+        proxy = c.SocksProxy(host, 1080, V.SOCKS_V5)
+        proxy.version = V.SOCKS_V4
+        with proxy:
+            pass
+        client.proxy = proxy
+        check(type(client.proxy) is c.Proxy, "the proxy as the declared class")
+        status._cast_from(status_type)
+        c.OAuthNetworkCredential("u", tp)
+        S.SmtpFailedRecipientsException("m", [S.SmtpFailedRecipientException()])
+
+    def teardown():
+        nonlocal client, message, status, status_type
+        env.free_instance(status_type.handle)     # the sibling stand-in's Type value owns no handle
+        del client, message, messages[:], status, status_type
+
+    return Case(body, 24, exact=[client, message, messages, status, host, S.SmtpClient, c.EmailClient],
+                teardown=teardown, share=0.25)
+
+
 AMP_MESSAGE = "WrpCs_AmpMessa_3FB4935B"
 AMP_CAROUSEL = "WrpCs_AmpCarou_ACD5AB74"
 SPAM = "WrpCs_SpamAnal_30CDA260"
@@ -1433,6 +1487,7 @@ KINDS = [
     ("by-reference values", kind_by_reference),
     ("generic result forms, iterable and Enum arguments", kind_result_forms),
     ("generic library element forms", kind_library_elements),
+    ("clients: SMTP client, proxies, tokens", kind_clients),
     ("calendar appointments", kind_calendar_appointments),
     ("calendar tasks, reader and writer, reminders, options", kind_calendar_items),
     ("calendar collections", kind_calendar_collections),

@@ -154,7 +154,9 @@ class Emitter(object):
         c = self.m.by_name[value_type]
         n = Names(c)
         if c.kind == "interface":
-            return "PyShBndInterface<&%s, &%s>" % (n.type_object, n.conv_arg)
+            # a result-only interface has no argument converter (never called)
+            conv = "&" + n.conv_arg if "argument" in c.converters else "nullptr"
+            return "PyShBndInterface<&%s, %s>" % (n.type_object, conv)
         # the exported converter (declared in the header): a class may take a
         # type whose section follows its own
         conv = ", &%s" % n.conv_arg if "argument" in c.converters else ""

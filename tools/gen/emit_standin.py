@@ -421,8 +421,10 @@ class StandinEmitter(object):
             return "Bindings.ResultBytes(%s, %s)" % (entry_const, fallback)
         if t in VALUE_KINDS and VALUE_KINDS[t].scripted == "none":
             return fallback
-        if t in self.m.enum_by_name or self.is_interface(t):
+        if t in self.m.enum_by_name:
             return fallback  # enumerations take their scripted value in returning()
+        if self.is_interface(t):
+            return "Bindings.ResultInterface<%s>(%s, %s)" % (self.net_type(t), entry_const, fallback)
         if self.is_generic(t):
             return "Bindings.ResultCollection<%s>(%s, %s)" % (self.net_type(t), entry_const, fallback)
         if t in self.m.by_name:

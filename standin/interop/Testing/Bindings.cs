@@ -163,7 +163,8 @@ namespace Kavrin.WrpGen.Testing
         // answers the value that the text gives, in the entry's result type:
         // a string as it stands (the text "(null)" is null), a number in
         // invariant form, "true" / "false", a DateTime as its ticks, and for
-        // a class result "new" (a fresh object) or "(null)".
+        // a class result "new" (a fresh object) or "(null)", and for an
+        // interface result "new:<.NET full name>" or "(null)".
         public static void ScriptResult(IntPtr utf8Entry, IntPtr utf8Value)
         {
             try
@@ -407,6 +408,20 @@ namespace Kavrin.WrpGen.Testing
                 return (T)Activator.CreateInstance(t);
             }
             return text == "new" ? new T() : null;
+        }
+
+        // An interface result: "new:<.NET full name>" a fresh object of that
+        // type of this assembly (one that implements the interface), "(null)"
+        // gives null.
+        public static T ResultInterface<T>(string entry, T fallback) where T : class
+        {
+            string text;
+            if (!Take(entry, out text))
+                return fallback;
+            if (!text.StartsWith("new:", StringComparison.Ordinal))
+                return null;
+            Type t = typeof(Bindings).Assembly.GetType(text.Substring(4), true);
+            return (T)Activator.CreateInstance(t);
         }
 
         // A generic collection result: "new" makes an empty collection of the
