@@ -179,3 +179,49 @@ class HandleChecks(object):
         gc.collect()
         self.assertEqual(probe.live_handles(), self.live)
         self.assertEqual(bad_frees(), self.bad)
+
+
+# A case script's head: outcome(action) as "<type>|<message>|<cause>" (or
+# "ok"), report(cases) one "CASE|<name>|<outcome>" line per (name, action).
+CASES_HEAD = r'''
+import sys
+sys.path.insert(0, %r)
+
+def outcome(action):
+    try:
+        action()
+    except Exception as e:
+        return "%%s|%%s|%%s" %% (type(e).__name__, e, e.__cause__)
+    return "ok"
+
+def report(cases):
+    for name, action in cases:
+        print("CASE|%%s|%%s" %% (name, outcome(action)))
+''' % os.path.dirname(os.path.abspath(__file__))
+
+
+def run_cases(body, refuse):
+    """Runs CASES_HEAD + `body` in a new interpreter whose stand-in refuses
+    the entries `refuse` ("Class::Method=status;..."): ({name: outcome} of
+    its CASE lines, its other output lines)."""
+    result = run_python(CASES_HEAD + body, env=clean_env(KAVRIN_STANDIN_REFUSE=refuse))
+    if result.returncode != 0:
+        raise AssertionError(repr(result))
+    lines = result.stdout.splitlines()
+    cases = dict(line.split("|", 2)[1:] for line in lines if line.startswith("CASE|"))
+    return cases, [line for line in lines if not line.startswith("CASE|")]
+
+
+def own_members(cls):
+    """The names in a wrapper type's own dictionary, in their order, without
+    the dunder names and the markers."""
+    return [n for n in vars(cls) if not n.startswith("__") and not n.startswith("_kavrin")
+            and n not in ("_additional_interfaces", "_implicit_interfaces")]
+
+
+def expand(members, casts):
+    """`members` with each "*" replaced by the names of `casts`."""
+    out = []
+    for m in members:
+        out += list(casts) if m == "*" else [m]
+    return out
