@@ -410,10 +410,15 @@ live = support.assembly_entry("Kavrin.WrpGen.Testing.Control", "LiveHandleCount"
 before = live()
 """
 UNUSABLE_BASE = SCRIPT_HEAD + r"""
+script = support.assembly_entry("Kavrin.WrpGen.Testing.Bindings", "ScriptResult", None, ctypes.c_char_p, ctypes.c_char_p)
+script(b"WrpCs_MailQuer_DD15D531.get_Subject", b"new")
+builder = S.MailQueryBuilder()
 report([("query field", lambda: S.QueryField._type_of()),
         ("string field", lambda: new(b"Kavrin.Email.Tools.Search.StringComparisonField")),
+        ("subject", lambda: builder.subject),
         ("builder", lambda: S.MailQueryBuilder()),
         ("query", lambda: S.MailQuery("a"))])
+del builder
 print("LIVE|%d" % (live() - before))
 """
 UNWRAPPABLE_QUERY = SCRIPT_HEAD + r"""
@@ -438,8 +443,9 @@ class MissingEntryTests(unittest.TestCase):
         self.assertEqual(cases, {"query field": "TypeError|%s|None" % own,
                                  # a field's base chain reaches QueryField: the result cannot be wrapped
                                  "string field": "TypeError|%s|%s" % (REFERENCED, own),
+                                 "subject": "TypeError|%s|%s" % (REFERENCED, own),
                                  "builder": "ok", "query": "ok"})
-        self.assertEqual(lines, ["LIVE|0"])  # the handle of the result that could not be wrapped is freed
+        self.assertEqual(lines, ["LIVE|0"])  # the handles of the results that could not be wrapped are freed
 
     def test_a_query_that_cannot_be_wrapped_fails_the_callback(self):
         _, lines, own = self.run_script(UNWRAPPABLE_QUERY, QUERY, "btp_TypeOf")
