@@ -675,7 +675,7 @@ report([("debug formatter", lambda: L.DebugFormatter()),
         ("set default", lambda: L.Formatter.set_default_formatter(None)),
         ("file appender", lambda: L.FileAppender()),
         ("appender view", lambda: L.IAppender._cast_to(None)),
-        ("manager", lambda: L.LoggerManager.get_logger("n")),
+        ("manager", lambda: L.LoggerManager.get_logger(5)),   # the state is checked before the parse
         ("level", lambda: L.LogLevel.TRACE),
         ("entry", lambda: L.LogEntry()),
         ("collection", lambda: L.AppenderCollection())])

@@ -248,6 +248,11 @@ class BuilderTests(BindingTestCase):
 
     def test_casts_give_exactly_the_type(self):
         reply = tools.ReplyMessageBuilder()
+        clear_call_log()
+        self.assertEqual((tools.ReplyMessageBuilder._cast_to(5).status, tools.ReplyMessageBuilder._cast_to(5).value),
+                         (0, None))
+        self.assertIs(tools.ResponseMessageBuilder._is_assignable(None), False)
+        self.assertEqual(call_log(), [])  # neither reached .NET
         for cls in (tools.ResponseMessageBuilder, tools.ReplyMessageBuilder):
             for builtin in ("_cast_to", "_cast_as"):
                 result = getattr(cls, builtin)(reply)

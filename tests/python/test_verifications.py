@@ -136,11 +136,18 @@ class ValidateTests(BindingTestCase):
         self.assertIs(type(lst[0]), v.ValidationResult)
         self.assertIsNot(lst[0], first)
         self.assertEqual(lst[1], "rest")
+        # a list holding None: no input value, the result in None's place
+        holder = [None]
+        script(VALIDATOR + ".call_000_Validate/result", "new")
+        self.validator.validate("a@b.c", v.ValidationPolicy.SYNTAX_AND_DOMAIN, holder)
+        self.assertEqual(call_log()[-1], VALIDATOR + ".call_000_Validate('a@b.c',1,null)")
+        self.assertEqual(len(holder), 1)
+        self.assertIs(type(holder[0]), v.ValidationResult)
         # a null result: None in place of item 0
         script(VALIDATOR + ".call_001_Validate/result", "(null)")
         self.validator.validate("a@b.c", lst)
         self.assertEqual(lst, [None, "rest"])
-        del lst, first
+        del lst, first, holder
         self.assertHandlesBack()
 
     def test_a_dotnet_failure_leaves_the_list_as_it_was(self):
