@@ -122,6 +122,25 @@ int32_t object_list_remove(PyObject* list, PyObject* obj) {
     return 1;
 }
 
+// A library class element of a full table: the list and sequence functions
+// that take a value receive a handle that .NET made for the callee. The
+// element's result converter wraps it (a null handle is None; the handle is
+// the wrapper's, or freed when none can be made), then the System.Object
+// function of the same position does the work on the wrapper.
+template <PyObject* (*Wrap)(ClrHandle)>
+struct ClassWrites {
+    template <int32_t (*Op)(PyObject*, PyObject*), int32_t Failure = -1>
+    static int32_t with_value(PyObject* target, ClrHandle value) {
+        PyObject* obj = Wrap(value);
+        return obj ? Op(target, obj) : Failure;
+    }
+    template <int32_t (*Op)(PyObject*, int32_t, PyObject*)>
+    static int32_t at_index(PyObject* list, int32_t index, ClrHandle value) {
+        PyObject* obj = Wrap(value);
+        return obj ? Op(list, index, obj) : -1;
+    }
+};
+
 // ---- element types not bound in this build ------------------------------------------------------
 template <const char* Element>
 struct Unbound {
@@ -187,6 +206,20 @@ void* entry(F fn) {
 #define KAVRIN_GN_CB_SEQ_FULL(table, form)                                                                \
     void* const table[] = {entry(&Callbacks<form>::seq_get_item), entry(&fn_clbk_oseq_contains) ,          \
                            entry(&fn_clbk_oseq_index_of)};
+// The full tables of a library class element: its argument converter's
+// form reads items, its result converter wraps the values .NET hands in.
+#define KAVRIN_GN_CB_LIST_FULL_CLASS(table, form, wrap)                                                   \
+    void* const table[] = {entry(&Callbacks<form>::list_get_item),                                        \
+                           entry(&ClassWrites<wrap>::at_index<&fn_clbk_olist_set_item>),                  \
+                           entry(&ClassWrites<wrap>::with_value<&object_list_add>),                       \
+                           entry(&ClassWrites<wrap>::at_index<&fn_clbk_olist_insert>),                    \
+                           entry(&ClassWrites<wrap>::with_value<&object_list_remove>),                    \
+                           entry(&ClassWrites<wrap>::with_value<&fn_clbk_olist_contains>),                \
+                           entry(&ClassWrites<wrap>::with_value<&fn_clbk_olist_index_of, -2>)};
+#define KAVRIN_GN_CB_SEQ_FULL_CLASS(table, form, wrap)                                                    \
+    void* const table[] = {entry(&Callbacks<form>::seq_get_item),                                         \
+                           entry(&ClassWrites<wrap>::with_value<&fn_clbk_oseq_contains>),                 \
+                           entry(&ClassWrites<wrap>::with_value<&fn_clbk_oseq_index_of, -2>)};
 
 #define KAVRIN_GN_UNBOUND_NAME(table) table##_element
 #define KAVRIN_GN_CB_UNBOUND(table, element, ...)                   \

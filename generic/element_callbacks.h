@@ -17,7 +17,9 @@
 // The value that an item becomes has the form of the element type's
 // argument conversion (one trait per form below). System.Object's list and
 // sequence functions that take a value receive a Python object that .NET
-// made, whose reference they consume on every path.
+// made, whose reference they consume on every path; those of a library
+// class element receive a handle, which they wrap by the element's result
+// converter (the handle the wrapper's, or freed) before the same work.
 //
 // The tables of element types that this build does not bind hold functions
 // that fail with NotImplementedError naming the element type.

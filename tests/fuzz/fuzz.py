@@ -13,8 +13,11 @@ fixture's shapes (interfaces that extend others, attempts served by another
 type's host, indexers with a write entry and a 64-bit index, collections over
 system element types, statics named by a class's rule), into the AMP model
 and the spam filter (attempts served by a base's host in another module,
-lists of library element types, object arguments), and into the generic
-list wrappers (item and slice assignment, extend, index, ...).
+lists of library element types, object arguments), into the tools
+modules (a collection over an interface element, the full list table of the
+MailQuery element, the by-reference result of validate, the date-time attempt
+Formatter's host serves), and into the generic list wrappers (item and slice
+assignment, extend, index, ...).
 
 Each call must succeed or raise an ordinary exception; a crash, a SystemError,
 an exception left set after a successful call or any other exception type is
@@ -285,6 +288,26 @@ ATTEMPTS = {
                      [("text", "str"), ("is_spam", "bool")]],
     "load_database": [[("file_path", "str")], [("stream", "stream")]],
     "test": [[("message", "message")]],
+    # the tools modules
+    "FileAppender": [[], [("file_name", "str")], [("file_name", "str"), ("use_date", "bool")],
+                     [("file_name", "str"), ("formatter", "fmt")],
+                     [("file_name", "str"), ("use_date", "bool"), ("formatter", "fmt")]],
+    "LogEntry": [[], [("message", "str")], [("message", "str"), ("time", "dt")], [("message", "str"), ("severity", "any")],
+                 [("binary_data_message", "bytes")], [("binary_data_message", "bytes"), ("message_encoding", "str")]],
+    "MailQuery": [[("query_string", "str")], [("query_string", "str"), ("order_by_string", "str")]],
+    "TemplateEngine": [[("file_name", "str")], [("template_message", "mail")]],
+    "ValidationResult": [[], [("response_code", "any")]],
+    "validate": [[("mail_address", "str"), ("policy", "any"), ("result", "holder")],
+                 [("mail_address", "str"), ("result", "holder")]],
+    "create_logger": [[("name", "str"), ("appender", "app")], [("name", "str"), ("appenders", "apps")],
+                      [("name", "str"), ("severity", "any"), ("appender", "app")],
+                      [("name", "str"), ("severity", "any"), ("appenders", "apps")]],
+    "write_if": [[("condition", "bool"), ("message", "str")], [("condition", "bool"), ("message", "any")]],
+    "append": [[("log_entry", "any")], [("log_entries", "apps")]],
+    "contains": [[("value", "str")], [("value", "str"), ("ignore_case", "bool")]],
+    "before": [[("value", "dt")], [("value", "dt"), ("comparison_type", "any")]],
+    "equals": [[("value", "bytes")], [("value", "str")]],
+    "detect_file_format": [[("stream", "stream")], [("file_path", "str")]],
 }
 # the calendar's and the recurrences' callables, by "Type" or "Type.method"
 APPOINTMENT_HEAD = [("location", "str"), ("summary", "str"), ("description", "str"), ("start_date", "dt"),
@@ -416,6 +439,9 @@ class Env(object):
         self.interop = email._wrpgen._interop
         import kavrin.morrow as morrow
         self.standin_type = getattr(morrow, "ClrHandleStandin", None)
+        self.drive_handle = entry("Kavrin.WrpGen.Testing.GenericIteration", "DriveHandleEntry", ctypes.py_object,
+                                  ctypes.py_object, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                  ctypes.c_void_p)
 
     def live(self):
         return self.probe.live_handles()
@@ -526,6 +552,21 @@ class Fuzzer(object):
         p["amp_header"] = amp.SectionHeader(amp.SectionHeaderType.H1, "h")
         p["amp_carousel"] = amp.AmpCarousel(1, 2)
         p["spam"] = e.antispam.SpamAnalyzer()
+        # the tools modules
+        t = e.tools
+        new = env._write_new
+        p["file_app"] = t.logging.FileAppender()
+        p["entry"] = t.logging.LogEntry("m")
+        p["logger"] = new(b"Kavrin.Email.Tools.Logging.Logger")
+        p["sfmt"] = t.logging.SimpleFormatter()
+        p["dfmt"] = t.logging.DebugFormatter()
+        p["validator"] = t.verifications.EmailValidator()
+        p["vresult"] = t.verifications.ValidationResult()
+        p["reply"] = t.ReplyMessageBuilder()
+        p["query"] = t.search.MailQuery("a")
+        for key, name in (("sfield", b"StringComparisonField"), ("dfield", b"DateComparisonField"),
+                          ("efield", b"EnumComparisonField"), ("bfield", b"BinaryComparisonField")):
+            p[key] = new(b"Kavrin.Email.Tools.Search." + name)
         self.make_lists()
 
     def make_calendar_pool(self):
@@ -591,6 +632,8 @@ class Fuzzer(object):
         p["l_sections"] = p["amp_accordion"].sections
         del p["l_sections"][:]
         p["l_sections"].append(p["amp_section"])
+        p["l_appenders"] = e.tools.logging.AppenderCollection()    # a collection over an interface element
+        p["l_appenders"].extend([e.tools.logging.NullAppender(), None])
 
     # ---- values ----
     def text(self, depth=0):
@@ -768,6 +811,13 @@ class Fuzzer(object):
             return r.choice(list(amp.LayoutType) + list(amp.FormTarget) + list(amp.FormMethod) + [
                 amp.LayoutType.NODISPLAY | amp.LayoutType.FIXED, amp.SectionHeaderType.HEADER, amp.SectionHeaderType.H1,
                 amp.CarouselType.SLIDES, 1, None])
+        if t == "fmt":
+            return r.choice([self.pool["sfmt"], self.pool["dfmt"], None, self.pool["file_app"], 5])
+        if t == "app":
+            return r.choice([self.pool["file_app"], None, self.pool["sfmt"], "x"])
+        if t == "apps":
+            return r.choice([[self.pool["file_app"], None], [self.pool["entry"]], (self.pool["file_app"],), None,
+                             [5], "ab", iter([self.pool["file_app"]]), self.pool["l_appenders"]])
         if t == "status":
             return r.choice(list(e.ParticipationStatus.__members__.values()) + [e.MailPriority.LOW, 1, PyIntEnum.ONE])
         c = e.clients
@@ -872,13 +922,15 @@ class Fuzzer(object):
         """(description, thunk) of one random call."""
         r = self.rng
         e, fx, p = self.env.email, self.env.fixture, self.pool
-        kind = r.randrange(22)
+        kind = r.randrange(23)
         if kind in (15, 16):   # the value kinds of KindSample
             return self.kind_case()
         if kind in (17, 18):   # the calendar and the recurrences
             return self.calendar_case()
         if kind in (20, 21):   # the clients
             return self.client_case()
+        if kind == 22:  # the tools modules
+            return self.tools_case()
         if kind == 0:   # constructors
             cls, keys = r.choice([
                 (e.MailAddress, ["address", "display_name", "display_name_encoding", "ignore_smtp_check"]),
@@ -1057,6 +1109,56 @@ class Fuzzer(object):
         if r.random() < 0.2:
             return "%s.%s" % (key, name), lambda: getattr(obj, name)
         return "%s.%s = %s" % (key, name, short(v)), lambda: setattr(obj, name, v)
+    def tools_case(self):
+        """One call into the tools modules: constructors and methods with
+        several attempts (the date-time attempt Formatter's host serves, the
+        by-reference result of validate, the argument-only and any-enumeration
+        kinds), property sets, the MailQuery element's full list table."""
+        r, e, p = self.rng, self.env.email, self.pool
+        t = e.tools
+        op = r.randrange(5)
+        if op == 0:
+            cls = r.choice([t.logging.FileAppender, t.logging.LogEntry, t.search.MailQuery, t.merging.TemplateEngine,
+                            t.verifications.ValidationResult, t.logging.SimpleFormatter, t.logging.StandardFormatter,
+                            t.search.MailQueryBuilder, t.verifications.MailServerValidatingEventArgs,
+                            t.logging.AppenderCollection, t.ForwardMessageBuilder, t.logging.Appender])
+            attempts = ATTEMPTS.get(cls.__name__)
+            pos, kw = self.typed_args(attempts) if attempts and r.random() < 0.7 else self.args(
+                ["file_name", "message", "header", "mail", "mailaddress", "query_string", "default_encoding"])
+            return self.call_desc(cls.__name__, pos, kw), lambda: cls(*pos, **kw)
+        if op in (1, 2):
+            name, target = r.choice([
+                ("validate", p["validator"].validate), ("format", p["dfmt"].format), ("format", p["sfmt"].format),
+                ("create_logger", t.logging.LoggerManager.create_logger), ("write_if", p["logger"].write_if),
+                ("append", p["file_app"].append), ("contains", p["sfield"].contains), ("before", p["dfield"].before),
+                ("equals", p["bfield"].equals), ("detect_file_format", t.FileFormatUtil.detect_file_format),
+                ("not_in", p["efield"].not_in), ("matches", p["efield"].equals),
+                ("add", p["l_appenders"].add), ("add_range", p["l_appenders"].add_range),
+                ("build_response", p["reply"].build_response),
+                ("set_default_formatter", t.logging.Formatter.set_default_formatter)])
+            attempts = ATTEMPTS.get(name)
+            if attempts and r.random() < 0.7:
+                pos, kw = self.typed_args(attempts)
+            else:
+                pos, kw = self.args(["value", "values", "entry", "datatime", "name", "msg", "result", "log_entry"])
+            return self.call_desc("tools." + name, pos, kw), lambda: target(*pos, **kw)
+        if op == 3:
+            key, names = r.choice([
+                ("entry", ["message", "binary_data_message", "event_id", "severity", "time_stamp", "error_messages"]),
+                ("logger", ["severity", "appenders", "name"]), ("file_app", ["formatter", "use_date", "file_name"]),
+                ("validator", ["dns_servers", "timeout"]), ("vresult", ["return_code", "message"]),
+                ("reply", ["addition_mode", "sender", "reply_all", "response_text"])])
+            obj, name, v = p[key], r.choice(names), self.value()
+            return "%s.%s = %s" % (key, name, short(v)), lambda: setattr(obj, name, v)
+        # .NET changes a Python list of queries through the element's full table
+        env = self.env
+        lst = [p["query"], None, self.value()]
+        position, h = r.randrange(1, 7), r.choice([p["query"], p["sfield"], None])
+        handle = ctypes.c_void_p.from_address(id(h) + object.__basicsize__).value if h is not None else None
+        with_index = 1 if position in (1, 3) else 0
+        index = r.choice([0, 1, 5, -1])
+        return ("DriveHandleEntry(list, 23, %d, %s)" % (position, short(h)),
+                lambda: env.drive_handle(lst, 23, position, with_index, index, handle))
 
     def shape_case(self):
         """One call into the fixture's shapes: the members an interface takes
@@ -1245,7 +1347,7 @@ class Fuzzer(object):
         r, p = self.rng, self.pool
         key = r.choice(["l_str", "l_obj", "l_dates", "l_longs", "l_list", "l_array", "l_addrs", "l_msgs", "l_numbers",
                         "l_shape_dates", "l_days", "l_appts", "l_rules", "l_attendees", "l_numbers_cal",
-                        "l_dates_cal", "l_images", "l_fields", "l_sections"])
+                        "l_dates_cal", "l_images", "l_fields", "l_sections", "l_appenders"])
         s = p[key]
         v = self.value()
         if r.random() < 0.3:

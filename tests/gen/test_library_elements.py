@@ -71,5 +71,62 @@ class ServedInstantiations(ScratchTestCase):
         self.assertIsNone(library["C6733911"].traits)
 
 
+QUERY = """
+[[class]]
+name = "MailQuery"
+key = "04C1F4B2"
+tag = "843649AD"
+dotnet = "Kavrin.Email.Tools.Search.MailQuery"
+%s
+"""
+APPENDERS = TYPES + """
+[[class]]
+name = "AppenderCollection"
+key = "65D4D0FD"
+tag = "E581C5F9"
+interfaces = ["_IterableWrapper", "_IListWrapper", "_IColWrapper"]
+
+[class.collection]
+element = "IAppender"
+tag = "5A85320B"
+"""
+
+
+class EmittedForms(ScratchTestCase):
+    def library(self, text):
+        m = self.module(text)
+        m.stem = "t"
+        cat = description.the_catalogue()
+        return cat, library_elements.find(cat, [m])
+
+    def test_collection_over_an_interface_element(self):
+        c = self.module(APPENDERS).by_name["AppenderCollection"]
+        self.assertEqual((c.collection.element, c.collection.tag), ("IAppender", "5A85320B"))
+        # an interface without its result converter cannot give the items back
+        self.refused("not a class or interface of tag 5A85320B with both converters",
+                     classes=APPENDERS.replace('kind = "interface"', 'kind = "interface"\nconverters = ["argument"]'))
+
+    def test_argument_checking_list_and_full_tables_of_a_class(self):
+        import emit_generic_iteration
+        import emit_generic_lists
+        cat, library = self.library(QUERY % "")
+        inc = emit_generic_lists.emit(cat, set(), library)["generic_lists.gen.inc"]
+        # the IList that only checks arguments: its own host's state and the converter, no list operations
+        self.assertIn("// IList<Kavrin.Email.Tools.Search.MailQuery>: only checks arguments", inc)
+        self.assertIn("PyGnState<PyHost_gn_IList_843649AD>::build({})", inc)
+        self.assertIn("int wrpPygn_conv_py_to_clr_ilist_843649AD(", inc)
+        self.assertNotIn("PyGnIListOf_843649AD", inc)
+        tables = emit_generic_iteration.emit_callbacks(cat, set(library), library)
+        wrap = "&wrpPy_conv_clr_to_py_04C1F4B2_MailQuery"
+        value = "GnClassValue<&wrpPy_conv_py_to_clr_04C1F4B2_MailQuery>"
+        self.assertIn("KAVRIN_GN_CB_LIST_FULL_CLASS(m_pygn_pylist_843649AD_callbacks, %s, %s)" % (value, wrap), tables)
+        self.assertIn("KAVRIN_GN_CB_SEQ_FULL_CLASS(m_pygn_pyseq_843649AD_callbacks, %s, %s)" % (value, wrap), tables)
+        self.assertIn("KAVRIN_GN_CB_ITER(m_pygn_pyiter_843649AD_callbacks, %s)" % value, tables)
+        # without a result converter the values .NET hands in cannot be wrapped
+        cat, library = self.library(QUERY % 'converters = ["argument"]')
+        with self.assertRaisesRegex(ValueError, "full list table of 843649AD needs a class element"):
+            emit_generic_iteration.emit_callbacks(cat, set(library), library)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -181,9 +181,9 @@ class HandleChecks(object):
         self.assertEqual(bad_frees(), self.bad)
 
 
-# The head of a script run by refused_cases: the tests folder on the path
-# and outcome(action), which gives "ok" or "<error type>|<message>|<cause>".
-_CASES_HEAD = r"""
+# A case script's head: outcome(action) as "<type>|<message>|<cause>" (or
+# "ok"), report(cases) one "CASE|<name>|<outcome>" line per (name, action).
+CASES_HEAD = r'''
 import sys
 sys.path.insert(0, %r)
 
@@ -193,15 +193,42 @@ def outcome(action):
     except Exception as e:
         return "%%s|%%s|%%s" %% (type(e).__name__, e, e.__cause__)
     return "ok"
-"""
+
+def report(cases):
+    for name, action in cases:
+        print("CASE|%%s|%%s" %% (name, outcome(action)))
+''' % os.path.dirname(os.path.abspath(__file__))
+
+
+def run_cases(body, refuse):
+    """Runs CASES_HEAD + `body` in a new interpreter whose stand-in refuses
+    the entries `refuse` ("Class::Method=status;..."): ({name: outcome} of
+    its CASE lines, its other output lines)."""
+    result = run_python(CASES_HEAD + body, env=clean_env(KAVRIN_STANDIN_REFUSE=refuse))
+    if result.returncode != 0:
+        raise AssertionError(repr(result))
+    lines = result.stdout.splitlines()
+    cases = dict(line.split("|", 2)[1:] for line in lines if line.startswith("CASE|"))
+    return cases, [line for line in lines if not line.startswith("CASE|")]
 
 
 def refused_cases(testcase, body, refuse, refused_status):
-    """Runs `body` in a new interpreter whose stand-in refuses the entries
-    `refuse` ((interop class, entry) pairs) with `refused_status`; `body`
-    prints its cases as "CASE|<name>|<outcome>" lines. Returns {name: outcome}."""
-    code = _CASES_HEAD % os.path.dirname(os.path.abspath(__file__)) + body
-    result = run_python(code, env=clean_env(KAVRIN_STANDIN_REFUSE=";".join(
-        "%s::%s=%d" % (cls, entry, refused_status) for cls, entry in refuse)))
-    testcase.assertEqual(result.returncode, 0, result)
-    return dict(l.split("|", 2)[1:] for l in result.stdout.splitlines() if l.startswith("CASE|"))
+    """run_cases with the entries `refuse` ((interop class, entry) pairs)
+    refused with `refused_status`: {name: outcome}."""
+    cases, _ = run_cases(body, ";".join("%s::%s=%d" % (cls, entry, refused_status) for cls, entry in refuse))
+    return cases
+
+
+def own_members(cls):
+    """The names in a wrapper type's own dictionary, in their order, without
+    the dunder names and the markers."""
+    return [n for n in vars(cls) if not n.startswith("__") and not n.startswith("_kavrin")
+            and n not in ("_additional_interfaces", "_implicit_interfaces")]
+
+
+def expand(members, casts):
+    """`members` with each "*" replaced by the names of `casts`."""
+    out = []
+    for m in members:
+        out += list(casts) if m == "*" else [m]
+    return out

@@ -1459,6 +1459,72 @@ def kind_antispam(env):
     return Case(body, 15, exact=[S, a, msg, ham, pyio], teardown=teardown, share=0.2)
 
 
+def kind_tools(env):
+    """The tools modules: a collection over an interface element, the full
+    list and sequence tables of a library class element (MailQuery values
+    that .NET hands in), the ValidationResult handed back through the caller's
+    list, the date-time attempt Formatter's host serves, the default
+    formatter as an interface static, the any-enumeration and iterable
+    arguments of a comparison field, the four create_logger attempts."""
+    email, support = env.email, env.support
+    L, S, V = email.tools.logging, email.tools.search, email.tools.verifications
+    P, I, Vp = ctypes.py_object, ctypes.c_int, ctypes.c_void_p
+    drive = support.assembly_entry("Kavrin.WrpGen.Testing.GenericIteration", "DriveHandleEntry", P, P, I, I, I, I, Vp)
+    coll, file_app, null_app = L.AppenderCollection(), L.FileAppender(), L.NullAppender()
+    coll.extend([file_app, null_app])
+    query = S.MailQuery("a")
+    handle = ctypes.c_void_p.from_address(id(query) + object.__basicsize__).value
+    queries = [query]
+    validator, fmt = V.EmailValidator(), L.DebugFormatter()
+    policy = V.ValidationPolicy.SYNTAX_ONLY
+    field = env.write_new(b"Kavrin.Email.Tools.Search.EnumComparisonField")
+    value = S.DateComparisonType.BY_DATE._as_uni_enum()
+    apps = [null_app, None]
+    when = datetime.datetime(2021, 3, 4)
+    out = (b"WrpCs_EmailVal_596E04A4.call_000_Validate/result")
+    fail_entry = b"WrpCs_EmailVal_596E04A4.call_000_Validate"
+    fail_next = support._control_fn("FailNext")
+
+    def body(k):
+        check([type(x) for x in coll] == [L.FileAppender, L.NullAppender], "appenders by their run-time type")
+        check(type(coll[-1]) is L.NullAppender, "the last appender")
+        coll.append(None)
+        coll.pop()
+        expect_error(TypeError, coll.add, "x")
+        expect_error(TypeError, coll.add_range, "ab")
+        drive(queries, 23, 2, 0, 0, handle)                  # add: a new wrapper of the query
+        check(drive(queries, 23, 5, 0, 0, handle) == "1", "contains")
+        drive(queries, 23, 4, 0, 0, handle)                  # remove
+        drive((query,), 46, 2, 0, 0, None)
+        env.script(out, b"new")
+        lst = []
+        validator.validate("a@b.c", policy, lst)
+        check(type(lst[0]) is V.ValidationResult, "the result in the list")
+        fail_next(fail_entry, 0)
+        expect_error(RuntimeError, validator.validate, "a@b.c", policy, lst)
+        fmt.format(when)
+        fmt.format(None)
+        expect_error(TypeError, fmt.format, 5)
+        L.Formatter.set_default_formatter(fmt)
+        check(type(L.Formatter.default_formatter) is L.DebugFormatter, "the default formatter")
+        field.equals(value)
+        field.not_in(apps)
+        expect_error(TypeError, field.equals, 1)
+        L.LoggerManager.create_logger("n", apps)
+        L.LoggerManager.create_logger("n", null_app)
+        expect_error(TypeError, L.LoggerManager.create_logger, "n", 5)
+
+    def teardown():
+        nonlocal coll, file_app, null_app, query, validator, fmt, field, value
+        L.Formatter.set_default_formatter(None)
+        env.free_instance(value.handle)
+        del queries[:], apps[:]
+        del coll, file_app, null_app, query, validator, fmt, field, value
+
+    return Case(body, 24, exact=[coll, file_app, null_app, query, queries, validator, fmt, field, value, apps, when],
+                shared=[policy], teardown=teardown, share=0.25)
+
+
 KINDS = [
     ("constructor", kind_constructor),
     ("property get/set", kind_property),
@@ -1494,6 +1560,7 @@ KINDS = [
     ("recurrences", kind_recurrences),
     ("AMP message, components, sections", kind_amp),
     ("anti-spam analyzer", kind_antispam),
+    ("tools: appenders, query callbacks, validation, formatters", kind_tools),
 ]
 KIND_FUNCS = dict(KINDS)
 

@@ -970,11 +970,14 @@ class Module(object):
                     raise DescriptionError("%s: the collection's element %r is no system element type of tag %s"
                                            % (c.where, c.collection.element, c.collection.tag))
             elif c.collection:
+                # a class or an interface of that tag (the generic functions of
+                # an interface element wrap its items by their run-time type)
                 el = self.by_name.get(c.collection.element)
-                if not el or el.kind == "interface" or el.tag != c.collection.tag or \
+                if not el or el.kind == "static_class" or el.tag != c.collection.tag or \
                         "argument" not in el.converters or "result" not in el.converters:
-                    raise DescriptionError("%s: the collection's element %r is not a class of tag %s with both "
-                                           "converters" % (c.where, c.collection.element, c.collection.tag))
+                    raise DescriptionError("%s: the collection's element %r is not a class or interface of tag %s "
+                                           "with both converters" % (c.where, c.collection.element,
+                                                                     c.collection.tag))
             for i in c.interfaces:
                 if i in PROTOCOL_TYPES or re.fullmatch(GENERIC_TYPE, i):
                     continue  # a wrapper type of kavrin.email._wrpgen

@@ -155,7 +155,13 @@ def emit_callbacks(cat, bound, library):
         if kind != "iterator" and tag in full:
             macro += "_FULL"
         value = _form(_element(cat, tag)["dotnet"], library)["value"] if tag in bound else None
-        if value:
+        if value and macro.endswith("_FULL") and tag != cb["python_object_tag"]:
+            # a library class element: its result converter wraps the values .NET hands in
+            element = library.get(tag)
+            if element is None or element.form != "class" or not element.has_result:
+                raise ValueError("the full %s table of %s needs a class element with both converters" % (kind, tag))
+            out.append("KAVRIN_GN_CB_%s_CLASS(%s, %s, &%s)\n" % (macro, table, value, element.conv_result))
+        elif value:
             out.append("KAVRIN_GN_CB_%s(%s, %s)\n" % (macro, table, value))
         else:
             out.append('KAVRIN_GN_CB_UNBOUND_%s(%s, "%s")\n' % (macro, table, s["element"]))

@@ -132,6 +132,9 @@ def emit_cpp(cat, tags, library):
         c.append("\n")
 
     for inst in bound(cat, "IList", tags):
+        if inst.args_only:
+            h.append(ilist_args_only(inst, c))
+            continue
         t, elem = inst.tag, element_of(inst.tag, library)[0]
         L = "PyGnIListOf_%s" % t
         type_of_at, assignable_at = ilist_indices(inst)
@@ -228,6 +231,29 @@ def emit_cpp(cat, tags, library):
         c.append('    {"%s", &%s},\n' % (name, ty))
     c.append("};\n")
     return "".join(h), "".join(c)
+
+
+def ilist_args_only(inst, c):
+    """An IList instantiation that only checks arguments: its host binds
+    btp_IsAssignable alone, its state is that host's, its converter takes
+    Python lists and sequences and the .NET objects the host accepts.
+    Appends the definitions to `c`; returns the declarations."""
+    c.append(
+        "// IList<%(el)s>: only checks arguments\n"
+        "bool wrpPygn_bltp_%(t)s_ilist_is_not_valid(std::string& m) { return PyGnHost_IsNotValid<%(host)s>(m); }\n"
+        "namespace {\nconst PyHostState& wrpPygn_uafn_%(t)s_ilist_get_aggregate_host_state_%(t)s() {\n"
+        "    static const PyHostState host_state = PyGnState<%(host)s>::build({});\n"
+        "    return host_state;\n}\n"
+        "bool wrpPygn_uafn_%(t)s_ilist_invalidate_%(t)s() {\n"
+        "    return PyGn_StateInvalid<wrpPygn_uafn_%(t)s_ilist_get_aggregate_host_state_%(t)s>();\n}\n"
+        "}  // namespace\n"
+        "int wrpPygn_conv_py_to_clr_ilist_%(t)s(PyObject* obj, void* out) {\n"
+        "    return PyGn_ConvertIList(obj, static_cast<VariantArg*>(out), nullptr, wrpPygn_uafn_%(t)s_ilist_invalidate_%(t)s,\n"
+        "                             [](const VariantArg* v) {\n"
+        "                                 return %(host)s::get_instance()->entry<int32_t (*)(const VariantArg*)>(0)(v);\n"
+        "                             });\n}\n\n" % dict(t=inst.tag, el=inst.element, host=inst.host_class))
+    return ("bool wrpPygn_bltp_%s_ilist_is_not_valid(std::string& m);\n"
+            "int wrpPygn_conv_py_to_clr_ilist_%s(PyObject* obj, void* out);\n" % (inst.tag, inst.tag))
 
 
 # ---- C# ---------------------------------------------------------------------------------------

@@ -457,14 +457,31 @@ namespace Kavrin.WrpGen.Testing
             try
             {
                 PyCallbacks.IncRef(obj);
-                int status;
-                if (withIndex != 0)
-                    status = Entry<WithIndexFn>(slice, position)(target, index, obj);
-                else
-                    status = Entry<WithObjectFn>(slice, position)(target, obj);
-                return PyCallbacks.MakePyStr(status.ToString(Inv) + Error());
+                return PyCallbacks.MakePyStr(CallWithValue(target, slice, position, withIndex, index, obj).ToString(Inv)
+                                             + Error());
             }
             catch (Exception e) { return Report(e); }
+        }
+
+        // An entry of a library class element's full list or sequence table
+        // that takes a value: .NET hands in a new handle of the object that
+        // `handle` holds (null for null), which the callback owns.
+        // "<status>[!<error>]". With `withIndex` as DriveObjectEntry.
+        public static IntPtr DriveHandleEntry(IntPtr target, int slice, int position, int withIndex, int index, IntPtr handle)
+        {
+            try
+            {
+                IntPtr value = handle == IntPtr.Zero ? IntPtr.Zero : Handles.Alloc(Handles.Get(handle));
+                return PyCallbacks.MakePyStr(CallWithValue(target, slice, position, withIndex, index, value).ToString(Inv)
+                                             + Error());
+            }
+            catch (Exception e) { return Report(e); }
+        }
+
+        static int CallWithValue(IntPtr target, int slice, int position, int withIndex, int index, IntPtr value)
+        {
+            return withIndex != 0 ? Entry<WithIndexFn>(slice, position)(target, index, value)
+                                  : Entry<WithObjectFn>(slice, position)(target, value);
         }
 
         // A call of an unbound table's entry at (slice, position) with null
