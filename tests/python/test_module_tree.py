@@ -37,7 +37,8 @@ def all_modules():
 
 # modules whose types are not bound yet: nothing but the module's own names
 # (and their children)
-BOUND = ["bounce", "mapi", "mime", "clients.smtp", "calendar.recurrences", "storage.mbox", "tools.logging"]
+BOUND = ["bounce", "mapi", "mapi.msg", "mime", "clients.smtp", "calendar.recurrences", "storage.mbox",
+         "tools.logging"]
 EMPTY = [name for name in all_modules() if name not in BOUND]
 
 
