@@ -219,7 +219,8 @@ class MessageObjectTests(BindingTestCase):
             ((raw, LOAD), {}, "ctor_000_MessageObject(#Kavrin.WrpGen.Testing.PyRawIoStream,0)"),
             ((None, LOAD), {}, "ctor_000_MessageObject(null,0)"),
             ((), {"file_name": None, "load_format": LOAD}, "ctor_001_MessageObject(null,0)"),
-            ((), {"stream": stream, "load_format": LOAD}, "ctor_000_MessageObject(#Kavrin.WrpGen.Testing.PyRawIoStream,0)"),
+            ((), {"stream": stream, "load_format": LOAD},
+             "ctor_000_MessageObject(#Kavrin.WrpGen.Testing.PyRawIoStream,0)"),
         ]
         for args, kwargs, line in cases:
             with self.subTest(line=line, kwargs=kwargs):
@@ -463,7 +464,8 @@ class MessageObjectPropertyTests(BindingTestCase):
                          (GUID, msg.NamedPropertyKind.STRING, None, 2 ** 32 - 1))
         self.assertEqual(entries(PROPERTY)[:6], [
             PROPERTY + ".set_Guid(Guid(%s))" % GUID, PROPERTY + ".set_PropertyKind(1)", PROPERTY + ".set_Name('n')",
-            PROPERTY + ".set_Name(null)", PROPERTY + ".set_NameId(4294967295)", PROPERTY + ".set_Value(<python kind 8>)"])
+            PROPERTY + ".set_Name(null)", PROPERTY + ".set_NameId(4294967295)",
+            PROPERTY + ".set_Value(<python kind 8>)"])
         for attr in ("property_type", "flags", "id", "property_tag", "named", "atomic"):
             with self.assertRaises(AttributeError):
                 setattr(p, attr, 0)
@@ -576,8 +578,9 @@ class CollectionTests(BindingTestCase):
         script(COMPARER + ".call_000_Compare", "-1")
         self.assertEqual(comparer.compare(a, None), -1)
         self.assertEqual(comparer.compare(x=None, y=None), 0)
-        self.assertEqual(entries(COMPARER), [COMPARER + ".call_000_Compare(#Kavrin.Email.Mapi.Msg.MessageObjectProperty,"
-                                                        "null)", COMPARER + ".call_000_Compare(null,null)"])
+        self.assertEqual(entries(COMPARER), [
+            COMPARER + ".call_000_Compare(#Kavrin.Email.Mapi.Msg.MessageObjectProperty,null)",
+            COMPARER + ".call_000_Compare(null,null)"])
         with self.assertRaises(TypeError) as cm:
             comparer.compare(a, 1)
         self.assertEqual(str(cm.exception), "can't build MessageObjectProperty value from 'int'")

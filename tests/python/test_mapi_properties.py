@@ -12,7 +12,7 @@ import uuid
 import kavrin.email as email
 
 import support
-from test_binding_root import CAST_METHODS, NO_CONSTRUCTOR, PROXY_ERROR, BindingTestCase, script, write_new
+from test_binding_root import NO_CONSTRUCTOR, PROXY_ERROR, BindingTestCase, script, write_new
 from test_protocols import call_log, clear_call_log, fail_next
 
 mapi = email.mapi
@@ -21,8 +21,6 @@ generic = email._wrpgen._generic
 PROP, NAMED, OBJECT = "WrpCs_MapiProp_D3FB5FFF", "WrpCs_MapiName_08A99A63", "WrpCs_MapiObje_3EA289DC"
 COLL, CONT, STORAGE = "WrpCs_MapiProp_1DD392AF", "WrpCs_MapiProp_0C8489EC", "WrpCs_MapiName_452F2F75"
 STREAM, ASTREAM, PROVIDER = "WrpCs_MapiProp_CF9D7BDE", "WrpCs_MapiAtta_D683C5C1", "WrpCs_INamedPr_DF32AC28"
-PD, LID, PIDNAME, PIDTAG = ("WrpCs_Property_CD2ADAF8", "WrpCs_PidLidPr_19C45251", "WrpCs_PidNameP_AFD9DEC7",
-                            "WrpCs_PidTagPr_C2048F13")
 BYREF = "argument should be empty list or list contains default value, not '%s'"
 GUID = uuid.UUID("00112233-4455-6677-8899-aabbccddeeff")   # asymmetric: a wrong byte order would show
 EPOCH = datetime.datetime(1, 1, 1)
@@ -89,7 +87,8 @@ class MapiPropertyTests(BindingTestCase):
             mapi.MapiProperty(TAG, "text")
         messages = cm.exception.args[0]
         self.assertEqual(len(messages), 7)
-        self.assertEqual((messages[0], messages[4]), ("can't build byte[] from 'str'", "can't build IList value from 'str'"))
+        self.assertEqual((messages[0], messages[4]),
+                         ("can't build byte[] from 'str'", "can't build IList value from 'str'"))
         # a descriptor of the other kind: attempt 3 refuses it, attempt 4 takes it
         with self.assertRaises(TypeError) as cm:
             mapi.MapiProperty(lid(), object())
@@ -128,7 +127,8 @@ class MapiPropertyTests(BindingTestCase):
             ("get_value", "GetValue", "str:v", "v"),
             ("get_date_time", "GetDateTime", str(ticks(when) | UTC), when.replace(tzinfo=datetime.timezone.utc)),
             ("get_date_time", "GetDateTime", str(ticks(when)), when),
-            ("get_floating_date", "GetFloatingDate", str(ticks(when) | UTC), when.replace(tzinfo=datetime.timezone.utc)),
+            ("get_floating_date", "GetFloatingDate", str(ticks(when) | UTC),
+             when.replace(tzinfo=datetime.timezone.utc)),
             ("get_floating_date", "GetFloatingDate", str(ticks(when)), when),
         ]
         for method, entry, text, expected in cases:
@@ -150,7 +150,8 @@ class MapiPropertyTests(BindingTestCase):
         when = datetime.datetime(2020, 1, 2, tzinfo=datetime.timezone.utc)
         clear_call_log()
         cases = [
-            (lambda: mapi.MapiProperty.create_mapi_property_from_long(1, 2), "call_000_CreateMapiPropertyFromLong(1,2)"),
+            (lambda: mapi.MapiProperty.create_mapi_property_from_long(1, 2),
+             "call_000_CreateMapiPropertyFromLong(1,2)"),
             (lambda: p.create_mapi_property_from_long(tag=1, data=2, delimiter=3),
              "call_001_CreateMapiPropertyFromLong(1,2,3)"),
             (lambda: mapi.MapiNamedProperty.create_mapi_property_from_long(1, 2),
@@ -462,10 +463,12 @@ class PropertyCollectionTests(BindingTestCase):
         c = self.c
         script(PROVIDER + ".call_000_GetTagFromNamedProperty", str(-2 ** 63))
         cases = [
-            (lambda: c.generate_named_property_tag(mapi.PropertyDataType.STRING), "call_000_GenerateNamedPropertyTag(31)"),
+            (lambda: c.generate_named_property_tag(mapi.PropertyDataType.STRING),
+             "call_000_GenerateNamedPropertyTag(31)"),
             (lambda: c.generate_named_property_tag(mapi.MapiPropertyType.UNICODE),
              "call_001_GenerateNamedPropertyTag(31)"),
-            (lambda: c.generate_named_property_tag(data_type=2 ** 40), "call_002_GenerateNamedPropertyTag(1099511627776)"),
+            (lambda: c.generate_named_property_tag(data_type=2 ** 40),
+             "call_002_GenerateNamedPropertyTag(1099511627776)"),
             (lambda: c.get_tag_from_named_property(0x8005), "call_000_GetTagFromNamedProperty(32773)"),
             (lambda: c.get_tag_from_named_property(None), "call_001_GetTagFromNamedProperty(null)"),
             (lambda: c.get_tag_from_named_property(name="X"), "call_001_GetTagFromNamedProperty('X')"),
@@ -523,7 +526,8 @@ class ContainerTests(BindingTestCase):
         s = self.s
         when = datetime.datetime(2021, 3, 4, 5, 6, 7)
         cases = [
-            ("get_property_int32", "GetPropertyInt32", "(null)", None), ("get_property_int32", "GetPropertyInt32", "0", 0),
+            ("get_property_int32", "GetPropertyInt32", "(null)", None),
+            ("get_property_int32", "GetPropertyInt32", "0", 0),
             ("get_property_int32", "GetPropertyInt32", "-7", -7),
             ("get_property_long", "GetPropertyLong", str(2 ** 40), 2 ** 40),
             ("get_property_long", "GetPropertyLong", "(null)", None),
