@@ -314,10 +314,14 @@ class OleDocumentFormatTests(BindingTestCase):
                ("picture_metafile", "PictureMetafile"), ("unknown", "Unknown")]
 
     def test_constructor(self):
-        self.assertIs(type(mapi.OleDocumentFormat(GUID)), mapi.OleDocumentFormat)
+        fmt = mapi.OleDocumentFormat(GUID)
+        self.assertIs(type(fmt), mapi.OleDocumentFormat)
         mapi.OleDocumentFormat(guid=uuid.UUID(int=1))
+        self.assertIs(type(fmt.paintbrush), mapi.OleDocumentFormat)    # a class attribute through an instance
         self.assertEqual(call_log(), [OLE + ".ctor_000_OleDocumentFormat(%s)" % G,
-                                      OLE + ".ctor_000_OleDocumentFormat(Guid(00000000-0000-0000-0000-000000000001))"])
+                                      OLE + ".ctor_000_OleDocumentFormat(Guid(00000000-0000-0000-0000-000000000001))",
+                                      OLE + ".getsa_Paintbrush()"])
+        del fmt
         for arg, shown in ((str(GUID), "str"), (None, "NoneType")):
             with self.assertRaises(TypeError) as cm:
                 mapi.OleDocumentFormat(arg)
