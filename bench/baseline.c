@@ -20,6 +20,7 @@
 
 #include <dlfcn.h>
 #include <stdint.h>
+#include <string.h>
 
 /* The records of the calling contract (host/interop_abi.h, written again
  * here in C; the layouts are fixed by the interop assembly). */
@@ -63,6 +64,9 @@ static const char kAssembly[] = "WrpInterop.Kavrin.Email";
 #define MAIL_MESSAGE "WrpNs_Kavrin.WrpNs_Email.WrpCs_MailMess_B80952C0"
 #define SAMPLE "WrpNs_Kavrin.WrpNs_WrpGen.WrpNs_Testing.WrpCs_Overload_5A3B1E02"
 #define GENERIC "Kavrin.WrpGen.Generic."
+#define GROUP "WrpNs_Kavrin.WrpNs_WrpGen.WrpNs_Testing.WrpCs_GroupSam_5A3B1E71"
+#define CATALOGUE "WrpNs_Kavrin.WrpNs_WrpGen.WrpNs_Testing.WrpCs_Catalogu_5A3B1E51"
+#define VALUES "Kavrin.WrpGen.Testing.Values"
 
 enum {
     E_FREE_INSTANCE,
@@ -89,6 +93,12 @@ enum {
     E_ADDRS_GET_ITEM,
     E_ADDRS_GET_ENUMERATOR,
     E_ADDRS_MOVE_NEXT,
+    E_G_CTOR_016,
+    E_G_ADD_FLAGS_027,
+    E_G_MARK_FLAGS,
+    E_V_ECHO_GUID,
+    E_V_ECHO_INT32,
+    E_V_ROUND_TRIP_INT32,
     E_COUNT
 };
 
@@ -117,6 +127,12 @@ static const char* const kEntries[E_COUNT][2] = {
     {GENERIC "SiApiCntList_2DA0B2FA", "SqGetItem"},
     {GENERIC "SiApiEnumerable_2DA0B2FA", "GetEnumerator"},
     {GENERIC "SiApiEnumerator_2DA0B2FA", "MoveNext"},
+    {GROUP, "ctor_016_GroupSample"},
+    {GROUP, "call_027_AddFlags"},
+    {GROUP, "call_000_MarkFlags"},
+    {VALUES, "EchoGuid"},
+    {VALUES, "EchoInt32"},
+    {VALUES, "RoundTripInt32"},
 };
 
 static void* g_entry[E_COUNT];
@@ -138,12 +154,22 @@ typedef int32_t (*get_handle_item_t)(void*, int32_t, void**);
 typedef int32_t (*get_enumerator_t)(void*, EnumeratorOut*);
 typedef int32_t (*move_next_t)(void*, PyObject**);
 typedef int32_t (*move_next_handle_t)(void*, void**);
+typedef void* (*group_ctor_t)(const PyStringArg*, int32_t, const PyStringArg*, const VariantArg*, int32_t);
+typedef void (*flags_t)(void*, const VariantArg*, const VariantArg*, void*, int64_t);
+typedef PyObject* (*echo_guid_t)(const uint8_t*);
+typedef PyObject* (*echo_int32_t)(int32_t);
+typedef int32_t (*static_int32_t)(void);
 
 #define ENTRY(T, i) ((T)g_entry[i])
 
-/* The types the arguments are checked against, set by bind(). */
+/* The types the arguments are checked against, set by bind() and
+ * bind_fixture(). */
 static PyTypeObject* g_stream_type;   /* kavrin.email's _StreamWrapper */
 static PyObject* g_io_bases;          /* (io.RawIOBase, io.BufferedIOBase) */
+static PyTypeObject* g_sample_type;   /* the fixture's OverloadSample (an ISampleMarked) */
+static PyTypeObject* g_flags_type;    /* the fixture's SampleFlags */
+static PyObject* g_uuid_type;         /* uuid.UUID */
+static PyObject* g_bytes_le;          /* "bytes_le" */
 
 static PyObject* bind(PyObject* self, PyObject* args) {
     PyObject *stream_type, *io_bases;
@@ -166,6 +192,22 @@ static PyObject* bind(PyObject* self, PyObject* args) {
     Py_XSETREF(g_stream_type, (PyTypeObject*)stream_type);
     Py_INCREF(io_bases);
     Py_XSETREF(g_io_bases, io_bases);
+    Py_RETURN_NONE;
+}
+
+static PyObject* bind_fixture(PyObject* self, PyObject* args) {
+    PyObject *sample, *flags, *uuid_type;
+    if (!PyArg_ParseTuple(args, "O!O!O!", &PyType_Type, &sample, &PyType_Type, &flags, &PyType_Type, &uuid_type))
+        return NULL;
+    PyObject* name = PyUnicode_InternFromString("bytes_le");
+    if (!name) return NULL;
+    Py_XSETREF(g_bytes_le, name);
+    Py_INCREF(sample);
+    Py_XSETREF(g_sample_type, (PyTypeObject*)sample);
+    Py_INCREF(flags);
+    Py_XSETREF(g_flags_type, (PyTypeObject*)flags);
+    Py_INCREF(uuid_type);
+    Py_XSETREF(g_uuid_type, uuid_type);
     Py_RETURN_NONE;
 }
 
@@ -356,6 +398,134 @@ static PyObject* get_from(PyObject* m, PyObject* args) {
 /* The partner, wrapped in the type of the object asked. */
 static PyObject* get_partner(PyObject* m, PyObject* obj) {
     return wrap(ENTRY(get_obj_t, E_S_GET_PARTNER)(HANDLE(obj)), Py_TYPE(obj));
+}
+
+/* The last of the 17 constructors of the fixture's GroupSample (host,
+ * port, username, token provider, security options), an object of `type`. */
+static PyObject* group_new(PyObject* m, PyObject* args, PyObject* kwds) {
+    static char* kw[] = {"type", "host", "port", "username", "token_provider", "security_options", NULL};
+    PyObject *type, *host, *user, *token, *security;
+    int port;
+    PyStringArg h, u;
+    if (!PyArg_ParseTupleAndKeywords(args, kwds, "O!UiUO!O!", kw, &PyType_Type, &type, &host, &port, &user,
+                                     g_sample_type, &token, g_flags_type, &security))
+        return NULL;
+    if (!string_arg(host, &h) || !string_arg(user, &u)) return NULL;
+    long sec = PyLong_AsLong(security);
+    if (sec == -1 && PyErr_Occurred()) return NULL;
+    if (sec < INT32_MIN || sec > INT32_MAX) {
+        PyErr_SetString(PyExc_OverflowError, "security options out of range");
+        return NULL;
+    }
+    VariantArg t = {0, HANDLE(token)};
+    return wrap(ENTRY(group_ctor_t, E_G_CTOR_016)(&h, port, &u, &t, (int32_t)sec), (PyTypeObject*)type);
+}
+
+/* (connection, message_info_set, flags, modification_sequence) to `entry`:
+ * the connection's handle, the set as the Python iterable itself (kind 2). */
+static PyObject* flags_call(PyObject* args, PyObject* kwds, int entry) {
+    static char* kw[] = {"self", "connection", "message_info_set", "flags", "modification_sequence", NULL};
+    PyObject *obj, *connection, *infos, *flags;
+    long long sequence;
+    if (!PyArg_ParseTupleAndKeywords(args, kwds, "OO!OO!L", kw, &obj, g_sample_type, &connection, &infos,
+                                     g_sample_type, &flags, &sequence))
+        return NULL;
+    if (!Py_TYPE(infos)->tp_iter && !PySequence_Check(infos)) {
+        PyErr_SetString(PyExc_TypeError, "an iterable is required");
+        return NULL;
+    }
+    VariantArg c = {0, HANDLE(connection)}, set = {2, infos};
+    ENTRY(flags_t, entry)(HANDLE(obj), &c, &set, HANDLE(flags), sequence);
+    return void_result();
+}
+
+static PyObject* add_flags(PyObject* m, PyObject* args, PyObject* kwds) {
+    return flags_call(args, kwds, E_G_ADD_FLAGS_027);
+}
+
+static PyObject* mark_flags(PyObject* m, PyObject* args, PyObject* kwds) {
+    return flags_call(args, kwds, E_G_MARK_FLAGS);
+}
+
+/* A uuid.UUID as its 16 bytes_le bytes. */
+static PyObject* echo_guid(PyObject* m, PyObject* obj) {
+    int is = PyObject_IsInstance(obj, g_uuid_type);
+    if (is < 0) return NULL;
+    if (!is) {
+        PyErr_SetString(PyExc_TypeError, "a UUID is required");
+        return NULL;
+    }
+    PyObject* bytes = PyObject_GetAttr(obj, g_bytes_le);
+    if (!bytes) return NULL;
+    if (!PyBytes_Check(bytes) || PyBytes_GET_SIZE(bytes) != 16) {
+        Py_DECREF(bytes);
+        PyErr_SetString(PyExc_ValueError, "bytes_le must be 16 bytes");
+        return NULL;
+    }
+    uint8_t guid[16];
+    memcpy(guid, PyBytes_AS_STRING(bytes), 16);
+    Py_DECREF(bytes);
+    return str_result(ENTRY(echo_guid_t, E_V_ECHO_GUID)(guid));
+}
+
+/* An int as Int32 (a bool refused); 1 or 0. */
+static int int32_arg(PyObject* obj, int32_t* out) {
+    if (!PyLong_Check(obj) || PyBool_Check(obj)) {
+        PyErr_SetString(PyExc_TypeError, "an int is required");
+        return 0;
+    }
+    long v = PyLong_AsLong(obj);
+    if (v == -1 && PyErr_Occurred()) return 0;
+    if (v < INT32_MIN || v > INT32_MAX) {
+        PyErr_SetString(PyExc_OverflowError, "out of the Int32 range");
+        return 0;
+    }
+    *out = (int32_t)v;
+    return 1;
+}
+
+/* A Nullable<Int32>: None without a call, else the value. */
+static PyObject* echo_nullable(PyObject* m, PyObject* obj) {
+    int32_t v;
+    if (obj == Py_None) Py_RETURN_NONE;
+    if (!int32_arg(obj, &v)) return NULL;
+    return str_result(ENTRY(echo_int32_t, E_V_ECHO_INT32)(v));
+}
+
+/* A by-reference Int32 in a list: item 0 (none or None: 0) in, the int that
+ * .NET makes of it back as item 0. */
+static PyObject* echo_by_ref(PyObject* m, PyObject* list) {
+    int32_t v = 0;
+    if (!PyList_CheckExact(list)) {
+        PyErr_SetString(PyExc_TypeError, "a list is required");
+        return NULL;
+    }
+    if (PyList_GET_SIZE(list) > 0 && PyList_GET_ITEM(list, 0) != Py_None && !int32_arg(PyList_GET_ITEM(list, 0), &v))
+        return NULL;
+    PyObject* out = str_result(ENTRY(echo_int32_t, E_V_ROUND_TRIP_INT32)(v));
+    if (!out) return NULL;
+    if (PyList_GET_SIZE(list) == 0) {
+        int rc = PyList_Append(list, out);
+        Py_DECREF(out);
+        if (rc < 0) return NULL;
+    } else if (PyList_SetItem(list, 0, out) < 0) {
+        return NULL;
+    }
+    Py_RETURN_NONE;
+}
+
+/* The first use of a static field of the fixture's 2,000-field catalogue
+ * class: its one entry resolved, then called (meant for a fresh process). */
+static PyObject* first_static(PyObject* m, PyObject* unused) {
+    create_delegate_fn create = (create_delegate_fn)dlsym(RTLD_DEFAULT, "pellastrine_create_delegate");
+    void* fn = NULL;
+    if (!create || create(kAssembly, CATALOGUE, "getsa_Tag1999", &fn) != 0 || !fn) {
+        PyErr_SetString(PyExc_RuntimeError, "getsa_Tag1999 not resolved");
+        return NULL;
+    }
+    int32_t value = ((static_int32_t)fn)();
+    if (PyErr_Occurred()) return NULL;
+    return PyLong_FromLong(value);
 }
 
 /* ---- View(wrapper[, type]): the properties through getset slots ------------
@@ -631,6 +801,8 @@ static PyTypeObject ListIter_Type = {
 static PyMethodDef methods[] = {
     {"bind", bind, METH_VARARGS,
      "bind(stream type, io bases): resolve the entries (after import kavrin.email)"},
+    {"bind_fixture", bind_fixture, METH_VARARGS,
+     "bind_fixture(OverloadSample, SampleFlags, uuid.UUID): the fixture's types the arguments are checked against"},
     {"clear_call_log", clear_call_log, METH_NOARGS, "empty the stand-in's call log"},
     {"get_subject", get_subject, METH_O, NULL},
     {"set_subject", (PyCFunction)(void (*)(void))set_subject, KW, NULL},
@@ -644,6 +816,13 @@ static PyMethodDef methods[] = {
     {"stamp", (PyCFunction)(void (*)(void))stamp, KW, NULL},
     {"get_from", get_from, METH_VARARGS, NULL},
     {"get_partner", get_partner, METH_O, NULL},
+    {"group_new", (PyCFunction)(void (*)(void))group_new, KW, NULL},
+    {"add_flags", (PyCFunction)(void (*)(void))add_flags, KW, NULL},
+    {"mark_flags", (PyCFunction)(void (*)(void))mark_flags, KW, NULL},
+    {"echo_guid", echo_guid, METH_O, NULL},
+    {"echo_nullable", echo_nullable, METH_O, NULL},
+    {"echo_by_ref", echo_by_ref, METH_O, NULL},
+    {"first_static", first_static, METH_NOARGS, NULL},
     {NULL},
 };
 

@@ -17,9 +17,17 @@ paused around each loop. The cost of the empty loop is measured the same way
 and subtracted. The figure is the best repetition; the median is kept in the
 JSON. The ratio is module / baseline (1.00: as fast as the hand-written limit);
 "extra" is module - baseline, the module's own cost per operation in the unit.
+
+Three figures are measured apart: the enumeration classes of the tree built
+again as their modules build them, beside the same build through the enum
+module's functional form (per class, best of several); the first use of a class of 2,000 static fields, in fresh
+interpreters (the module binds its host's entries, the baseline resolves the
+one entry it calls); and the import of the whole module tree beside a bare
+interpreter start.
 """
 import argparse
 import datetime
+import enum
 import gc
 import io
 import json
@@ -29,6 +37,7 @@ import statistics
 import subprocess
 import sys
 import time
+import uuid
 
 BUILD = os.environ.get("KAVRIN_BUILD_DIR")
 if not BUILD:
@@ -40,9 +49,12 @@ import kavrin.email as email  # noqa: E402  (starts the runtime and loads the ho
 import kavrin._probe as probe  # noqa: E402
 import _kavrin_bench_baseline as bl  # noqa: E402
 from support import call_log as probe_call_log  # noqa: E402  (the stand-in's call log)
+from test_enums import tree_enumerations  # noqa: E402
 
 STREAM_WRAPPER = email._wrpgen._interop._StreamWrapper
 bl.bind(STREAM_WRAPPER, (io.RawIOBase, io.BufferedIOBase))
+FIXTURE = probe.binding_module()
+bl.bind_fixture(FIXTURE.OverloadSample, FIXTURE.SampleFlags, uuid.UUID)
 
 LIST_ITEMS = 10000
 BIG = 1 << 20
@@ -68,7 +80,11 @@ def setup():
     addrs.extend([sender] * LIST_ITEMS)
     # a .NET MemoryStream in kavrin.email's own stream wrapper
     stream = probe.adopt(probe.new_stream_handle(b""), STREAM_WRAPPER)
+    group = binding.GroupSample()
     return {
+        "p": probe, "G": binding.GroupSample, "g": group, "marked": binding.OverloadSample(),
+        "flags": binding.OverloadSample(), "sec": binding.SampleFlags.SECOND, "port": 993, "infos": [],
+        "seq": 9, "guid": uuid.UUID("00112233-4455-6677-8899-aabbccddeeff"), "nv": 7, "outlist": [5],
         "bl": bl,
         "msg": msg, "vmsg": bl.View(msg, email.MailAddress), "MA": email.MailAddress,
         "S": binding.OverloadSample, "s": sample, "vs": bl.View(sample),
@@ -96,10 +112,16 @@ CASES = [
     ("one_overload", "one-overload method (MailMessage.get_html_body_text)", "msg.get_html_body_text(yes)", "bl.get_html_body_text(msg, yes)", 20000, "ns", 1.3),
     ("one_overload_static", "one-overload static method (OverloadSample.stamp)", "S.stamp(ratio)", "bl.stamp(ratio)", 20000, "ns", 1.3),
     ("first_attempt", "first attempt: MailMessage.save(str), 000", "msg.save(file)", "bl.save_file(msg, file)", 20000, "ns", 1.3),
-    ("last_attempt", "last attempt: save(Stream), 003, .NET stream wrapper", "msg.save(stream)", "bl.save_stream(msg, stream)", 20000, "ns", None),
-    ("last_attempt_py", "  same, an io.BytesIO (.NET drives it, kind 2)", "msg.save(pystream)", "bl.save_pystream(msg, pystream)", 20000, "ns", None),
+    ("last_attempt", "last attempt: save(Stream), 003, .NET stream wrapper", "msg.save(stream)", "bl.save_stream(msg, stream)", 20000, "ns", 1.3),
+    ("last_attempt_py", "  same, an io.BytesIO (.NET drives it, kind 2)", "msg.save(pystream)", "bl.save_pystream(msg, pystream)", 20000, "ns", 1.3),
     ("first_of_four", "first of four attempts (describe(str))", "s.describe(text)", "bl.describe_text(s, text)", 20000, "ns", 1.3),
-    ("last_of_four", "last of four attempts (describe(DateTime, TimeSpan))", "s.describe(when, span)", "bl.describe_when(s, when, span)", 20000, "ns", None),
+    ("last_of_four", "last of four attempts (describe(DateTime, TimeSpan))", "s.describe(when, span)", "bl.describe_when(s, when, span)", 20000, "ns", 1.3),
+    ("last_of_17", "last of 17 constructors (GroupSample(str, int, str, I, enum))", "G(name, port, text, marked, sec)", "bl.group_new(G, name, port, text, marked, sec)", 20000, "ns", 1.3),
+    ("last_of_28", "last of 28 attempts, named (GroupSample.add_flags)", "g.add_flags(connection=marked, message_info_set=infos, flags=flags, modification_sequence=seq)", "bl.add_flags(g, connection=marked, message_info_set=infos, flags=flags, modification_sequence=seq)", 20000, "ns", 1.3),
+    ("one_of_1", "  same parameters, one attempt (GroupSample.mark_flags)", "g.mark_flags(connection=marked, message_info_set=infos, flags=flags, modification_sequence=seq)", "bl.mark_flags(g, connection=marked, message_info_set=infos, flags=flags, modification_sequence=seq)", 20000, "ns", 1.3),
+    ("guid_arg", "Guid argument (uuid.UUID)", "p.bench_guid(guid)", "bl.echo_guid(guid)", 20000, "ns", 1.3),
+    ("nullable_arg", "Nullable<Int32> argument", "p.bench_nullable(nv)", "bl.echo_nullable(nv)", 20000, "ns", 1.3),
+    ("by_ref_out", "by-reference Int32 out-list", "p.bench_by_ref(outlist)", "bl.echo_by_ref(outlist)", 20000, "ns", 1.3),
     ("wrapped_result", "wrapped result (MailMessage.from_address: MailAddress)", "msg.from_address", "vmsg.from_address", 20000, "ns", None),
     ("wrapped_result_fn", "  same, baseline as a VARARGS function", "msg.from_address", "bl.get_from(msg, MA)", 20000, "ns", None),
     ("ilist_iter", "iterate IList<String>, 10,000 items", "for x in ilist: pass", "for x in vilist: pass", 20, "us", None),
@@ -205,6 +227,68 @@ def run_import(runs):
     }
 
 
+# A first use in a fresh interpreter: the module's first read of a static
+# field of the fixture's 2,000-field catalogue class (its host binds all its
+# entries), beside the baseline's resolving of that one entry and its call.
+FIRST_USE = r"""
+import sys, time
+sys.path.insert(0, %r)
+import kavrin.email, kavrin._probe as probe
+import _kavrin_bench_baseline as bl
+C = probe.binding_module().CatalogueSample
+t0 = time.perf_counter_ns()
+value = %s
+print(time.perf_counter_ns() - t0, value)
+"""
+
+
+def run_first_use(runs):
+    exe = sys.executable
+    bench_dir = os.path.join(BUILD, "bench")
+    sides = {"module": "C.TAG1999", "baseline": "bl.first_static()"}
+    times = {k: [] for k in sides}
+    values = set()
+    for r in range(runs):
+        for k in (("module", "baseline") if r % 2 == 0 else ("baseline", "module")):
+            out = subprocess.run([exe, "-c", FIRST_USE % (bench_dir, sides[k])], check=True,
+                                 stdout=subprocess.PIPE, universal_newlines=True).stdout.split()
+            times[k].append(int(out[0]) / 1e3)
+            values.add(out[1])
+    if len(values) != 1:
+        sys.exit("the baseline disagrees with the module: %r" % values)
+    m, b = statistics.median(times["module"]), statistics.median(times["baseline"])
+    label = "first use of a class of 2,000 statics, median of %d" % runs
+    print("%-54s %10.1f %10.1f %-6s %6.2f %9.1f  (fresh interpreters)" % (label, m, b, "us", m / b, m - b))
+    return {"key": "first_use_2000", "label": label, "unit": "us", "runs": runs, "module_median": m,
+            "baseline_median": b, "ratio": m / b, "extra": m - b, "module_all": times["module"],
+            "baseline_all": times["baseline"]}
+
+
+def run_enum_classes(reps):
+    """Every enumeration class of the tree built again as its module builds
+    it (class, marker, built-ins), its class made by the runtime and by the
+    enum module's functional form (best of `reps` each)."""
+    tables = [(c.__name__, c.__module__, issubclass(c, enum.Flag), [(n, m._value_) for n, m in c.__members__.items()])
+              for c in tree_enumerations()]
+    ours, api = [], []
+    for name, module, flag, pairs in tables:
+        best = [float("inf"), float("inf")]
+        for r in range(reps):
+            for i in (0, 1):
+                t0 = time.perf_counter_ns()
+                probe.build_enum(name, module, flag, "Int64", pairs, i == 1)
+                best[i] = min(best[i], (time.perf_counter_ns() - t0) / 1e3)
+        ours.append(best[0])
+        api.append(best[1])
+    m, b = statistics.mean(ours), statistics.mean(api)
+    slowest = min(a / o for a, o in zip(api, ours))
+    label = "enumeration class built, mean of the tree's %d" % len(tables)
+    print("%-54s %10.1f %10.1f %-6s %6.2f %9.1f  (baseline: through the enum module; least speed-up %.1fx)"
+          % (label, m, b, "us", m / b, m - b, slowest))
+    return {"key": "enum_class", "label": label, "unit": "us", "classes": len(tables), "module_mean": m,
+            "baseline_mean": b, "ratio": m / b, "least_speedup": slowest, "module_all": ours, "baseline_all": api}
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--reps", type=int, default=15, help="repetitions per figure (default 15)")
@@ -232,17 +316,33 @@ def main():
         (len(ns["addrs"]), len(ns["vaddrs"])), (list(ns["addrs"]), list(ns["vaddrs"])),
         (ns["addrs"][7], ns["vaddrs"][7]), (type(ns["vaddrs"][7]), email.MailAddress),
         (ns["msg"].encrypt(b"k"), bl.encrypt(ns["msg"], b"k")),
+        (probe.bench_guid(ns["guid"]), bl.echo_guid(ns["guid"])), (str(ns["guid"]), bl.echo_guid(ns["guid"])),
+        (probe.bench_nullable(ns["nv"]), bl.echo_nullable(ns["nv"])),
+        (probe.bench_nullable(None), bl.echo_nullable(None)),
     ]
+    lists = ([], []), ([3], [3]), ([None], [None])
+    for ours, theirs in lists:
+        probe.bench_by_ref(ours)
+        bl.echo_by_ref(theirs)
+        checks.append((ours, theirs))
     # the stand-in logs every call: the two sides must have made the same calls
     bl.clear_call_log()
     ns["msg"].save(ns["stream"])
     ns["msg"].save(ns["pystream"])
     ns["msg"].encrypt(b"k")
+    g, kw = ns["g"], {"connection": ns["marked"], "message_info_set": ns["infos"], "flags": ns["flags"],
+                      "modification_sequence": ns["seq"]}
+    ns["G"](ns["name"], ns["port"], ns["text"], ns["marked"], ns["sec"])
+    g.add_flags(**kw)
+    g.mark_flags(**kw)
     module_log = probe_call_log()
     bl.clear_call_log()
     bl.save_stream(ns["msg"], ns["stream"])
     bl.save_pystream(ns["msg"], ns["pystream"])
     bl.encrypt(ns["msg"], b"k")
+    bl.group_new(ns["G"], ns["name"], ns["port"], ns["text"], ns["marked"], ns["sec"])
+    bl.add_flags(g, **kw)
+    bl.mark_flags(g, **kw)
     checks.append((module_log, probe_call_log()))
     for a, b in checks:
         if a != b:
@@ -253,8 +353,17 @@ def main():
           % (platform.python_version(), platform.machine(), opts.reps))
     print("%-54s %10s %10s %-6s %6s %9s" % ("figure", "kavrin", "baseline", "unit", "ratio", "extra"))
     print("-" * 106)
-    results = run_cases(ns, opts.reps, opts.scale, set(opts.only or ()))
-    if not opts.no_import and (not opts.only or "import" in opts.only):
+    only = set(opts.only or ())
+    results = run_cases(ns, opts.reps, opts.scale, only)
+    by_key = {r["key"]: r for r in results}
+    if "last_of_28" in by_key and "one_of_1" in by_key:
+        q = by_key["last_of_28"]["module_best"] / by_key["one_of_1"]["module_best"]
+        print("%-54s %38.2f  %s" % ("  last of 28 / the one-attempt call", q, "ok" if q <= 2 else "over 2x"))
+    if not only or "enum_class" in only:
+        results.append(run_enum_classes(max(3, opts.reps // 3)))
+    if not only or "first_use_2000" in only:
+        results.append(run_first_use(max(3, opts.import_runs // 2)))
+    if not opts.no_import and (not only or "import" in only):
         results.append(run_import(opts.import_runs))
 
     os.makedirs(os.path.dirname(opts.json), exist_ok=True)

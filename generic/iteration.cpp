@@ -5,11 +5,6 @@
 
 #include "interop/siblings.h"
 
-namespace gn_iteration {
-
-
-}  // namespace gn_iteration
-
 #define KAVRIN_GN_TYPE_NAME(word, tag) "kavrin.email._wrpgen._generic._" word "Wrapper_" #tag
 
 // An enumerator instantiation: its type object, its validity query and the

@@ -1,5 +1,6 @@
 #include "interop/binding.h"
 
+#include <cstring>
 #include <exception>
 #include <new>
 
@@ -70,15 +71,76 @@ private:
     size_t count_ = 0;
 };
 
-// True when the attempt has fewer parameters than arguments were given: the
-// argument parser refuses such a call before it converts anything, so the
-// attempt is passed over and its message made only when no attempt matches.
-bool takes_fewer_arguments(const PyShBndAttempt& attempt, Py_ssize_t given) {
-    if (!attempt.keywords) return false;
-    Py_ssize_t parameters = 0;
-    while (attempt.keywords[parameters]) ++parameters;
-    return given > parameters;
+// The position of the keyword `text` (`length` bytes, no NUL) among
+// keywords[from, n), or -1.
+Py_ssize_t keyword_index(const char* text, Py_ssize_t length, const char* const* keywords, Py_ssize_t from,
+                         Py_ssize_t n) {
+    for (Py_ssize_t i = from; i < n; ++i) {
+        // compared up to the keyword's end, which the text (no NUL) never matches
+        const char* keyword = keywords[i];
+        Py_ssize_t k = 0;
+        while (k < length && keyword[k] == text[k]) ++k;
+        if (k == length && keyword[k] == '\0') return i;
+    }
+    return -1;
 }
+
+// The call taken apart for the screens.
+void read_call(PyObject* args, PyObject* kwds, PyShBndCall& call) {
+    call.args = args;
+    call.positional = args ? PyTuple_GET_SIZE(args) : 0;
+    call.named = 0;
+    call.names_read = true;
+    if (!kwds) return;
+    if (!PyDict_Check(kwds)) {  // the parser reports it
+        call.names_read = false;
+        return;
+    }
+    call.named = PyDict_Size(kwds);
+    if (call.named > PyShBndCall::kMaxNamed) {
+        call.names_read = false;
+        return;
+    }
+    Py_ssize_t pos = 0, i = 0;
+    PyObject *key, *value;
+    while (PyDict_Next(kwds, &pos, &key, &value)) {
+        if (!PyUnicode_CheckExact(key) || !PyUnicode_IS_COMPACT_ASCII(key)) {
+            call.names_read = false;
+            return;
+        }
+        const char* text = static_cast<const char*>(PyUnicode_DATA(key));
+        const Py_ssize_t length = PyUnicode_GET_LENGTH(key);
+        if (length == 0 || std::strlen(text) != static_cast<size_t>(length)) {
+            call.names_read = false;
+            return;
+        }
+        call.key[i] = text;
+        call.key_length[i] = length;
+        call.value[i] = value;
+        ++i;
+    }
+}
+
+// False when the attempt's screen finds that the call cannot bind it.
+bool may_bind(const PyShBndAttempt& attempt, const PyShBndCall& call) {
+    const PyShBndScreen* screen = attempt.screen;
+    if (!screen) return true;
+    return screen->parameters == call.positional + call.named && screen->test(attempt, call);
+}
+
+thread_local PyShBndStreamMemo* t_stream_memo = nullptr;
+
+// Makes `memo` the current stream memo for the scope of one dispatch.
+class StreamMemoScope {
+public:
+    explicit StreamMemoScope(PyShBndStreamMemo* memo) : outer_(t_stream_memo) { t_stream_memo = memo; }
+    ~StreamMemoScope() { t_stream_memo = outer_; }
+    StreamMemoScope(const StreamMemoScope&) = delete;
+    StreamMemoScope& operator=(const StreamMemoScope&) = delete;
+
+private:
+    PyShBndStreamMemo* outer_;
+};
 
 // The error value of an attempt that does not parse (a new reference), or
 // NULL with the error that ends the dispatch; *matched when it did parse.
@@ -122,10 +184,10 @@ PyObject* dispatch(const PyShBndTypeAccess& type, PyObject* self, PyObject* args
         if (!attempts[0].run(attempts[0], fn, self, args, kwds, &result)) return nullptr;
         return result;
     }
-    PyObject* stack_values[16];
+    PyObject* stack_values[32];
     PyObject** storage = stack_values;
     PyObject** heap = nullptr;
-    if (count > 16) {
+    if (count > 32) {
         heap = static_cast<PyObject**>(PyMem_Malloc(count * sizeof(PyObject*)));
         if (!heap) return PyErr_NoMemory();
         storage = heap;
@@ -135,13 +197,16 @@ PyObject* dispatch(const PyShBndTypeAccess& type, PyObject* self, PyObject* args
         ~HeapGuard() { PyMem_Free(p); }
     } guard{heap};
     KeptErrors kept(storage);
+    PyShBndStreamMemo memo;
+    StreamMemoScope memo_scope(&memo);
+    PyShBndCall call;
+    read_call(args, kwds, call);
     void* const* slots = type.slots();
-    const Py_ssize_t given = PyTuple_GET_SIZE(args) + (kwds ? PyDict_Size(kwds) : 0);
     bool passed_over = false;
     for (size_t i = 0; i < count; ++i) {
         void* fn = attempt_entry(type, slots, attempts[i]);
         if (!fn) return nullptr;
-        if (takes_fewer_arguments(attempts[i], given)) {
+        if (!may_bind(attempts[i], call)) {
             kept.keep(nullptr);  // its message is made below, if needed
             passed_over = true;
             continue;
@@ -155,7 +220,9 @@ PyObject* dispatch(const PyShBndTypeAccess& type, PyObject* self, PyObject* args
     }
     if (passed_over) {
         // No attempt matched: the messages of those passed over, from the
-        // parser itself, in their places.
+        // parser itself, in their places (the same as if each had been
+        // parsed in its turn: the parser and the converters change nothing
+        // when they refuse).
         for (size_t i = 0; i < count; ++i) {
             if (kept.at(i)) continue;
             PyObject* result = nullptr;
@@ -189,6 +256,33 @@ PyObject* dispatch(const PyShBndTypeAccess& type, PyObject* self, PyObject* args
 }
 
 }  // namespace
+
+bool pyshbnd::screen(const PyShBndCall& call, const char* const* keywords, const Refuses* refuses, Py_ssize_t n) {
+    for (Py_ssize_t i = 0; i < call.positional; ++i)
+        if (refuses[i](PyTuple_GET_ITEM(call.args, i))) return false;
+    if (!call.named || !keywords || !call.names_read) return true;
+    // The named arguments must be exactly the parameters after the
+    // positional ones (the counts agree, so each key names a different one).
+    for (Py_ssize_t k = 0; k < call.named; ++k) {
+        const Py_ssize_t i = keyword_index(call.key[k], call.key_length[k], keywords, call.positional, n);
+        if (i < 0 || refuses[i](call.value[k])) return false;
+    }
+    return true;
+}
+
+int PyShBndStream::convert(PyObject* obj, void* out) {
+    PyShBndStreamMemo* memo = t_stream_memo;
+    if (memo && memo->obj == obj) {
+        *static_cast<VariantArg*>(out) = memo->arg;
+        return 1;
+    }
+    if (!wrpPye_conv_py_to_clr_stream(obj, out)) return 0;
+    if (memo) {
+        memo->obj = obj;
+        memo->arg = *static_cast<VariantArg*>(out);
+    }
+    return 1;
+}
 
 PyObject* PyShBnd_Dispatch(const PyShBndTypeAccess& type, bool check, PyObject* self, PyObject* args,
                            PyObject* kwds, const PyShBndAttempt* attempts, size_t count) {

@@ -161,6 +161,11 @@ PyHostState PyShBnd_ComputeState(bool own_not_valid, const std::string& own_mess
 //   storage               what the converter fills (preset by preset())
 //   static int convert(PyObject*, void*)      the "O&" converter
 //   arg_t arg(storage&)   what the entry receives
+//   static bool refuses(PyObject*)            the cheap type test of the
+//                         dispatcher: true only when convert() would refuse
+//                         the object for certain (no Python code run, no
+//                         error set); false when it cannot tell. A kind
+//                         without it is never refused this way.
 // and as a result, either a direct one
 //   ret_t                 what the entry returns;  PyObject* to_py(ret_t)
 // or, with `static constexpr bool out_result = true`, a trailing out record
@@ -203,6 +208,7 @@ struct PyShBndString : PyShBndPyObject {
     static int convert(PyObject* obj, void* out) {
         return fn_conv_py_string_to_clr_string(obj, static_cast<PyStringArg*>(out));
     }
+    static bool refuses(PyObject* obj) { return obj != Py_None && !PyUnicode_Check(obj); }
     static arg_t arg(storage& s) { return &s; }
 };
 
@@ -214,6 +220,7 @@ struct PyShBndBoolean {
     using ret_t = uint8_t;
     static void preset(storage& s) { s = false; }
     static int convert(PyObject* obj, void* out) { return fn_conv_py_bool_to_clr_bool(obj, static_cast<bool*>(out)); }
+    static bool refuses(PyObject* obj) { return !PyBool_Check(obj); }
     static arg_t arg(storage& s) { return s ? 1 : 0; }
     static PyObject* to_py(ret_t value) { return PyBool_FromLong(value != 0); }
 };
@@ -226,6 +233,8 @@ struct PyShBndInteger {
     using ret_t = T;
     static void preset(storage& s) { s = 0; }
     static int convert(PyObject* obj, void* out) { return Conv(obj, static_cast<T*>(out)); }
+    // an int or an enumeration member (an int subclass), never a bool
+    static bool refuses(PyObject* obj) { return !PyLong_Check(obj) || PyBool_Check(obj); }
     static arg_t arg(storage& s) { return s; }
     static PyObject* to_py(ret_t value) {
         if (std::is_signed<T>::value) return PyLong_FromLongLong(static_cast<long long>(value));
@@ -249,6 +258,7 @@ struct PyShBndDouble {
     static int convert(PyObject* obj, void* out) {
         return fn_conv_py_float_to_clr_double(obj, static_cast<double*>(out));
     }
+    static bool refuses(PyObject* obj) { return !PyFloat_Check(obj); }
     static arg_t arg(storage& s) { return s; }
     static PyObject* to_py(ret_t value) { return PyFloat_FromDouble(value); }
 };
@@ -307,6 +317,7 @@ struct PyShBndDateTime {
     using out_t = ClrDateTimeRecord;
     static void preset(storage& s) { s = 0; }
     static int convert(PyObject* obj, void* out) { return fn_conv_py_datetime_to_clr_datetime(obj, out); }
+    static bool refuses(PyObject* obj) { return fn_refuses_py_datetime(obj); }
     static arg_t arg(storage& s) { return s; }
     static void preset_out(out_t& r) { r = ClrDateTimeRecord{0, 0}; }
     static void release_out(out_t&) {}
@@ -321,6 +332,7 @@ struct PyShBndTimeSpan {
     using ret_t = int64_t;
     static void preset(storage& s) { s = 0; }
     static int convert(PyObject* obj, void* out) { return fn_conv_py_datetimedelta_to_clr_timespan(obj, out); }
+    static bool refuses(PyObject* obj) { return fn_refuses_py_timedelta(obj); }
     static arg_t arg(storage& s) { return s; }
     static PyObject* to_py(ret_t value) { return fn_conv_clr_timespan_to_py_datetimedelta(value); }
 };
@@ -376,6 +388,13 @@ struct PyShBndClass {
     using ret_t = ClrHandle;
     static void preset(storage& s) { s = nullptr; }
     static int convert(PyObject* obj, void* out) { return Conv(obj, out); }
+    // PyShBnd_ConvClassArg: None, an instance of the type or a subtype, or a
+    // wrapper of a reference object (which .NET then decides on)
+    static bool refuses(PyObject* obj) {
+        if (obj == Py_None || PyObject_TypeCheck(obj, Type)) return false;
+        int kind = 0;
+        return !fn_is_clr_wrapper(obj, &kind) || kind != 0;
+    }
     static arg_t arg(storage& s) { return s; }
     static PyObject* to_py(ret_t value) { return fn_conv_clr_clsobj_to_py_clsobj(value, Type); }
     static void release(ret_t value) { fn_release_clr_handle(value, false, nullptr); }
@@ -390,6 +409,11 @@ struct PyShBndClass {
 // else as the interface type.
 template <PyTypeObject* Type, PyShBndConverter Conv>
 struct PyShBndInterface : PyShBndHandleArg<Conv> {
+    // PyShBnd_ConvInterfaceArg: None, an object of exactly the type, or any
+    // wrapper (its interface set or .NET decides)
+    static bool refuses(PyObject* obj) {
+        return obj != Py_None && Py_TYPE(obj) != Type && !fn_is_clr_wrapper(obj, nullptr);
+    }
     static constexpr bool out_result = true;
     using out_t = PyObjectOutArg;
     static void preset_out(out_t& r) { r = PyObjectOutArg{nullptr, 0}; }
@@ -415,8 +439,13 @@ struct PyShBndRecordResult {
 // result of declared type _StreamWrapper: a Python stream that was handed in
 // comes back as that same object, a .NET stream as the type registered for
 // its run-time type, else as _StreamWrapper.
+// In a dispatch, the stream argument taken last is remembered (see
+// PyShBndStreamMemo), so that the later attempts that take the same object
+// do not examine it again.
 struct PyShBndStream : PyShBndHandleArg<&wrpPye_conv_py_to_clr_stream>,
-                       PyShBndRecordResult<&fn_conv_clr_absobj_to_py_absobj, &PyShStreamWrapper_Type> {};
+                       PyShBndRecordResult<&fn_conv_clr_absobj_to_py_absobj, &PyShStreamWrapper_Type> {
+    static int convert(PyObject* obj, void* out);
+};
 
 // Byte[]: a borrowed buffer of a bytes-like object, released when the
 // member returns (the builder's scope).
@@ -429,6 +458,7 @@ struct PyShBndBytes : PyShBndPyObject {
     static int convert(PyObject* obj, void* out) {
         return fn_conv_py_bytes_to_clr_bytes(obj, static_cast<PyBytesArgBuilder*>(out));
     }
+    static bool refuses(PyObject* obj) { return obj != Py_None && !PyObject_CheckBuffer(obj); }
     static arg_t arg(storage& s) { return s.get_info(); }
 };
 
@@ -795,21 +825,88 @@ void* checked_slot(void* const* slots, int index, const std::string& (*message)(
 }  // namespace pyshbnd
 
 // One overload attempt of a constructor or method: its entry's slot, its
-// format ("O&" per parameter) and keywords (null-ended), and the runner that
-// the generator picks by the attempt's value signature. An attempt that
-// another type's host serves (a base's attempt in a derived type's group, an
+// format ("O&" per parameter) and keywords (null-ended), the runner that the
+// generator picks by the attempt's value signature, and the screen of its
+// parameter kinds (&PyShBndParams<P...>::screen). An attempt that another
+// type's host serves (a base's attempt in a derived type's group, an
 // interface's method in a class's table) names that type's access object; its
 // slot is one of that host's.
 struct PyShBndAttempt;
 struct PyShBndTypeAccess;
 typedef int (*PyShBndRunner)(const PyShBndAttempt& attempt, void* slot, PyObject* self, PyObject* args,
                              PyObject* kwds, PyObject** result);
+
+// The arguments of one call as the screens read them, taken apart once per
+// dispatch: the counts and, when every key is an exact ASCII str without a
+// NUL and there are at most kMaxNamed, the named arguments.
+struct PyShBndCall {
+    static constexpr Py_ssize_t kMaxNamed = 8;
+    PyObject* args;
+    Py_ssize_t positional;
+    Py_ssize_t named;
+    bool names_read;  // false: the keywords are left to the parser
+    const char* key[kMaxNamed];
+    Py_ssize_t key_length[kMaxNamed];
+    PyObject* value[kMaxNamed];
+};
+// What the dispatcher asks of an attempt before parsing: its number of
+// parameters, and the test of the arguments against them (see
+// PyShBndParams). One per parameter signature, shared by its attempts.
+struct PyShBndScreen {
+    Py_ssize_t parameters;
+    bool (*test)(const PyShBndAttempt& attempt, const PyShBndCall& call);
+};
 struct PyShBndAttempt {
     int slot;
     const char* format;
     const char* const* keywords;
     PyShBndRunner run;
+    const PyShBndScreen* screen;
     const PyShBndTypeAccess* host = nullptr;  // null: the member's own type
+};
+
+namespace pyshbnd {
+
+using Refuses = bool (*)(PyObject*);
+
+// A kind's cheap type test, or none (never refused) for a kind without one.
+template <class P, class = void>
+struct refusal {
+    static bool test(PyObject*) { return false; }
+};
+template <class P>
+struct refusal<P, std::void_t<decltype(P::refuses(std::declval<PyObject*>()))>> {
+    static bool test(PyObject* obj) { return P::refuses(obj); }
+};
+
+// See PyShBndParams; `refuses` holds the tests of the n parameters.
+bool screen(const PyShBndCall& call, const char* const* keywords, const Refuses* refuses, Py_ssize_t n);
+
+}  // namespace pyshbnd
+
+// The screen of parameter kinds P...: the arguments may bind such an attempt
+// unless the argument parser would certainly refuse them: another number of
+// arguments than parameters (every parameter is required; the dispatcher
+// compares the counts), a keyword that is not one of the attempt's remaining
+// parameters, or an argument that its parameter's kind refuses
+// (Kind::refuses). The test raises nothing and runs no Python code; what it
+// cannot decide it leaves to the parser.
+template <class... P>
+struct PyShBndParams {
+    static constexpr Py_ssize_t n = static_cast<Py_ssize_t>(sizeof...(P));
+    static bool test(const PyShBndAttempt& attempt, const PyShBndCall& call) {
+        static constexpr pyshbnd::Refuses refuses[n + 1] = {&pyshbnd::refusal<P>::test..., nullptr};
+        return pyshbnd::screen(call, attempt.keywords, refuses, n);
+    }
+    static constexpr PyShBndScreen screen = {n, &test};
+};
+
+// The stream argument that a dispatch took last (its object and what it
+// became); each dispatch on a thread has its own, which PyShBndStream's
+// converter consults while it runs (a nested dispatch has its own).
+struct PyShBndStreamMemo {
+    PyObject* obj = nullptr;
+    VariantArg arg = {kHandleRefObject, nullptr};
 };
 
 // The runner of one value signature. Presets the outputs, parses; 0 when the
@@ -1093,6 +1190,8 @@ struct PyShBndType {
                 const Host* h = host();
                 if (h->is_not_valid()) message = h->error_msg();
                 return h->is_not_valid();
+            } catch (abi::__forced_unwind&) {
+                throw;
             } catch (...) {
                 message = "out of memory while making a host";
                 return true;

@@ -49,10 +49,7 @@ bool position_as_int32(Py_ssize_t position, int32_t* out) {
 int32_t access_failure() { return PyErr_ExceptionMatches(PyExc_IndexError) ? -2 : -1; }
 
 // enum.Flag, for the refusal of flag members as enumerables.
-int is_flag_member(PyObject* obj) {
-    static PyObject* name = nullptr;
-    return PyShEnum_IsFlagMember(obj, name);
-}
+int is_flag_member(PyObject* obj) { return PyShEnum_IsFlagMember(obj); }
 
 // list.index(obj) for contains and index_of: the result (new reference), or
 // null with the error; `absent` tells a ValueError, which is cleared.

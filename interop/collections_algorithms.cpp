@@ -289,8 +289,7 @@ bool PyShList_IsSizedSequence(PyObject* obj) {
 
 int PyShList_IsNoCollection(PyObject* obj) {
     if (PyUnicode_Check(obj)) return 1;
-    static PyObject* flag_name = nullptr;
-    return PyShEnum_IsFlagMember(obj, flag_name);
+    return PyShEnum_IsFlagMember(obj);
 }
 
 void PyShList_SetUnexplainedFailure() {

@@ -25,15 +25,12 @@ const char kDateTimeOverflow[] = "value too large or too small for .Net DateTime
 const char kDateTimeOffsetOverflow[] = "value too large or too small for .Net DateTimeOffSet";
 const char kTimeSpanOverflow[] = "value too large or too small for .Net TimeSpan";
 
-// The datetime C interface, for every conversion. The table lives in the
-// datetime extension, which is never unloaded, so once imported it is reused
-// while the datetime module is loaded; when the module is not (or is blocked
-// in sys.modules) the capsule is imported again, which raises its ImportError.
+// The datetime C interface, for every conversion: imported on first use and
+// kept (the table lives in the datetime extension, which is never unloaded).
+// Until an import succeeds each conversion tries it again and fails with its
+// ImportError.
 bool import_datetime_api() {
-    if (PyDateTimeAPI) {
-        PyObject* loaded = PyDict_GetItemString(PyImport_GetModuleDict(), "datetime");  // borrowed
-        if (loaded && loaded != Py_None) return true;
-    }
+    if (PyDateTimeAPI) return true;
     PyDateTimeAPI = static_cast<PyDateTime_CAPI*>(PyCapsule_Import(PyDateTime_CAPSULE_NAME, 0));
     return PyDateTimeAPI != nullptr;
 }
@@ -337,18 +334,24 @@ void copy_py_datetimedelta(PyObject* delta, TimeSpanArgBuilder* b) {
 }
 
 int get_utc_offset(PyObject* obj, int64_t* offset) {
-    PyObject* tzinfo = get_attr(obj, PyWrpIdDateTime_Tzinfo, "tzinfo");
-    if (!tzinfo) return -1;
-    if (tzinfo == Py_None) {
-        Py_DECREF(tzinfo);
-        return 0;
+    // The tzinfo field of the object (a datetime or a time, both with the
+    // same header); None without one.
+    if (!reinterpret_cast<_PyDateTime_BaseTZInfo*>(obj)->hastzinfo) return 0;
+    const bool is_datetime = PyDateTime_Check(obj);
+    PyObject* tzinfo = is_datetime ? reinterpret_cast<PyDateTime_DateTime*>(obj)->tzinfo
+                                   : reinterpret_cast<PyDateTime_Time*>(obj)->tzinfo;
+    if (tzinfo == Py_None) return 0;
+#if PY_VERSION_HEX >= 0x03070000
+    // timezone.utc (its type is final and written in C) has offset zero.
+    if (tzinfo == PyDateTime_TimeZone_UTC) {
+        *offset = 0;
+        return 1;
     }
+#endif
     // As Python itself asks: a datetime passes itself, a time passes None.
-    PyObject* arg = PyDateTime_Check(obj) ? obj : Py_None;
     PyObject* method = get_attr(tzinfo, PyWrpIdDateTime_UtcOffset, "utcoffset");
-    Py_DECREF(tzinfo);
     if (!method) return -1;
-    PyObject* result = PyObject_CallFunctionObjArgs(method, arg, nullptr);
+    PyObject* result = PyObject_CallFunctionObjArgs(method, is_datetime ? obj : Py_None, nullptr);
     Py_DECREF(method);
     if (!result) return -1;
     int status;
@@ -370,6 +373,10 @@ int get_utc_offset(PyObject* obj, int64_t* offset) {
     Py_DECREF(result);
     return status;
 }
+
+bool fn_refuses_py_datetime(PyObject* obj) { return PyDateTimeAPI && !PyDate_Check(obj) && !PyTime_Check(obj); }
+
+bool fn_refuses_py_timedelta(PyObject* obj) { return PyDateTimeAPI && !PyDelta_Check(obj); }
 
 // ---- argument converters ---------------------------------------------------------
 

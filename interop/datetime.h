@@ -13,10 +13,10 @@
 //                    the offset in ticks.
 //   TimeSpan         int64 signed ticks.
 //
-// Every function that touches a datetime-module type imports the module's C
-// interface capsule first (on each call); a failed import fails the call with
-// the import error. Everything runs with the interpreter lock held, and
-// nothing here throws a C++ exception.
+// Every function that touches a datetime-module type needs the module's C
+// interface capsule: imported on first use and kept; until it is imported, a
+// failed import fails the call with the import error. Everything runs with
+// the interpreter lock held, and nothing here throws a C++ exception.
 #pragma once
 
 #include <Python.h>
@@ -119,6 +119,12 @@ void copy_py_datetimedelta(PyObject* delta, TimeSpanArgBuilder* builder);
 // The UTC offset of a datetime or time, through its tzinfo's utcoffset:
 // 1 with *offset set, 0 when it has none, -1 with an error set.
 int get_utc_offset(PyObject* obj, int64_t* offset);
+
+// The cheap type tests of the overload dispatch: true only when the DateTime
+// (a datetime, date or time) or the TimeSpan converter (a timedelta) would
+// refuse the object; false while the C interface is not imported yet.
+bool fn_refuses_py_datetime(PyObject* obj);
+bool fn_refuses_py_timedelta(PyObject* obj);
 
 // ---- argument converters ("O&": 1 success, 0 failure with an error) ----------
 // DateTime value (int64*) from a datetime, date or time.

@@ -418,12 +418,18 @@ int fn_conv_py_uuid_to_clr_guid_value(PyObject* uuid, uint8_t* guid)
 
 void fn_read_py_guid(PyObject* uuid, uint8_t* guid) { fn_conv_py_uuid_to_clr_guid_value(uuid, guid); }
 
+namespace {
+
+// uuid.UUID, kept while uuid is loaded.
+PyShKeptType g_uuid_type{"uuid", &PyWrpIdModule_Uuid, &PyWrpIdTypeName_Uuid};
+
+}  // namespace
+
 int fn_conv_py_uuid_to_clr_guid(PyObject* obj, uint8_t* guid)
 {
-    PyObject* type = PyShImport_ImportType("uuid", PyWrpIdTypeName_Uuid);
+    PyObject* type = PyShKeptType_Get(g_uuid_type);
     if (!type) return 0;
     const int is = PyObject_IsInstance(obj, type);
-    Py_DECREF(type);
     if (is < 0) return 0;
     if (!is) {
         PyErr_Format(PyExc_TypeError, "can't build Guid from '%s'", Py_TYPE(obj)->tp_name);
@@ -434,7 +440,7 @@ int fn_conv_py_uuid_to_clr_guid(PyObject* obj, uint8_t* guid)
 
 PyObject* fn_conv_clr_guid_to_py_uuid(const uint8_t* guid)
 {
-    PyObject* type = PyShImport_ImportType("uuid", PyWrpIdTypeName_Uuid);
+    PyObject* type = PyShKeptType_Get(g_uuid_type);
     if (!type) return nullptr;
     PyObject* result = nullptr;
     PyObject* args = PyTuple_New(0);
@@ -447,7 +453,6 @@ PyObject* fn_conv_clr_guid_to_py_uuid(const uint8_t* guid)
     Py_XDECREF(bytes);
     Py_XDECREF(kwargs);
     Py_XDECREF(args);
-    Py_DECREF(type);
     return result;
 }
 

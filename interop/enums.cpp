@@ -1,6 +1,8 @@
 #include "interop/enums.h"
 
+#include <cctype>
 #include <climits>
+#include <cstring>
 
 #include "interop/casts.h"
 #include "interop/clr_object.h"
@@ -93,7 +95,9 @@ PyObject* finish_cast(const PyShEnumTarget& t, int32_t status, int64_t value) {
 // Python 3.11's IntFlag makes every negative value positive (it adds the
 // class's bit mask plus one), so a .NET value with its top bit set would not
 // come back as itself. The classes of flag enumerations get this _missing_,
-// which keeps a negative value as it is and leaves all others to IntFlag.
+// which keeps a negative value as it is and leaves all others to IntFlag
+// (keep_negative makes it; the class's setattr would do nothing more than
+// type's for this name, so it is stored through type's).
 const char kKeepNegativeSource[] =
     "def keep_negative(cls):\n"
     "    stock = cls._missing_\n"
@@ -106,7 +110,7 @@ const char kKeepNegativeSource[] =
     "            pseudo._name_ = '|'.join(names) or None\n"
     "            return cls._value2member_map_.setdefault(value, pseudo)\n"
     "        return stock(value)\n"
-    "    cls._missing_ = classmethod(_missing_)\n";
+    "    return classmethod(_missing_)\n";
 
 int keep_negative_flags(PyObject* cls) {
     if (PY_VERSION_HEX < 0x030B0000) return 0;
@@ -132,13 +136,17 @@ int keep_negative_flags(PyObject* cls) {
             return -1;
         }
     }
-    PyObject* r = PyObject_CallFunctionObjArgs(fn, cls, nullptr);
-    if (!r) return -1;
-    Py_DECREF(r);
-    return 0;
+    PyObject* missing = PyObject_CallFunctionObjArgs(fn, cls, nullptr);
+    if (!missing) return -1;
+    static PyObject* name = PyUnicode_InternFromString("_missing_");
+    const int rc = name ? PyType_Type.tp_setattro(cls, name, missing) : -1;
+    Py_DECREF(missing);
+    return rc;
 }
 
-PyObject* build(const PyShEnumDesc& d) {
+// The class through the functional form of the enum module, told the module
+// that will hold it (so that repr, pickle and help find it).
+PyObject* make_class_by_api(const PyShEnumClassDesc& d) {
     PyObject* base = PyShImport_ImportType("enum", d.flag ? PyWrpIdTypeName_IntFlag : PyWrpIdTypeName_IntEnum);
     if (!base) return nullptr;
     PyObject* pairs = PyTuple_New(static_cast<Py_ssize_t>(d.member_count));
@@ -156,14 +164,295 @@ PyObject* build(const PyShEnumDesc& d) {
         }
         PyTuple_SET_ITEM(pairs, static_cast<Py_ssize_t>(i), pair);
     }
-    // The functional form of the enum module, told the module that will hold
-    // the class (so that repr, pickle and help find it).
     PyObject* args = Py_BuildValue("(sN)", d.name, pairs);
     PyObject* kwargs = args ? Py_BuildValue("{ss}", "module", d.module) : nullptr;
     PyObject* cls = kwargs ? PyObject_Call(base, args, kwargs) : nullptr;
     Py_XDECREF(kwargs);
     Py_XDECREF(args);
     Py_DECREF(base);
+    return cls;
+}
+
+// ---- the same class without the enum module's per-member work ----------------------
+//
+// The enum module builds a class in Python code, tens of microseconds per
+// member. What it leaves in a class of IntEnum or IntFlag is, apart from the
+// members, the same for every class of that base: so a class without
+// members is made through the enum module once per base (the template), and
+// each enumeration is a new class of the template's metaclass over a copy of
+// the template's namespace, whose members are then made and recorded as the
+// enum module of this Python version records them: each member an instance
+// of the class made by int.__new__ with _value_, _name_ and __objclass__ (and
+// _sort_order_ on 3.11) set, an alias the earlier member of its value, the
+// class attribute, _member_map_, _member_names_ and _value2member_map_ (and
+// on 3.11 the flag masks and the iteration order of flag classes). Names
+// that the enum module treats apart (private, sunder, dunder, "mro", a name
+// a base defines, a repeated name) leave the class to the enum module.
+
+// Interned names, made once (null: not made; the caller then uses the enum module).
+struct EnumNames {
+    PyObject* value = nullptr;         // "_value_"
+    PyObject* name = nullptr;          // "_name_"
+    PyObject* objclass = nullptr;      // "__objclass__"
+    PyObject* sort_order = nullptr;    // "_sort_order_"
+    PyObject* member_map = nullptr;    // "_member_map_"
+    PyObject* member_names = nullptr;  // "_member_names_"
+    PyObject* value_map = nullptr;     // "_value2member_map_"
+    PyObject* unhashable = nullptr;    // "_unhashable_values_"
+    PyObject* flag_mask = nullptr;     // "_flag_mask_"
+    PyObject* singles_mask = nullptr;  // "_singles_mask_"
+    PyObject* all_bits = nullptr;      // "_all_bits_"
+    PyObject* iter_member = nullptr;   // "_iter_member_"
+    PyObject* iter_by_def = nullptr;   // "_iter_member_by_def_"
+    PyObject* module = nullptr;        // "__module__"
+    PyObject* qualname = nullptr;      // "__qualname__"
+    PyObject* member_type = nullptr;   // "_member_type_"
+    bool made = false;
+};
+
+const EnumNames* enum_names() {
+    static EnumNames n;
+    if (n.made) return &n;
+    struct {
+        PyObject** slot;
+        const char* text;
+    } const all[] = {
+        {&n.value, "_value_"}, {&n.name, "_name_"}, {&n.objclass, "__objclass__"}, {&n.sort_order, "_sort_order_"},
+        {&n.member_map, "_member_map_"}, {&n.member_names, "_member_names_"},
+        {&n.value_map, "_value2member_map_"}, {&n.unhashable, "_unhashable_values_"},
+        {&n.flag_mask, "_flag_mask_"}, {&n.singles_mask, "_singles_mask_"}, {&n.all_bits, "_all_bits_"},
+        {&n.iter_member, "_iter_member_"}, {&n.iter_by_def, "_iter_member_by_def_"}, {&n.module, "__module__"},
+        {&n.qualname, "__qualname__"}, {&n.member_type, "_member_type_"},
+    };
+    for (const auto& entry : all) {
+        if (!*entry.slot) *entry.slot = PyUnicode_InternFromString(entry.text);
+        if (!*entry.slot) return nullptr;
+    }
+    n.made = true;
+    return &n;
+}
+
+// The template of a base (borrowed; kept for the process), or null with an error.
+PyObject* template_class(bool flag) {
+    static PyObject* templates[2] = {nullptr, nullptr};
+    PyObject*& t = templates[flag ? 1 : 0];
+    if (!t) {
+        const PyShEnumClassDesc empty = {"_KavrinEnumTemplate", "enum", flag, PyShEnumWidth::Int32, nullptr, 0};
+        t = make_class_by_api(empty);
+    }
+    return t;
+}
+
+// Keys of the template's namespace not copied as they are: the name-giving
+// ones, the per-class containers (made anew), and those that type() would
+// wrap when given in a namespace (set on the class afterwards).
+bool is_wrapped_by_type(PyObject* key) {
+    return PyUnicode_CompareWithASCIIString(key, "__new__") == 0 ||
+           PyUnicode_CompareWithASCIIString(key, "__init_subclass__") == 0 ||
+           PyUnicode_CompareWithASCIIString(key, "__class_getitem__") == 0;
+}
+
+bool is_own_attribute(PyObject* key) {
+    return PyUnicode_CompareWithASCIIString(key, "__dict__") == 0 ||
+           PyUnicode_CompareWithASCIIString(key, "__weakref__") == 0;
+}
+
+// A member name the enum module takes without special treatment: a letter
+// first, letters, digits and underscores, no underscore last, not "mro".
+bool plain_member_name(const char* name) {
+    const size_t n = std::strlen(name);
+    if (n == 0 || !std::isalpha(static_cast<unsigned char>(name[0])) || name[n - 1] == '_') return false;
+    for (size_t i = 1; i < n; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])) && name[i] != '_') return false;
+    return std::strcmp(name, "mro") != 0;
+}
+
+bool single_bit(int64_t v) { return v > 0 && (v & (v - 1)) == 0; }
+
+// 2 ** bit_length(mask) - 1, as Python computes it for any int.
+PyObject* all_bits_of(int64_t mask) {
+    const uint64_t magnitude = mask < 0 ? uint64_t{0} - static_cast<uint64_t>(mask) : static_cast<uint64_t>(mask);
+    const int bits = magnitude ? 64 - __builtin_clzll(magnitude) : 0;
+    return PyLong_FromUnsignedLongLong(bits == 64 ? UINT64_MAX : (uint64_t{1} << bits) - 1);
+}
+
+int set_int_attr(PyObject* dict, PyObject* name, PyObject* value) {
+    if (!value) return -1;
+    const int rc = PyDict_SetItem(dict, name, value);
+    Py_DECREF(value);
+    return rc;
+}
+
+// The class without members over the template's namespace, or null (an
+// error set).
+PyObject* new_class_from_template(PyObject* tmpl, const EnumNames& n, PyObject* name, PyObject* module,
+                                  PyObject** wrapped) {
+    PyTypeObject* t = reinterpret_cast<PyTypeObject*>(tmpl);
+    PyObject* ns = PyDict_New();
+    if (!ns) return nullptr;
+    *wrapped = PyDict_New();
+    bool ok = *wrapped != nullptr;
+    Py_ssize_t pos = 0;
+    PyObject *key, *value;
+    while (ok && PyDict_Next(t->tp_dict, &pos, &key, &value)) {
+        if (!PyUnicode_Check(key) || is_own_attribute(key)) continue;
+        if (is_wrapped_by_type(key)) {
+            ok = PyDict_SetItem(*wrapped, key, value) == 0;
+        } else if (key == n.member_map || key == n.member_names || key == n.value_map || key == n.unhashable) {
+            PyObject* fresh = PyObject_CallObject(reinterpret_cast<PyObject*>(Py_TYPE(value)), nullptr);
+            ok = fresh && PyDict_SetItem(ns, key, fresh) == 0;
+            Py_XDECREF(fresh);
+        } else {
+            ok = PyDict_SetItem(ns, key, value) == 0;
+        }
+    }
+    ok = ok && PyDict_SetItem(ns, n.module, module) == 0 && PyDict_SetItem(ns, n.qualname, name) == 0;
+    PyObject* args = ok ? Py_BuildValue("(O(O)O)", name, PyTuple_GET_ITEM(t->tp_bases, 0), ns) : nullptr;
+    Py_DECREF(ns);
+    if (!args) return nullptr;
+    PyObject* cls = PyType_Type.tp_new(Py_TYPE(tmpl), args, nullptr);
+    Py_DECREF(args);
+    if (!cls) return nullptr;
+    pos = 0;
+    while (PyDict_Next(*wrapped, &pos, &key, &value)) {
+        if (PyType_Type.tp_setattro(cls, key, value) < 0) {
+            Py_DECREF(cls);
+            return nullptr;
+        }
+    }
+    return cls;
+}
+
+// Makes and records the members. 1 done, 0 a name the enum module must
+// judge (nothing raised), -1 error.
+int add_members(PyObject* cls, const EnumNames& n, const PyShEnumClassDesc& d) {
+    PyObject* dict = reinterpret_cast<PyTypeObject*>(cls)->tp_dict;
+    PyObject* member_map = PyDict_GetItem(dict, n.member_map);
+    PyObject* member_names = PyDict_GetItem(dict, n.member_names);
+    PyObject* value_map = PyDict_GetItem(dict, n.value_map);
+    if (!member_map || !member_names || !PyList_Check(member_names) || !value_map || !PyDict_Check(value_map)) {
+        PyErr_SetString(PyExc_SystemError, "the enumeration template lacks its member tables");
+        return -1;
+    }
+    int64_t flag_mask = 0, singles_mask = 0, last = INT64_MIN;
+    bool sorted = true;
+    for (size_t i = 0; i < d.member_count; ++i) {
+        const PyShEnumMember& m = d.members[i];
+        PyObject* name = PyUnicode_InternFromString(m.name);
+        if (!name) return -1;
+        const int known = PyDict_Contains(member_map, name);
+        if (known != 0) {  // a repeated name: the enum module's error
+            Py_DECREF(name);
+            return known < 0 ? -1 : 0;
+        }
+        PyObject* value = value_to_int(d.width, m.value);
+        PyObject* args = value ? PyTuple_Pack(1, value) : nullptr;
+        PyObject* member = args ? PyLong_Type.tp_new(reinterpret_cast<PyTypeObject*>(cls), args, nullptr) : nullptr;
+        Py_XDECREF(args);
+        bool ok = member && PyObject_SetAttr(member, n.value, value) == 0 && PyObject_SetAttr(member, n.name, name) == 0 &&
+                  PyObject_SetAttr(member, n.objclass, cls) == 0;
+#if PY_VERSION_HEX >= 0x030B0000
+        if (ok) {
+            PyObject* order = PyLong_FromSsize_t(PyList_GET_SIZE(member_names));
+            ok = order && PyObject_SetAttr(member, n.sort_order, order) == 0;
+            Py_XDECREF(order);
+        }
+        if (d.flag) {
+            flag_mask |= m.value;
+            if (single_bit(m.value)) singles_mask |= m.value;
+        }
+#endif
+        if (ok) {
+            PyObject* canonical = PyDict_GetItem(value_map, value);  // borrowed
+            if (canonical) {
+                Py_INCREF(canonical);
+                Py_SETREF(member, canonical);
+            } else {
+#if PY_VERSION_HEX >= 0x030B0000
+                // 3.11 lists a flag class's multi-bit values and zero as aliases
+                const bool listed = !d.flag || single_bit(m.value);
+#else
+                const bool listed = true;
+#endif
+                ok = !listed || PyList_Append(member_names, name) == 0;
+                if (listed) {
+                    if (m.value < last) sorted = false;
+                    last = m.value;
+                }
+            }
+        }
+        ok = ok && PyDict_SetItem(dict, name, member) == 0 && PyObject_SetItem(member_map, name, member) == 0 &&
+             (PyDict_GetItem(value_map, value) || PyDict_SetItem(value_map, value, member) == 0);
+        Py_XDECREF(member);
+        Py_XDECREF(value);
+        Py_DECREF(name);
+        if (!ok) return -1;
+    }
+#if PY_VERSION_HEX >= 0x030B0000
+    if (d.flag) {
+        if (set_int_attr(dict, n.flag_mask, PyLong_FromLongLong(flag_mask)) < 0 ||
+            set_int_attr(dict, n.singles_mask, PyLong_FromLongLong(singles_mask)) < 0 ||
+            set_int_attr(dict, n.all_bits, all_bits_of(flag_mask)) < 0)
+            return -1;
+        if (!sorted) {
+            PyObject* by_definition = PyObject_GetAttr(cls, n.iter_by_def);
+            if (!by_definition) return -1;
+            const int rc = PyDict_SetItem(dict, n.iter_member, by_definition);
+            Py_DECREF(by_definition);
+            if (rc < 0) return -1;
+        }
+    }
+#else
+    (void)flag_mask;
+    (void)singles_mask;
+    (void)sorted;
+#endif
+    PyType_Modified(reinterpret_cast<PyTypeObject*>(cls));
+    return 1;
+}
+
+// The class made from the template; null with an error, or null without
+// one when the enum module must make it.
+PyObject* make_class_from_template(const PyShEnumClassDesc& d) {
+    const EnumNames* n = enum_names();
+    if (!n) return nullptr;
+    PyObject* tmpl = template_class(d.flag);
+    if (!tmpl) return nullptr;
+    PyTypeObject* t = reinterpret_cast<PyTypeObject*>(tmpl);
+    if (!PyTuple_Check(t->tp_bases) || PyTuple_GET_SIZE(t->tp_bases) != 1 ||
+        PyDict_GetItem(t->tp_dict, n->member_type) != reinterpret_cast<PyObject*>(&PyLong_Type))
+        return nullptr;
+    PyTypeObject* base = reinterpret_cast<PyTypeObject*>(PyTuple_GET_ITEM(t->tp_bases, 0));
+    for (size_t i = 0; i < d.member_count; ++i) {
+        if (!plain_member_name(d.members[i].name)) return nullptr;
+        PyObject* name = PyUnicode_InternFromString(d.members[i].name);
+        if (!name) return nullptr;
+        const bool defined = _PyType_Lookup(base, name) != nullptr;  // a name the bases define
+        Py_DECREF(name);
+        if (defined) return nullptr;
+    }
+    PyObject* name = PyUnicode_FromString(d.name);
+    PyObject* module = name ? PyUnicode_FromString(d.module) : nullptr;
+    PyObject* wrapped = nullptr;
+    PyObject* cls = module ? new_class_from_template(tmpl, *n, name, module, &wrapped) : nullptr;
+    Py_XDECREF(wrapped);
+    Py_XDECREF(module);
+    Py_XDECREF(name);
+    if (!cls) return nullptr;
+    const int added = add_members(cls, *n, d);
+    if (added <= 0) Py_CLEAR(cls);
+    return cls;
+}
+
+PyObject* make_class(const PyShEnumClassDesc& d) {
+    PyObject* cls = make_class_from_template(d);
+    if (cls || PyErr_Occurred()) return cls;
+    return make_class_by_api(d);
+}
+
+PyObject* build(const PyShEnumDesc& d, bool through_enum_module) {
+    const PyShEnumClassDesc c = {d.name, d.module, d.flag, d.width, d.members, d.member_count};
+    PyObject* cls = through_enum_module ? make_class_by_api(c) : make_class(c);
     if (!cls) return nullptr;
     if (!PyType_Check(cls)) {
         Py_DECREF(cls);
@@ -200,9 +489,20 @@ PyHostState PyShEnum_ComputeState(bool host_not_valid, const std::string& messag
     return state;
 }
 
-PyObject* PyShEnum_Build(const PyShEnumDesc& desc) {
+PyObject* PyShEnum_MakeClass(const PyShEnumClassDesc& desc) {
     try {
-        return build(desc);
+        return make_class(desc);
+    } catch (abi::__forced_unwind&) {
+        throw;
+    } catch (...) {
+        fn_set_py_error_from_cpp_exception();
+        return nullptr;
+    }
+}
+
+PyObject* PyShEnum_Build(const PyShEnumDesc& desc, bool through_enum_module) {
+    try {
+        return build(desc, through_enum_module);
     } catch (abi::__forced_unwind&) {
         throw;
     } catch (...) {

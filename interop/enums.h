@@ -1,6 +1,8 @@
 // The enumeration bindings: every .NET enumeration becomes an IntEnum or
 // IntFlag class of Python's enum module, built once by its module's
-// initialisation from an ordered table of (NAME, value) pairs.
+// initialisation from an ordered table of (NAME, value) pairs: the class the
+// enum module's functional form makes of them, made without its per-member
+// Python code (PyShEnum_MakeClass).
 //
 // Unlike the class types, an enumeration has no static type object: its
 // class is made at run time and kept in a process-wide class slot, through
@@ -123,10 +125,28 @@ struct PyShEnumDesc {
     PyMethodDef* builtins; // the eight built-ins, in their fixed order, null-ended
 };
 
+// What makes an enumeration class: its name, the module that holds it, the
+// base (IntFlag or IntEnum), the width of its values and its members.
+struct PyShEnumClassDesc {
+    const char* name;
+    const char* module;
+    bool flag;
+    PyShEnumWidth width;
+    const PyShEnumMember* members;
+    size_t member_count;
+};
+
+// The class alone (new reference, or NULL with an error): what the enum
+// module's functional form makes of the pairs, made without its per-member
+// work where the names allow (enums.cpp says how).
+PyObject* PyShEnum_MakeClass(const PyShEnumClassDesc& desc);
+
 // Builds the class from the pairs, stores it in the slot, sets the castable
 // marker to Ellipsis and installs the built-ins. A new reference, or NULL
 // with an error set (ImportError -1021 / -1020 for the marker / a built-in).
-PyObject* PyShEnum_Build(const PyShEnumDesc& desc);
+// `through_enum_module`: the class made by the enum module's functional form
+// alone, as a measure of what PyShEnum_MakeClass saves.
+PyObject* PyShEnum_Build(const PyShEnumDesc& desc, bool through_enum_module = false);
 
 // The argument converter: only the class in the slot or its subclasses (the
 // members and, for a flag enumeration, their combinations) pass; TypeError
@@ -256,6 +276,9 @@ struct PyShBndEnum {
     using ret_t = V;
     static void preset(storage& s) { s = 0; }
     static int convert(PyObject* obj, void* out) { return Conv(obj, out); }
+    // Members are instances of the enumeration's class, an int subclass:
+    // anything else, a plain int or a bool is refused.
+    static bool refuses(PyObject* obj) { return !PyLong_Check(obj) || PyLong_CheckExact(obj) || PyBool_Check(obj); }
     static arg_t arg(storage& s) { return s; }
     static PyObject* to_py(ret_t value) { return ToPy(value); }
 };

@@ -31,6 +31,11 @@ PyObject* PyWrpIdDecimal_AsTuple = nullptr;
 PyObject* PyWrpIdTypeName_RawIOBase = nullptr;
 PyObject* PyWrpIdTypeName_BufferedIOBase = nullptr;
 PyObject* PyWrpIdTypeName_BytesAsStream = nullptr;
+PyObject* PyWrpIdModule_Io = nullptr;
+PyObject* PyWrpIdModule_Quillon = nullptr;
+PyObject* PyWrpIdModule_Uuid = nullptr;
+PyObject* PyWrpIdModule_Enum = nullptr;
+PyObject* PyWrpIdTypeName_Flag = nullptr;
 PyObject* PyWrpIdTypeName_DateTime = nullptr;
 PyObject* PyWrpIdTypeName_TimeZone = nullptr;
 PyObject* PyWrpIdDateTime_Tzinfo = nullptr;
@@ -89,6 +94,11 @@ const IdentifierEntry kIdentifiers[] = {
     {&PyWrpIdTypeName_RawIOBase, "RawIOBase"},
     {&PyWrpIdTypeName_BufferedIOBase, "BufferedIOBase"},
     {&PyWrpIdTypeName_BytesAsStream, "BytesAsStream"},
+    {&PyWrpIdModule_Io, "io"},
+    {&PyWrpIdModule_Quillon, "kavrin.quillon"},
+    {&PyWrpIdModule_Uuid, "uuid"},
+    {&PyWrpIdModule_Enum, "enum"},
+    {&PyWrpIdTypeName_Flag, "Flag"},
     {&PyWrpIdTypeName_DateTime, "datetime"},
     {&PyWrpIdTypeName_TimeZone, "timezone"},
     {&PyWrpIdDateTime_Tzinfo, "tzinfo"},

@@ -40,6 +40,11 @@ extern PyObject* PyWrpIdDecimal_AsTuple;
 extern PyObject* PyWrpIdTypeName_RawIOBase;
 extern PyObject* PyWrpIdTypeName_BufferedIOBase;
 extern PyObject* PyWrpIdTypeName_BytesAsStream;
+extern PyObject* PyWrpIdModule_Io;       // "io"
+extern PyObject* PyWrpIdModule_Quillon;  // "kavrin.quillon"
+extern PyObject* PyWrpIdModule_Uuid;     // "uuid"
+extern PyObject* PyWrpIdModule_Enum;     // "enum"
+extern PyObject* PyWrpIdTypeName_Flag;   // "Flag"
 
 extern PyObject* PyWrpIdTypeName_DateTime;
 extern PyObject* PyWrpIdTypeName_TimeZone;

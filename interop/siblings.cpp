@@ -212,6 +212,30 @@ PyObject* PyShImport_ImportType(const char* module_name, PyObject* attr)
     return result;
 }
 
+namespace {
+
+// sys.modules[name] (borrowed), or null.
+PyObject* loaded_module(PyObject* name) { return name ? PyDict_GetItem(PyImport_GetModuleDict(), name) : nullptr; }
+
+}  // namespace
+
+bool PyShKeptType_IsCurrent(const PyShKeptType& kept)
+{
+    return kept.type && loaded_module(*kept.key) == kept.loaded;
+}
+
+PyObject* PyShKeptType_Get(PyShKeptType& kept)
+{
+    if (PyShKeptType_IsCurrent(kept)) return kept.type;
+    PyObject* type = PyShImport_ImportType(kept.module, *kept.attribute);
+    if (!type) return nullptr;
+    Py_XSETREF(kept.type, type);
+    PyObject* loaded = loaded_module(*kept.key);
+    Py_XINCREF(loaded);
+    Py_XSETREF(kept.loaded, loaded);
+    return type;
+}
+
 int PyShModule_AddType(PyObject* module, PyTypeObject* type, const char* name)
 {
     if (PyType_Ready(type) < 0) {
@@ -229,14 +253,13 @@ int PyShModule_AddType(PyObject* module, PyTypeObject* type, const char* name)
     return 0;
 }
 
-int PyShEnum_IsFlagMember(PyObject* obj, PyObject*& name) {
-    if (!name) {
-        name = PyUnicode_InternFromString("Flag");
-        if (!name) return -1;
-    }
-    PyObject* flag = PyShImport_ImportType("enum", name);
-    if (!flag) return -1;
-    const int result = PyObject_IsInstance(obj, flag);
-    Py_DECREF(flag);
-    return result;
+int PyShEnum_IsFlagMember(PyObject* obj) {
+    // the built-in collections are never flags (nor can they claim another class)
+    if (PyList_CheckExact(obj) || PyTuple_CheckExact(obj) || PyDict_CheckExact(obj) || Py_TYPE(obj) == &PySet_Type ||
+        PyFrozenSet_CheckExact(obj))
+        return 0;
+    static PyShKeptType flag{"enum", &PyWrpIdModule_Enum, &PyWrpIdTypeName_Flag};
+    PyObject* type = PyShKeptType_Get(flag);
+    if (!type) return -1;
+    return PyObject_IsInstance(obj, type);
 }

@@ -45,10 +45,26 @@ int fn_import_tessel_capsule();
 // with ImportError set.
 PyObject* PyShImport_ImportType(const char* module, PyObject* attr);
 
+// A type of a Python module, fetched on first use and kept while that
+// module is the one in sys.modules (fetched again otherwise, through
+// PyShImport_ImportType). The names are interned identifiers (their
+// addresses: they are made at start-up).
+struct PyShKeptType {
+    const char* module;          // "uuid"
+    PyObject* const* key;        // the module's name as a str
+    PyObject* const* attribute;  // the type's name
+    PyObject* type = nullptr;
+    PyObject* loaded = nullptr;  // the module it came from (held only to be compared)
+};
+// The type (borrowed), or NULL with ImportError.
+PyObject* PyShKeptType_Get(PyShKeptType& kept);
+// Whether the type was fetched and its module is still the one loaded.
+bool PyShKeptType_IsCurrent(const PyShKeptType& kept);
+
 // Whether `obj` is an enum.Flag member (on 3.11 those are iterable, yet no
-// enumerables): 1, 0, or -1 with an error. `name` is the caller's cache of
-// the interned attribute name "Flag" (made on first use).
-int PyShEnum_IsFlagMember(PyObject* obj, PyObject*& name);
+// enumerables): 1, 0, or -1 with an error (enum.Flag kept while enum is
+// loaded).
+int PyShEnum_IsFlagMember(PyObject* obj);
 
 // Readies `type` and adds it to `module` as `name`. 0, or -1 with ImportError
 // set (-1015 not ready, -1014 not added).

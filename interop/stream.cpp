@@ -637,6 +637,61 @@ PyTypeObject PyShStreamWrapper_Type = [] {
 
 // ---- the Stream argument -------------------------------------------------------------------------
 
+namespace {
+
+// The Python stream types a Stream argument may be an instance of:
+// io.RawIOBase and io.BufferedIOBase, then kavrin.quillon.BytesAsStream
+// (fetched only when an object is of neither io type, so that a failing
+// sibling does not refuse io streams); each kept while its module is
+// loaded, and the tuples of them that decide with one instance test.
+struct StreamTypes {
+    PyShKeptType raw{"io", &PyWrpIdModule_Io, &PyWrpIdTypeName_RawIOBase};
+    PyShKeptType buffered{"io", &PyWrpIdModule_Io, &PyWrpIdTypeName_BufferedIOBase};
+    PyShKeptType sibling{"kavrin.quillon", &PyWrpIdModule_Quillon, &PyWrpIdTypeName_BytesAsStream};
+    PyObject* io_types = nullptr;   // (raw, buffered)
+    PyObject* all_types = nullptr;  // (raw, buffered, sibling)
+};
+StreamTypes g_stream_types;
+
+// Whether `tuple` holds exactly these types.
+bool holds(PyObject* tuple, PyObject* const* types, Py_ssize_t n) {
+    if (!tuple || PyTuple_GET_SIZE(tuple) != n) return false;
+    for (Py_ssize_t i = 0; i < n; ++i)
+        if (PyTuple_GET_ITEM(tuple, i) != types[i]) return false;
+    return true;
+}
+
+// `slot` made to hold exactly these types; false with an error.
+bool hold(PyObject*& slot, PyObject* const* types, Py_ssize_t n) {
+    if (holds(slot, types, n)) return true;
+    PyObject* tuple = PyTuple_New(n);
+    if (!tuple) return false;
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        Py_INCREF(types[i]);
+        PyTuple_SET_ITEM(tuple, i, types[i]);
+    }
+    Py_XSETREF(slot, tuple);
+    return true;
+}
+
+// 1 when `obj` is a Python binary stream, 0 when not, -1 with an error.
+int is_python_stream(PyObject* obj) {
+    StreamTypes& t = g_stream_types;
+    PyObject* types[3] = {PyShKeptType_Get(t.raw), nullptr, nullptr};
+    if (!types[0] || !(types[1] = PyShKeptType_Get(t.buffered))) return -1;
+    types[2] = t.sibling.type;
+    if (PyShKeptType_IsCurrent(t.sibling) && holds(t.all_types, types, 3)) return PyObject_IsInstance(obj, t.all_types);
+    if (!hold(t.io_types, types, 2)) return -1;
+    const int is_io = PyObject_IsInstance(obj, t.io_types);
+    if (is_io) return is_io;
+    if (!(types[2] = PyShKeptType_Get(t.sibling))) return -1;
+    const int result = PyObject_IsInstance(obj, types[2]);
+    if (!hold(t.all_types, types, 3) && result >= 0) PyErr_Clear();  // made again next time
+    return result;
+}
+
+}  // namespace
+
 int wrpPye_conv_py_to_clr_stream(PyObject* obj, void* out) {
     VariantArg* arg = static_cast<VariantArg*>(out);
     if (obj == Py_None) {
@@ -662,27 +717,12 @@ int wrpPye_conv_py_to_clr_stream(PyObject* obj, void* out) {
     } else if (PyErr_Occurred()) {
         return 0;
     } else {
-        // The io bases and the sibling's stream type, fetched on every call.
-        struct Candidate {
-            const char* module;
-            PyObject* name;
-        };
-        const Candidate candidates[] = {
-            {"io", PyWrpIdTypeName_RawIOBase},
-            {"io", PyWrpIdTypeName_BufferedIOBase},
-            {"kavrin.quillon", PyWrpIdTypeName_BytesAsStream},
-        };
-        for (const Candidate& c : candidates) {
-            PyObject* type = PyShImport_ImportType(c.module, c.name);
-            if (!type) return 0;
-            const int is_instance = PyObject_IsInstance(obj, type);
-            Py_DECREF(type);
-            if (is_instance < 0) return 0;
-            if (is_instance) {
-                arg->kind = kHandlePyDriven;
-                arg->value = obj;
-                return 1;
-            }
+        const int is_stream = is_python_stream(obj);
+        if (is_stream < 0) return 0;
+        if (is_stream) {
+            arg->kind = kHandlePyDriven;
+            arg->value = obj;
+            return 1;
         }
     }
     PyErr_Format(PyExc_TypeError, "can't build Stream from '%s'", Py_TYPE(obj)->tp_name);

@@ -11,8 +11,10 @@ KindSample (every value kind, nullable and by-reference values, the generic
 result forms, the iterable and any-enumeration arguments), into the
 fixture's shapes (interfaces that extend others, attempts served by another
 type's host, indexers with a write entry and a 64-bit index, collections over
-system element types, statics named by a class's rule), into the MAPI
-property model and the MSG object model of kavrin.email.mapi (nullable and
+system element types, statics named by a class's rule), into the AMP model
+and the spam filter (attempts served by a base's host in another module,
+lists of library element types, object arguments), into the MAPI property
+model and the MSG object model of kavrin.email.mapi (nullable and
 by-reference getters, the property collection's 64-bit item slots, an
 interface's methods in a class's table, the descriptors, the GUID and OLE
 format statics), and into the generic list wrappers (item and slice
@@ -243,7 +245,100 @@ ATTEMPTS = {
     "exist_folder": [[("name", "str"), ("info", "holder")]], "read_next": [[("from_marker", "holder")]],
     "split": [[("text", "str")]], "echo": [[("items", "strs")]], "take": [[("items", "strs")], [("text", "str")]],
     "not_in": [[("values", "strs")]], "matches": [[("value", "anyenum")]],
+    "amp_save": [[("stream", "stream"), ("options", "save_options")], [("file_name", "str")],
+                 [("file_name", "str"), ("options", "save_options")], [("stream", "stream")]],
+    "add_amp_component": [[("component", "component")]],
+    "AmpImage": [[("width", "int32"), ("height", "int32")]],
+    "AmpFitText": [[("value", "str")]],
+    "AmpTimeago": [[("date_time", "dt")], [("date_time", "dt"), ("width", "int32"), ("height", "int32")]],
+    "FormField": [[], [("label", "str")], [("label", "str"), ("input_type", "str")]],
+    "SectionHeader": [[("type", "header_type"), ("value", "str")]],
+    "SectionValue": [[("data", "any")]],
+    "SpamAnalyzer": [[], [("stream", "stream")], [("file_path", "str")]],
+    "train_filter": [[("ham", "messages"), ("spam", "messages")], [("message", "message"), ("is_spam", "bool")],
+                     [("text", "str"), ("is_spam", "bool")]],
+    "load_database": [[("file_path", "str")], [("stream", "stream")]],
+    "test": [[("message", "message")]],
 }
+# the calendar's and the recurrences' callables, by "Type" or "Type.method"
+APPOINTMENT_HEAD = [("location", "str"), ("summary", "str"), ("description", "str"), ("start_date", "dt"),
+                    ("end_date", "dt"), ("organizer", "mail"), ("attendees", "addrs")]
+CAL_ATTEMPTS = {
+    "Appointment": [[("location", "str"), ("start_date", "dt"), ("end_date", "dt"), ("organizer", "mail"),
+                     ("attendees", "addrs")], APPOINTMENT_HEAD, APPOINTMENT_HEAD + [("uid", "str")],
+                    APPOINTMENT_HEAD + [("recurrence_pattern", "pattern")],
+                    APPOINTMENT_HEAD + [("uid", "str"), ("recurrence_pattern", "pattern")]],
+    "Appointment.request_apointment": [[], [("seq_id", "int32")]],
+    "Appointment.get_appointment_text": [[], [("formatting_options", "calobj")]],
+    "Appointment.save": [[("file_path", "str")], [("file_path", "str"), ("save_format", "calenum")],
+                         [("file_path", "str"), ("save_options", "calobj")], [("stream", "stream")],
+                         [("stream", "stream"), ("save_format", "calenum")],
+                         [("stream", "stream"), ("save_options", "calobj")]],
+    "Appointment.load": [[("file_path", "str")], [("file_path", "str"), ("options", "calobj")],
+                         [("stream", "stream")], [("stream", "stream"), ("apply_local_time_zone", "bool")],
+                         [("stream", "stream"), ("options", "calobj")]],
+    "Appointment.set_time_zone": [[("tz_name", "str")]],
+    "AppointmentCollection": [[], [("appointments", "cal_list")]],
+    "CalendarReader": [[("path", "str")], [("path", "str"), ("options", "calobj")], [("stream", "stream")],
+                       [("stream", "stream"), ("options", "calobj")]],
+    "CalendarWriter": [[("path", "str")], [("stream", "stream")], [("path", "str"), ("ics_save_options", "calobj")],
+                       [("stream", "stream"), ("ics_save_options", "calobj")]],
+    "CalendarWriter.write": [[("appointment", "calobj")]],
+    "Task.save": [[("stream", "stream")], [("stream", "stream"), ("save_format", "calenum")],
+                  [("file_path", "str")], [("file_path", "str"), ("save_format", "calenum")]],
+    "ReminderAttachment": [[("binary_data", "bytes")], [("uri", "str")]],
+    "ReminderAttendee": [[("address", "str")]],
+    "ReminderDuration": [[("duration", "span")]],
+    "ReminderTrigger": [[("date_time", "dt")], [("duration", "calobj"), ("related", "calenum")]],
+    "AppointmentIcsSaveOptions": [[], [("method", "calenum")]],
+    "IcsSaveOptions": [[], [("method", "calenum")]],
+    "CalendarRecurrence": [[], [("pattern", "str")]],
+    "CalendarRecurrence.fromi_calendar": [[("pattern", "str")]],
+    "CalendarRecurrence.from_recurrence": [[("xml_string", "str")]],
+    "CalendarRecurrence.equals": [[("other", "calobj")]],
+    "ByDayCollection.add": [[("by_day", "calobj")]],
+    "ByNumberCollection.add": [[("value", "int32")], [("values", "cal_numbers")]],
+    "CalendarRecurrence.generate_occurrences": [[], [("n_next_occurrences", "int32")],
+                                                [("range_start", "dt"), ("range_end", "dt")],
+                                                [("range_start", "dt"), ("range_end", "dt"),
+                                                 ("n_next_occurrences", "int32")]],
+    "RecurrenceRuleCollection.add": [[], [("rule", "calobj")]],
+    "DailyRecurrencePattern": [[("end_date", "dt")], [("occurs", "int32")], [("end_date", "dt"), ("interval", "int32")],
+                               [("occurs", "int32"), ("interval", "int32")]],
+    "MonthlyRecurrencePattern": [[], [("start_offset", "int32"), ("interval", "int32")],
+                                 [("start_position", "calenum"), ("start_day", "calenum"), ("interval", "int32")]],
+    "YearlyRecurrencePattern": [[], [("start_offset", "int32"), ("start_month", "calenum")],
+                                [("start_day", "calenum"), ("start_month", "calenum"), ("start_position", "calenum")]],
+}
+CAL_ATTEMPTS["WeeklyRecurrencePattern"] = CAL_ATTEMPTS["DailyRecurrencePattern"]
+# the calendar objects of the pool and the properties to set on each (value kinds: those of the calendar names
+# in CAL_PROPERTY_TYPES, else the shared PROPERTY_TYPES)
+CAL_OBJECTS = {
+    "appt": ["location", "microsoft_importance", "microsoft_busy_status", "microsoft_intended_status", "transparency",
+             "status", "summary", "is_description_html", "start_date", "end_date", "created_date", "attendees",
+             "optional_attendees", "organizer", "recurrence", "sequence_id", "flags", "method_type", "reminders",
+             "attachments", "unique_id"],
+    "task": ["related_to", "subject", "start_date", "due_date", "priority", "percent_complete", "body",
+             "sequence_id", "attendees", "organizer", "method", "attachments"],
+    "reminder": ["attendees", "action", "trigger", "description", "duration", "repeat", "default_15_min_reminder"],
+    "trigger": ["duration", "date_time", "related"], "duration": ["duration"], "attendee": ["address"],
+    "attachment": ["uri", "binary_data"], "ics": ["action", "product_id", "sequence_id", "method_type", "create_new", "save_format",
+                                   "default"],
+    "ics2": ["action", "end_time_zone", "method_type", "default"], "loadopt": ["apply_local_tz", "event_index"],
+    "fmtopt": ["css_styles", "is_text_format"], "reader": ["current"],
+    "recurrence": ["start_date", "end_date", "r_rules", "r_dates", "ex_dates"],
+    "rule": ["frequency", "interval", "end_type", "count", "until", "by_day", "friendly_text", "by_second",
+             "by_week_no"],
+    "byday": ["nth_occurrence", "is_all_occurrences"],
+    "weekly": ["interval", "occurs", "end_date", "week_start", "start_days"],
+    "yearly": ["start_day", "start_offset", "start_position", "start_month", "interval"],
+}
+CAL_PROPERTY_TYPES = {"start_date": "dt", "end_date": "dt", "due_date": "dt", "until": "dt", "date_time": "dt",
+                      "created_date": "dt", "sequence_id": "int32", "repeat": "int32", "event_index": "int32",
+                      "interval": "int32", "count": "int32", "occurs": "int32", "start_offset": "int32",
+                      "nth_occurrence": "int32", "recurrence": "pattern", "trigger": "calobj", "duration": "calobj",
+                      "percent_complete": "single", "binary_data": "bytes", "start_days": "cal_days"}
+
 # the MAPI property model and the MSG object model: [(keyword, type), ...] per attempt
 MAPI_ATTEMPTS = {
     "set_property": [[("pd", "pd"), ("value", "any")], [("value", "prop")]],
@@ -311,7 +406,12 @@ PROPERTY_TYPES = {"display_name": "str", "participation_status": "status", "ews_
                   "read_receipt_to": "addrs", "priority": "priority", "sensitivity": "priority",
                   "delivery_notification_options": "priority", "time_zone_offset": "span", "date": "dt",
                   "is_body_html": "bool", "is_draft": "bool", "token": "str", "timeout": "int32", "title": "str",
-                  "extra": "str", "depth": "int32", "tag": "int64"}
+                  "extra": "str", "depth": "int32", "tag": "int64", "amp_html_body": "str", "placeholder": "component",
+                  "fallback": "str", "layout": "layout", "width": "int32", "height": "int32", "is_fallback": "bool",
+                  "media": "str", "type": "carousel_type", "min_font_size": "int32", "method": "form_method",
+                  "target": "form_target", "is_required": "bool", "date_time": "dt", "cutoff": "int32",
+                  "expand_single_section": "bool", "expanded": "bool", "header": "section_header",
+                  "value": "section_value"}
 MESSAGE_PROPERTIES = ["subject", "body", "html_body", "preamble", "epilogue", "preferred_text_encoding", "from_address",
                       "sender", "reverse_path", "reply_to_list", "to", "bcc", "cc", "priority", "sensitivity",
                       "delivery_notification_options", "time_zone_offset", "date", "message_id", "x_mailer",
@@ -354,10 +454,12 @@ class Fuzzer(object):
         self.entries = []          # interop entries seen in the call log, for injected .NET failures
         self.kept = []             # handle stand-ins handed out by the module, freed at the end
         e, fx, g = env.email, env.fixture, env.generic
+        cal = e.calendar
+        self.cal_enums = [getattr(m, n) for m in (cal, cal.recurrences) for n, v in vars(m).items()
+                          if isinstance(v, enum.EnumMeta)]
         self.enum_classes = [e.AttachmentPermissionType, e.AttachmentProviderType, e.DeliveryNotificationOptions,
-                             e.MailPriority, e.MailSensitivity, e.ParticipationStatus,
-                             e.calendar.recurrences.CalendarDay, fx.SampleFlags,
-                             fx.SampleWide, fx.SampleByte]
+                             e.MailPriority, e.MailSensitivity, e.ParticipationStatus, fx.SampleFlags,
+                             fx.SampleWide, fx.SampleByte] + self.cal_enums
         self.enum_members = [m for cls in self.enum_classes for m in cls.__members__.values()]
         self.enum_members += [fx.SampleFlags.FIRST | fx.SampleFlags.TOP, fx.SampleByte(256) if self._ok(
             lambda: fx.SampleByte(256)) else fx.SampleByte.LOW, ~fx.SampleFlags.FIRST,
@@ -419,6 +521,7 @@ class Fuzzer(object):
         p["shape_item"] = fx.ShapeTagItem()
         p["shape_tags"] = fx.ShapeTagCollection()
         p["shape_words"] = fx.ShapeWords()
+        self.make_calendar_pool()
         p["kinds"] = fx.KindSample()
         mapi = e.mapi
         p["mapi_storage"] = mapi.MapiNamedPropertyMappingStorage()
@@ -433,7 +536,39 @@ class Fuzzer(object):
         p["msg_entity"] = mapi.msg.MessageObjectAttachmentEntity()
         p["enum_value"] = fx.SampleFlags.SECOND._as_uni_enum()   # a System.Enum of kavrin.morrow
         self.kept.append(p["enum_value"])
+        # the AMP model and the spam filter
+        amp = e.amp
+        p["amp_msg"] = amp.AmpMessage()
+        p["save_options"] = e.EmlSaveOptions(None)
+        p["amp_image"], p["amp_anim"], p["amp_form"] = amp.AmpImage(1, 2), amp.AmpAnim(1, 2), amp.AmpForm()
+        p["amp_attributes"], p["amp_timeago"] = amp.AmpAttributes(), amp.AmpTimeago(datetime.datetime(2020, 1, 2))
+        p["amp_field"], p["amp_accordion"] = amp.FormField(), amp.AmpAccordion()
+        p["amp_section"], p["amp_value"] = amp.Section(), amp.SectionValue(1)
+        p["amp_header"] = amp.SectionHeader(amp.SectionHeaderType.H1, "h")
+        p["amp_carousel"] = amp.AmpCarousel(1, 2)
+        p["spam"] = e.antispam.SpamAnalyzer()
         self.make_lists()
+
+    def make_calendar_pool(self):
+        env, p = self.env, self.pool
+        cal = env.email.calendar
+        rec = cal.recurrences
+        when = datetime.datetime(2020, 5, 17, 8, 30)
+        p["appt"] = cal.Appointment("room", when, when, p["mail"], None)
+        p["task"] = cal.Task()
+        p["reminder"] = cal.AppointmentReminder()
+        p["duration"] = cal.ReminderDuration(datetime.timedelta(minutes=15))
+        p["trigger"] = cal.ReminderTrigger(p["duration"], cal.ReminderRelated.START)
+        p["attendee"] = cal.ReminderAttendee("a@example.org")
+        p["attachment"] = cal.ReminderAttachment(b"data")
+        p["ics"], p["ics2"] = cal.AppointmentIcsSaveOptions(), cal.IcsSaveOptions()
+        p["msgopt"], p["loadopt"] = cal.AppointmentMsgSaveOptions(), cal.AppointmentLoadOptions()
+        p["fmtopt"] = cal.AppointmentFormattingOptions()
+        p["reader"], p["writer"] = cal.CalendarReader("a.ics"), cal.CalendarWriter("a.ics")
+        p["recurrence"], p["rule"] = rec.CalendarRecurrence(), rec.RecurrenceRule()
+        p["byday"] = env._write_new(b"Kavrin.Email.Calendar.Recurrences.ByDay")
+        p["daily"], p["weekly"] = rec.DailyRecurrencePattern(3), rec.WeeklyRecurrencePattern(when)
+        p["yearly"] = rec.YearlyRecurrencePattern()
 
     def make_lists(self):
         probe, T, p = self.env.probe, self.list_types, self.pool
@@ -457,6 +592,26 @@ class Fuzzer(object):
         p["l_numbers"].extend([3, -2 ** 31, 2 ** 31 - 1])
         p["l_shape_dates"] = fx.ShapeDates()
         p["l_shape_dates"].append(datetime.datetime(2020, 1, 2))
+        cal = e.calendar
+        when = datetime.datetime(2020, 1, 1)
+        p["l_appts"] = cal.AppointmentCollection()
+        p["l_appts"].extend([cal.Appointment("a", when, when, None, None), cal.Appointment("b", when, when, None, None)])
+        p["l_rules"] = cal.recurrences.CalendarRecurrence().r_rules
+        p["l_rules"].append(cal.recurrences.RecurrenceRule())
+        p["l_attendees"] = cal.ReminderAttendeeCollection()
+        p["l_attendees"].append(cal.ReminderAttendee("x@example.org"))
+        p["l_numbers_cal"] = cal.recurrences.RecurrenceRule().by_month_day
+        p["l_numbers_cal"].extend([1, -1, 31])
+        p["l_dates_cal"] = cal.recurrences.CalendarRecurrence().ex_dates
+        p["l_dates_cal"].append(datetime.datetime(2020, 1, 2))
+        p["l_images"] = p["amp_carousel"].images
+        del p["l_images"][:]
+        p["l_images"].append(p["amp_image"])
+        p["l_fields"] = p["amp_form"].fieldset
+        del p["l_fields"][:]
+        p["l_sections"] = p["amp_accordion"].sections
+        del p["l_sections"][:]
+        p["l_sections"].append(p["amp_section"])
         msg = e.mapi.msg
         p["l_msg_props"] = msg.MessageObjectPropertiesCollection()
         p["l_msg_props"].append(msg.MessageObjectProperty(2, msg.MapiPropertyFlags.WRITABLE, "v"))
@@ -605,6 +760,38 @@ class Fuzzer(object):
             return r.choice(list(e.MailPriority.__members__.values()) + list(e.MailSensitivity.__members__.values())
                             + [e.DeliveryNotificationOptions.ON_SUCCESS | e.DeliveryNotificationOptions.DELAY, 1,
                                PyIntEnum.ONE])
+        if t in ("calobj", "pattern"):
+            keys = ["appt", "task", "reminder", "trigger", "duration", "attendee", "attachment", "ics", "ics2",
+                    "msgopt", "loadopt", "fmtopt", "rule", "byday", "recurrence", "mail"]
+            if t == "pattern":
+                keys = ["daily", "weekly", "yearly", "rule", "appt"]
+            return r.choice([self.pool[k] for k in keys] + [None])
+        if t == "calenum":
+            return r.choice([r.choice(list(cls.__members__.values())) for cls in self.cal_enums] + [0, 1, -1, None])
+        if t == "cal_days":
+            day = self.env.email.calendar.recurrences.CalendarDay
+            return r.choice([[d] for d in day.__members__.values()] + [
+                self.pool["l_days"], [], (1,), None, "MONDAY", day.MONDAY, BadIter(), LyingLen()])
+        if t == "cal_numbers":
+            return r.choice([[1, 2], (3,), [], [2 ** 31], ["1"], [None], self.pool["l_numbers_cal"], range(3), None, "12",
+                             iter([1]), BadIter(), LyingLen()])
+        if t == "cal_list":
+            return r.choice([[self.pool["appt"]], (self.pool["appt"], None), [], [1], self.pool["l_appts"],
+                             iter([self.pool["appt"]]), BadIter(), LyingLen(), None, "text"])
+        if t in ("component", "section_header", "section_value", "message"):
+            return r.choice([self.pool["amp_image"], self.pool["amp_anim"], self.pool["amp_form"], None, "x",
+                             self.pool["amp_section"], self.pool["amp_header"], self.pool["amp_value"],
+                             self.pool["msg"], self.pool["amp_msg"]])
+        if t == "messages":
+            return r.choice([[self.pool["msg"], self.pool["amp_msg"]], [], None, [None], ["m"], "ab",
+                             (self.pool["msg"],), BadIter(), LyingLen(), self.pool["l_msgs"]])
+        if t == "save_options":
+            return r.choice([self.pool["save_options"], None, self.pool["mail"], "o"])
+        if t in ("layout", "carousel_type", "form_method", "form_target", "header_type"):
+            amp = e.amp
+            return r.choice(list(amp.LayoutType) + list(amp.FormTarget) + list(amp.FormMethod) + [
+                amp.LayoutType.NODISPLAY | amp.LayoutType.FIXED, amp.SectionHeaderType.HEADER, amp.SectionHeaderType.H1,
+                amp.CarouselType.SLIDES, 1, None])
         if t == "status":
             return r.choice(list(e.ParticipationStatus.__members__.values()) + [e.MailPriority.LOW, 1, PyIntEnum.ONE])
         return self.value()
@@ -705,10 +892,12 @@ class Fuzzer(object):
         """(description, thunk) of one random call."""
         r = self.rng
         e, fx, p = self.env.email, self.env.fixture, self.pool
-        kind = r.randrange(18)
+        kind = r.randrange(21)
         if kind in (15, 16):   # the value kinds of KindSample
             return self.kind_case()
-        if kind == 17:  # the MAPI property model and the MSG object model
+        if kind in (17, 18):   # the calendar and the recurrences
+            return self.calendar_case()
+        if kind == 20:  # the MAPI property model and the MSG object model
             return self.mapi_case()
         if kind == 0:   # constructors
             cls, keys = r.choice([
@@ -776,8 +965,11 @@ class Fuzzer(object):
                             e.IMailAddress, fx.OverloadSample, fx.PlainSample, fx.ISampleMarked,
                             self.env.interop._IterableWrapper, self.env.interop._StreamWrapper,
                             self.list_types["str"], self.list_types["array"], e.MailMessage, e.IMessage,
-                            e.MailMessageCollection, e.MailAddressCollection, e.mapi.MapiProperty,
-                            e.mapi.MapiPropertyCollection, e.mapi.INamedPropertyTagProvider,
+                            e.MailMessageCollection, e.MailAddressCollection, e.calendar.Appointment,
+                            e.calendar.AppointmentCollection, e.calendar.Task, e.calendar.IcsSaveOptions,
+                            e.calendar.AppointmentReminder, e.calendar.recurrences.RecurrencePattern,
+                            e.calendar.recurrences.DailyRecurrencePattern, e.calendar.recurrences.ByDayCollection,
+                            e.mapi.MapiProperty, e.mapi.MapiPropertyCollection, e.mapi.INamedPropertyTagProvider,
                             e.mapi.PropertyDescriptor, e.mapi.MapiAttachmentPropertyStream, e.mapi.msg.MessageObject,
                             e.mapi.msg.MapiGuidConstants, e.mapi.msg.IMessageObjectPropertyContainer])
             name = r.choice(["_cast_as", "_cast_to", "_is_assignable", "_reinterpret_obj", "_type_of",
@@ -829,6 +1021,8 @@ class Fuzzer(object):
             return self.call_desc("MailMessage." + name, pos, kw), lambda: target(*pos, **kw)
         if kind == 14:  # the fixture's shapes
             return self.shape_case()
+        if kind == 19:  # the AMP model and the spam filter
+            return self.amp_case()
         if kind == 10:  # item reads through the indexer, object slots
             a, v = p[r.choice(["mail", "mail2"])], self.value()
             op = r.randrange(3)
@@ -846,6 +1040,46 @@ class Fuzzer(object):
         if fn is None:
             return "stream.%s" % name, lambda: getattr(s, name)
         return self.call_desc("stream." + name, pos, kw), lambda: fn(*pos, **kw)
+
+    def calendar_case(self):
+        """A constructor, method, static method or property of the calendar's
+        and the recurrences' types, with arguments shaped like its attempts."""
+        r, p = self.rng, self.pool
+        cal = self.env.email.calendar
+        rec = cal.recurrences
+        op = r.randrange(3)
+        if op == 0:      # constructors
+            name = r.choice(sorted(n for n in CAL_ATTEMPTS if "." not in n) + ["AppointmentSaveOptions",
+                            "RecurrencePattern", "ByDay", "Task", "AppointmentReminder", "RecurrenceRule"])
+            cls = getattr(cal, name, None) or getattr(rec, name)
+            attempts = CAL_ATTEMPTS.get(name, [[]])
+            pos, kw = self.typed_args(attempts) if r.random() < 0.7 else self.args([k for a in attempts for k, _ in a])
+            return self.call_desc(name, pos, kw), lambda: cls(*pos, **kw)
+        if op == 1:      # methods and static methods
+            objects = {"Appointment": p["appt"], "CalendarWriter": p["writer"], "Task": p["task"],
+                       "CalendarRecurrence": p["recurrence"], "ByDayCollection": p["rule"].by_day,
+                       "ByNumberCollection": p["l_numbers_cal"],
+                       "RecurrenceRuleCollection": p["l_rules"]}
+            name = r.choice(sorted(n for n in CAL_ATTEMPTS if "." in n) + [
+                "Appointment.get_appointment_html", "Appointment.reset_time_zone", "Appointment.cancel_appointment",
+                "Task.request", "CalendarReader.next_event", "CalendarRecurrence.toi_calendar",
+                "AppointmentFormattingOptions.create_as_html"])
+            owner, method = name.split(".")
+            target = getattr(objects.get(owner) or getattr(cal, owner, None) or getattr(rec, owner), method)
+            if owner == "CalendarReader":
+                target = p["reader"].next_event
+            attempts = CAL_ATTEMPTS.get(name, CAL_ATTEMPTS.get("Appointment.request_apointment"))
+            pos, kw = self.typed_args(attempts) if r.random() < 0.7 else self.args([k for a in attempts for k, _ in a])
+            return self.call_desc(name, pos, kw), lambda: target(*pos, **kw)
+        key = r.choice(sorted(CAL_OBJECTS))   # properties
+        obj, name = p[key], r.choice(CAL_OBJECTS[key])
+        t = CAL_PROPERTY_TYPES.get(name, PROPERTY_TYPES.get(name, "calenum"))
+        v = self.typed(t) if r.random() < 0.6 else self.value()
+        if r.random() < 0.1:
+            return "del %s.%s" % (key, name), lambda: delattr(obj, name)
+        if r.random() < 0.2:
+            return "%s.%s" % (key, name), lambda: getattr(obj, name)
+        return "%s.%s = %s" % (key, name, short(v)), lambda: setattr(obj, name, v)
 
     def mapi_case(self):
         """One call into the MAPI property model or the MSG object model: the
@@ -966,6 +1200,50 @@ class Fuzzer(object):
                 pass
         return "with shape_ext", enter_exit
 
+    def amp_case(self):
+        """One call into kavrin.email.amp or kavrin.email.antispam: the AMP
+        message's save group (attempts served by MailMessage's host), the
+        component converter, constructors, property setters, the analyzer's
+        dispatch over messages and message arrays."""
+        r, e, p = self.rng, self.env.email, self.pool
+        amp = e.amp
+        op = r.randrange(4)
+        if op == 0:
+            name, target = r.choice([
+                ("amp_save", p["amp_msg"].save), ("add_amp_component", p["amp_msg"].add_amp_component),
+                ("train_filter", p["spam"].train_filter), ("load_database", p["spam"].load_database),
+                ("load_database", p["spam"].save_database), ("test", p["spam"].test)])
+            attempts = ATTEMPTS[name]
+            pos, kw = self.typed_args(attempts) if r.random() < 0.7 else self.args(
+                ["stream", "options", "file_name", "component", "ham", "spam", "message", "is_spam", "text"])
+            return self.call_desc(name, pos, kw), lambda: target(*pos, **kw)
+        if op == 1:
+            cls = r.choice([amp.AmpImage, amp.AmpAnim, amp.AmpCarousel, amp.AmpTimeago, amp.FormField,
+                            amp.SectionHeader, amp.SectionValue, amp.AmpFitText, amp.AmpComponent, amp.AmpMessage,
+                            e.antispam.SpamAnalyzer])
+            attempts = ATTEMPTS.get(cls.__name__, ATTEMPTS["AmpImage"])
+            pos, kw = self.typed_args(attempts) if r.random() < 0.7 else self.args(["width", "data", "value"])
+            return self.call_desc(cls.__name__, pos, kw), lambda: cls(*pos, **kw)
+        if op == 2:
+            key, names = r.choice([
+                ("amp_msg", ["amp_html_body", "subject"]), ("amp_form", ["placeholder", "fallback", "method", "target"]),
+                ("amp_attributes", ["layout", "width", "height", "is_fallback", "media"]),
+                ("amp_carousel", ["type", "images", "placeholder"]), ("amp_timeago", ["date_time", "cutoff"]),
+                ("amp_field", ["is_required", "placeholder", "value"]),
+                ("amp_accordion", ["expand_single_section", "sections"]),
+                ("amp_section", ["header", "value", "expanded"]), ("amp_header", ["type", "value"]),
+                ("amp_value", ["data"])])
+            obj, name = p[key], r.choice(names)
+            v = self.typed(PROPERTY_TYPES.get(name, "any")) if r.random() < 0.6 else self.value()
+            if key == "amp_header" and name == "type":
+                v = self.typed("header_type")
+            return "%s.%s = %s" % (key, name, short(v)), lambda: setattr(obj, name, v)
+        cls = r.choice([amp.AmpMessage, amp.AmpComponent, amp.AmpImage, amp.Section, amp.LayoutType,
+                        amp.FormTarget, e.antispam.SpamAnalyzer])
+        name = r.choice(["_cast_as", "_cast_to", "_is_assignable", "_reinterpret_obj", "_type_of"])
+        pos, kw = self.args(["obj"])
+        return self.call_desc("%s.%s" % (cls.__name__, name), pos, kw), lambda: getattr(cls, name)(*pos, **kw)
+
     def instance_of(self, cls):
         for key, obj in sorted(self.pool.items()):
             if type(obj) is cls:
@@ -975,7 +1253,8 @@ class Fuzzer(object):
     def list_case(self):
         r, p = self.rng, self.pool
         key = r.choice(["l_str", "l_obj", "l_dates", "l_longs", "l_list", "l_array", "l_addrs", "l_msgs", "l_numbers",
-                        "l_shape_dates", "l_days", "l_msg_props"])
+                        "l_shape_dates", "l_days", "l_appts", "l_rules", "l_attendees", "l_numbers_cal",
+                        "l_dates_cal", "l_images", "l_fields", "l_sections", "l_msg_props"])
         s = p[key]
         v = self.value()
         if r.random() < 0.3:

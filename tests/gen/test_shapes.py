@@ -158,5 +158,40 @@ class ItemShapeTests(ScratchTestCase):
                 self.refused(fragment, classes=classes)
 
 
+ENUMERABLE = '''[module]
+name = "kavrin.e"
+key = "000000A3"
+namespace = "Kavrin.Email"
+
+[[class]]
+name = "MailMessage"
+key = "000000B6"
+tag = "B80952C0"
+interfaces = ["_IterableWrapper_B80952C0", "_IterableWrapper"]
+ctors = ["()"]
+
+[[class]]
+name = "Derived"
+key = "000000B7"
+tag = "000000C7"
+base = "MailMessage"
+interfaces = ["_IterableWrapper_B80952C0", "_IterableWrapper"]
+ctors = ["()"]
+'''
+
+
+class StandinShapeTests(ScratchTestCase):
+    def test_a_derived_enumerable_takes_its_bases_enumerator(self):
+        (m,) = self.load(("e/e.toml", ENUMERABLE))
+        import emit_standin
+        cs = emit_standin.emit(m, "e/e.toml", "e")["standin/e.gen.cs"]
+        enumerator = "System.Collections.Generic.IEnumerator<global::Kavrin.Email.MailMessage> GetEnumerator()"
+        self.assertEqual(cs.count(enumerator), 1)
+        derived = cs[cs.index("public class Derived"):]
+        derived = derived[:derived.index("\n}\n")]
+        self.assertNotIn("GetEnumerator", derived)
+        self.assertNotIn("IEnumerable", derived.split("{", 1)[0])   # nor lists the interfaces again
+
+
 if __name__ == "__main__":
     unittest.main()

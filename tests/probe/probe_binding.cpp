@@ -4,6 +4,8 @@
 #include "tests/probe/probe.h"
 #include "tests/probe/probe_support.h"
 
+#include "generic/generic_module.h"
+
 #include "bindings/probe_binding.gen.cpp"
 #include "generic/generic_module.h"
 

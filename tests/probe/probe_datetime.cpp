@@ -4,6 +4,7 @@
 // what .NET reports; results come back through the out records and the
 // result makers, or through the writer callbacks that .NET calls.
 #include "tests/probe/probe.h"
+#include "tests/probe/probe_support.h"
 
 #include "interop/datetime.h"
 
@@ -53,17 +54,6 @@ converter_t find_converter(const NamedConverter (&table)[N], const char* name) {
     return nullptr;
 }
 
-// What a binding does with the answer of an entry: a pending Python error
-// fails the call whatever came back; no answer without an error is None.
-PyObject* finish(PyObject* result) {
-    if (PyErr_Occurred()) {
-        Py_XDECREF(result);
-        return nullptr;
-    }
-    if (!result) Py_RETURN_NONE;
-    return result;
-}
-
 // (description, value): the entry's answer and the value it gave back.
 PyObject* pair(PyObject* description, PyObject* value) {
     if (!description || !value) {
@@ -96,7 +86,7 @@ PyObject* datetime_arg(PyObject*, PyObject* args) {
     int64_t value = 0;
     if (!conv(obj, &value)) return nullptr;
     ClrDateTimeRecord out = {0, 0};
-    PyObject* description = finish(echo(value, &out));
+    PyObject* description = probe_finish(echo(value, &out));
     if (!description) return nullptr;
     return pair(description, fn_conv_clr_datetime_to_py_datetime(&out));
 }
@@ -113,7 +103,7 @@ PyObject* datetimeoffset_arg(PyObject*, PyObject* args) {
     ClrDateTimeOffsetRecord value = {0, 0};
     if (!conv(obj, &value)) return nullptr;
     ClrDateTimeOffsetRecord out = {0, 0};
-    PyObject* description = finish(echo(&value, &out));
+    PyObject* description = probe_finish(echo(&value, &out));
     if (!description) return nullptr;
     return pair(description, fn_conv_clr_datetimeoffset_to_py_datetime(&out));
 }
@@ -130,7 +120,7 @@ PyObject* timespan_arg(PyObject*, PyObject* args) {
     int64_t value = 0;
     if (!conv(obj, &value)) return nullptr;
     int64_t out = 0;
-    PyObject* description = finish(echo(value, &out));
+    PyObject* description = probe_finish(echo(value, &out));
     if (!description) return nullptr;
     return pair(description, fn_conv_clr_timespan_to_py_datetimedelta(out));
 }
@@ -146,7 +136,7 @@ PyObject* datetime_result(PyObject*, PyObject* args) {
     unsigned int kind;
     if (!PyArg_ParseTuple(args, "KI", &ticks, &kind)) return nullptr;
     ClrDateTimeRecord out = {0, 0};
-    PyObject* description = finish(echo(datetime_value(ticks, kind), &out));
+    PyObject* description = probe_finish(echo(datetime_value(ticks, kind), &out));
     if (!description) return nullptr;
     return pair(description, fn_conv_clr_datetime_to_py_datetime(&out));
 }
@@ -159,7 +149,7 @@ PyObject* datetimeoffset_result(PyObject*, PyObject* args) {
     if (!PyArg_ParseTuple(args, "LL", &clock, &offset)) return nullptr;
     ClrDateTimeOffsetRecord value = {clock, offset};
     ClrDateTimeOffsetRecord out = {0, 0};
-    PyObject* description = finish(echo(&value, &out));
+    PyObject* description = probe_finish(echo(&value, &out));
     if (!description) return nullptr;
     return pair(description, fn_conv_clr_datetimeoffset_to_py_datetime(&out));
 }
@@ -171,7 +161,7 @@ PyObject* timespan_result(PyObject*, PyObject* args) {
     long long ticks;
     if (!PyArg_ParseTuple(args, "L", &ticks)) return nullptr;
     int64_t out = 0;
-    PyObject* description = finish(echo(ticks, &out));
+    PyObject* description = probe_finish(echo(ticks, &out));
     if (!description) return nullptr;
     return pair(description, fn_conv_clr_timespan_to_py_datetimedelta(out));
 }
@@ -186,7 +176,7 @@ PyObject* read_value(PyObject*, PyObject* args) {
     int kind;
     PyObject* obj;
     if (!PyArg_ParseTuple(args, "iO", &kind, &obj)) return nullptr;
-    return finish(fn(kind, obj));
+    return probe_finish(fn(kind, obj));
 }
 
 // write_datetime(ticks, kind): a .NET DateTime made into Python by writer 8.
@@ -196,7 +186,7 @@ PyObject* write_datetime(PyObject*, PyObject* args) {
     unsigned long long ticks;
     unsigned int kind;
     if (!PyArg_ParseTuple(args, "KI", &ticks, &kind)) return nullptr;
-    return finish(fn(datetime_value(ticks, kind)));
+    return probe_finish(fn(datetime_value(ticks, kind)));
 }
 
 // write_datetime_record(word0, word1): that record, as is, through writer 8.
@@ -206,7 +196,7 @@ PyObject* write_datetime_record(PyObject*, PyObject* args) {
     unsigned long long value;
     long long offset;
     if (!PyArg_ParseTuple(args, "KL", &value, &offset)) return nullptr;
-    return finish(fn(static_cast<int64_t>(value), offset));
+    return probe_finish(fn(static_cast<int64_t>(value), offset));
 }
 
 PyObject* write_datetimeoffset(PyObject*, PyObject* args) {
@@ -214,7 +204,7 @@ PyObject* write_datetimeoffset(PyObject*, PyObject* args) {
     if (!fn) return nullptr;
     long long clock, offset;
     if (!PyArg_ParseTuple(args, "LL", &clock, &offset)) return nullptr;
-    return finish(fn(clock, offset));
+    return probe_finish(fn(clock, offset));
 }
 
 PyObject* write_timespan(PyObject*, PyObject* args) {
@@ -222,7 +212,7 @@ PyObject* write_timespan(PyObject*, PyObject* args) {
     if (!fn) return nullptr;
     long long ticks;
     if (!PyArg_ParseTuple(args, "L", &ticks)) return nullptr;
-    return finish(fn(ticks));
+    return probe_finish(fn(ticks));
 }
 
 // write_timezone(name or None, offset_ticks): .NET hands the name (a .NET
@@ -233,7 +223,7 @@ PyObject* write_timezone(PyObject*, PyObject* args) {
     PyObject* name;
     long long offset;
     if (!PyArg_ParseTuple(args, "OL", &name, &offset)) return nullptr;
-    if (name == Py_None) return finish(fn(nullptr, -1, offset));
+    if (name == Py_None) return probe_finish(fn(nullptr, -1, offset));
     if (!PyUnicode_Check(name)) {
         PyErr_SetString(PyExc_TypeError, "probe: the name must be a str or None");
         return nullptr;
@@ -243,7 +233,7 @@ PyObject* write_timezone(PyObject*, PyObject* args) {
     if (!utf16) return nullptr;
     const char16_t* data = reinterpret_cast<const char16_t*>(PyBytes_AS_STRING(utf16));
     int32_t length = static_cast<int32_t>(PyBytes_GET_SIZE(utf16) / 2);
-    PyObject* result = finish(fn(data, length, offset));
+    PyObject* result = probe_finish(fn(data, length, offset));
     Py_DECREF(utf16);
     return result;
 }

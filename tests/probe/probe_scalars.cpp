@@ -10,6 +10,7 @@
 // A converter's refusal is raised as it is; a Python error pending after the
 // call into .NET fails the call, whatever .NET returned.
 #include "tests/probe/probe.h"
+#include "tests/probe/probe_support.h"
 
 #include <cstring>
 
@@ -26,59 +27,47 @@ struct Kind {
     void* entries[2];  // Echo<name>, RoundTrip<name>, resolved on first use
 };
 
-// The result of a call into .NET: NULL when an error is pending (the result
-// released), None for a null result without an error.
-PyObject* finish(PyObject* result)
-{
-    if (PyErr_Occurred()) {
-        Py_XDECREF(result);
-        return nullptr;
-    }
-    if (!result) Py_RETURN_NONE;
-    return result;
-}
-
 template <typename T, auto Conv>
 PyObject* run_value(void* entry, PyObject* value)
 {
     T v{};
     if (!Conv(value, &v)) return nullptr;
-    return finish(reinterpret_cast<PyObject* (*)(T)>(entry)(v));
+    return probe_finish(reinterpret_cast<PyObject* (*)(T)>(entry)(v));
 }
 
 PyObject* run_string(void* entry, PyObject* value)
 {
     PyStringArg arg{-1, 0, nullptr};
     if (!fn_conv_py_string_to_clr_string(value, &arg)) return nullptr;
-    return finish(reinterpret_cast<PyObject* (*)(PyStringArg*)>(entry)(&arg));
+    return probe_finish(reinterpret_cast<PyObject* (*)(PyStringArg*)>(entry)(&arg));
 }
 
 PyObject* run_path(void* entry, PyObject* value)
 {
     PyEphStrArgBuilder builder;
     if (!fn_conv_py_strorpath_to_clr_string(value, builder.get())) return nullptr;
-    return finish(reinterpret_cast<PyObject* (*)(PyStringArg*)>(entry)(builder.get_info()));
+    return probe_finish(reinterpret_cast<PyObject* (*)(PyStringArg*)>(entry)(builder.get_info()));
 }
 
 PyObject* run_bytes(void* entry, PyObject* value)
 {
     PyBytesArgBuilder builder;
     if (!fn_conv_py_bytes_to_clr_bytes(value, &builder)) return nullptr;
-    return finish(reinterpret_cast<PyObject* (*)(PyBytesArg*)>(entry)(builder.get_info()));
+    return probe_finish(reinterpret_cast<PyObject* (*)(PyBytesArg*)>(entry)(builder.get_info()));
 }
 
 PyObject* run_decimal(void* entry, PyObject* value)
 {
     uint32_t record[4] = {};
     if (!fn_conv_py_decimal_to_clr_decimal(value, record)) return nullptr;
-    return finish(reinterpret_cast<PyObject* (*)(uint32_t*)>(entry)(record));
+    return probe_finish(reinterpret_cast<PyObject* (*)(uint32_t*)>(entry)(record));
 }
 
 PyObject* run_guid(void* entry, PyObject* value)
 {
     uint8_t guid[16] = {};
     if (!fn_conv_py_uuid_to_clr_guid(value, guid)) return nullptr;
-    return finish(reinterpret_cast<PyObject* (*)(uint8_t*)>(entry)(guid));
+    return probe_finish(reinterpret_cast<PyObject* (*)(uint8_t*)>(entry)(guid));
 }
 
 Kind kinds[] = {
@@ -148,7 +137,7 @@ PyObject* read(PyObject*, PyObject* args)
         if (strcmp(names[i], name) != 0) continue;
         void* entry = resolve(&entries[i], "Read", name);
         if (!entry) return nullptr;
-        return finish(reinterpret_cast<PyObject* (*)(PyObject*)>(entry)(obj));
+        return probe_finish(reinterpret_cast<PyObject* (*)(PyObject*)>(entry)(obj));
     }
     PyErr_Format(PyExc_ValueError, "probe: unknown read kind '%s'", name);
     return nullptr;
@@ -175,11 +164,11 @@ PyObject* make(PyObject*, PyObject* args)
     if (by_index) {
         int32_t index = 0;
         if (!fn_conv_py_long_to_clr_int32(value, &index)) return nullptr;
-        return finish(reinterpret_cast<PyObject* (*)(int32_t)>(entry)(index));
+        return probe_finish(reinterpret_cast<PyObject* (*)(int32_t)>(entry)(index));
     }
     PyStringArg text{-1, 0, nullptr};
     if (!fn_conv_py_string_to_clr_string(value, &text)) return nullptr;
-    return finish(reinterpret_cast<PyObject* (*)(PyStringArg*)>(entry)(&text));
+    return probe_finish(reinterpret_cast<PyObject* (*)(PyStringArg*)>(entry)(&text));
 }
 
 // The buffer rules on an exporter that hands out a non-contiguous buffer to

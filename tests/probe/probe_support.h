@@ -1,6 +1,6 @@
-// Helpers that several probe files share: the items of a Python list as the
-// argument array of a .NET test entry, and the (kind, value) pair that an
-// argument converter hands to .NET.
+// Helpers that several probe files share: the end of a call into .NET, the
+// items of a Python list as the argument array of a .NET test entry, and the
+// (kind, value) pair that an argument converter hands to .NET.
 #pragma once
 
 #include <Python.h>
@@ -9,6 +9,18 @@
 #include <cstring>
 
 #include "interop/object_values.h"
+
+// What a binding does with the answer of an entry: a pending Python error
+// fails the call whatever came back (the answer released); no answer
+// without an error is None.
+inline PyObject* probe_finish(PyObject* result) {
+    if (PyErr_Occurred()) {
+        Py_XDECREF(result);
+        return nullptr;
+    }
+    if (!result) Py_RETURN_NONE;
+    return result;
+}
 
 // The items of `items` (a list), each converted as an argument of type
 // Object, in a PyMem block the caller frees; null with the error set.

@@ -17,6 +17,7 @@
 // Except for drive, a Python error pending after the call into .NET is
 // raised by the probe function, whatever .NET returned.
 #include "tests/probe/probe.h"
+#include "tests/probe/probe_support.h"
 
 #include <cstdint>
 
@@ -31,17 +32,6 @@ F variants_entry(const char* method) {
     return probe_test_entry<F>("Variants", method);
 }
 
-// A result of .NET: NULL when an error is pending (the result released),
-// None for a null result without an error.
-PyObject* finish(PyObject* result) {
-    if (PyErr_Occurred()) {
-        Py_XDECREF(result);
-        return nullptr;
-    }
-    if (!result) Py_RETURN_NONE;
-    return result;
-}
-
 void* const* tables_of(int own) { return own ? get_all_py_wrapper_callbacks() : nullptr; }
 
 PyObject* to_clr(PyObject*, PyObject* args) {
@@ -53,7 +43,7 @@ PyObject* to_clr(PyObject*, PyObject* args) {
     if (!fn) return nullptr;
     VariantArg arg = {kVariantNone, nullptr};
     if (!fn_conv_py_variant_to_clr_variant(obj, &arg)) return nullptr;
-    return finish(fn(&arg, tables_of(own)));
+    return probe_finish(fn(&arg, tables_of(own)));
 }
 
 PyObject* enumerate_object(PyObject*, PyObject* args) {
@@ -63,7 +53,7 @@ PyObject* enumerate_object(PyObject*, PyObject* args) {
     if (!PyArg_ParseTuple(args, "O|p", &obj, &own)) return nullptr;
     static fn_t fn = variants_entry<fn_t>("Enumerate");
     if (!fn) return nullptr;
-    return finish(fn(obj, tables_of(own)));
+    return probe_finish(fn(obj, tables_of(own)));
 }
 
 // The pending error, taken and normalised (a new reference; None when none).
@@ -108,7 +98,7 @@ PyObject* fast_list(PyObject*, PyObject* args) {
     if (!fn) return nullptr;
     PyObject* list = nullptr;
     fn(position, count, filled, &list);
-    return finish(list);
+    return probe_finish(list);
 }
 
 ProbeMethods methods({

@@ -179,3 +179,29 @@ class HandleChecks(object):
         gc.collect()
         self.assertEqual(probe.live_handles(), self.live)
         self.assertEqual(bad_frees(), self.bad)
+
+
+# The head of a script run by refused_cases: the tests folder on the path
+# and outcome(action), which gives "ok" or "<error type>|<message>|<cause>".
+_CASES_HEAD = r"""
+import sys
+sys.path.insert(0, %r)
+
+def outcome(action):
+    try:
+        action()
+    except Exception as e:
+        return "%%s|%%s|%%s" %% (type(e).__name__, e, e.__cause__)
+    return "ok"
+"""
+
+
+def refused_cases(testcase, body, refuse, refused_status):
+    """Runs `body` in a new interpreter whose stand-in refuses the entries
+    `refuse` ((interop class, entry) pairs) with `refused_status`; `body`
+    prints its cases as "CASE|<name>|<outcome>" lines. Returns {name: outcome}."""
+    code = _CASES_HEAD % os.path.dirname(os.path.abspath(__file__)) + body
+    result = run_python(code, env=clean_env(KAVRIN_STANDIN_REFUSE=";".join(
+        "%s::%s=%d" % (cls, entry, refused_status) for cls, entry in refuse)))
+    testcase.assertEqual(result.returncode, 0, result)
+    return dict(l.split("|", 2)[1:] for l in result.stdout.splitlines() if l.startswith("CASE|"))

@@ -8,6 +8,11 @@ tests/probe/probe_binding.toml by the same generator and runtime templates):
     reset()                      static stamp(ratio: Double) -> Boolean
     name: String, count: Int32, flag: Boolean, when: DateTime, partner: OverloadSample, ratio: Double (read-only)
     static default_name: String (set_default_name), INSTANCES: Int64 (read-only)
+
+and on GroupSample, whose 17 constructors and 28 add_flags attempts have the
+parameter shapes of the library's largest overload groups (str, int32, bool,
+an enumeration, an interface, a class, int64, enumerables of str, int32 and
+a class).
 """
 import datetime
 import gc
@@ -18,7 +23,9 @@ import kavrin._probe as probe
 from test_binding_root import BindingTestCase, PROXY_ERROR, script
 from test_protocols import call_log, clear_call_log, fail_next
 
-S = probe.binding_module().OverloadSample
+BINDING = probe.binding_module()
+S = BINDING.OverloadSample
+G = BINDING.GroupSample
 
 
 def ticks(naive):
@@ -141,6 +148,132 @@ class MethodDispatchTests(BindingTestCase):
         self.assertEqual(call_log(), [])
         self.assertIsNone(self.obj.reset())
         self.assertEqual(call_log(), [C + "call_000_Reset()"])
+
+
+G_ = "WrpCs_GroupSam_5A3B1E71."
+OBJ = "#Kavrin.WrpGen.Testing.OverloadSample"
+
+
+def count_message(at_most):
+    return "at most %d " % at_most  # positional or keyword arguments
+
+
+def missing(keyword, position):
+    return "'%s' (pos %d)" % (keyword, position)
+
+
+class LongGroupDispatchTests(BindingTestCase):
+    """The attempts are tried in their order and the first that parses binds,
+    however many there are; those that cannot take the arguments keep the
+    parser's and the converters' own messages, in their places."""
+
+    def setUp(self):
+        super().setUp()
+        self.marked = S()  # an ISampleMarked
+        self.flags = S()
+        self.obj = G()
+        clear_call_log()
+
+    def tearDown(self):
+        del self.marked, self.flags, self.obj
+        super().tearDown()
+
+    def check_bound(self, call, cases):
+        for args, kwargs, entry in cases:
+            with self.subTest(args=args, kwargs=kwargs):
+                clear_call_log()
+                call(*args, **kwargs)
+                self.assertEqual(call_log(), [G_ + entry])
+
+    def check_messages(self, call, args, kwargs, expected):
+        with self.assertRaises(TypeError) as cm:
+            call(*args, **kwargs)
+        messages = cm.exception.args[0]
+        self.assertEqual(len(messages), len(expected))
+        for i, (message, part) in enumerate(zip(messages, expected)):
+            with self.subTest(attempt=i + 1):
+                if part.startswith("can't"):
+                    self.assertEqual(message, part)
+                else:
+                    self.assertIn(part, message)
+        self.assertEqual(call_log(), [])
+
+    def test_constructors(self):
+        m, F = self.marked, BINDING.SampleFlags
+        self.check_bound(G, [
+            ((), {}, "ctor_000_GroupSample()"),
+            (("h", 993, "u", "p"), {}, "ctor_007_GroupSample('h',993,'u','p')"),
+            (("h", "u", None), {}, "ctor_005_GroupSample('h','u',null)"),  # a null password, not a token provider
+            (("h", "u", m), {}, "ctor_013_GroupSample('h','u',%s)" % OBJ),
+            (("h", "u", "t", True), {}, "ctor_009_GroupSample('h','u','t',true)"),
+            (("h", 993), {"security_options": F.FIRST}, "ctor_004_GroupSample('h',993,1)"),
+            ((), {"host": "h", "token_provider": m, "username": "u"}, "ctor_013_GroupSample('h','u',%s)" % OBJ),
+            (("h", 993, "u", m, F.SECOND), {}, "ctor_016_GroupSample('h',993,'u',%s,2)" % OBJ),
+            ((), {"security_options": F.SECOND, "token_provider": m, "username": "u", "port": 1, "host": "h"},
+             "ctor_016_GroupSample('h',1,'u',%s,2)" % OBJ),
+        ])
+
+    def test_no_constructor_binds(self):
+        # a plain int is neither a bool nor an enumeration member; an attempt
+        # with more parameters converts what it is given first
+        int32, bool_ = "can't build 'Int32' from 'str'", "can't build bool from 'int'"
+        self.check_messages(G, ("h", "u", "t", 1), {}, [
+            count_message(0), count_message(1), count_message(2), count_message(2), count_message(3),
+            count_message(3), "can't build SampleFlags value from 'int'", int32, int32, bool_, bool_, int32, int32,
+            count_message(3), "can't build ISampleMarked value from 'str'", int32, int32])
+
+    def test_add_flags(self):
+        m, f = self.marked, self.flags
+        self.check_bound(self.obj.add_flags, [
+            ((m, 5, f), {}, "call_000_AddFlags(%s,5,%s)" % (OBJ, OBJ)),
+            ((5, f), {}, "call_002_AddFlags(5,%s)" % OBJ),
+            (("a", f), {}, "call_003_AddFlags('a',%s)" % OBJ),  # a str is no collection
+            ((m, "a", "b", f, 2**40), {}, "call_014_AddFlags(%s,'a','b',%s,1099511627776)" % (OBJ, OBJ)),
+            ((["a"], f), {}, "call_016_AddFlags(<python kind 2>,%s)" % OBJ),
+            ((m, [1, 2], f, 9), {}, "call_022_AddFlags(%s,<python kind 2>,%s,9)" % (OBJ, OBJ)),
+            ((), {"connection": m, "message_info_set": [], "flags": f, "modification_sequence": 9},
+             "call_027_AddFlags(%s,<python kind 2>,%s,9)" % (OBJ, OBJ)),
+            ((m,), {"modification_sequence": 9, "flags": None, "sequence_set": ()},
+             "call_023_AddFlags(%s,<python kind 2>,null,9)" % OBJ),
+        ])
+
+    def test_no_add_flags_binds(self):
+        m, f = self.marked, self.flags
+        self.check_messages(self.obj.add_flags, (m, 1.5, f, 9), {}, [
+            count_message(3), count_message(3), count_message(2), count_message(2),
+            "can't build 'Int32' from 'float'", "can't build String from 'float'", count_message(3),
+            count_message(3), count_message(3), count_message(3), "can't build String from 'float'",
+            "can't build 'Int32' from 'float'", "can't build String from 'kavrin._probe.binding.OverloadSample'",
+            "can't build 'Int32' from 'kavrin._probe.binding.OverloadSample'", "can't build String from 'float'",
+            "can't build 'Int32' from 'float'", count_message(2), count_message(2), count_message(3),
+            count_message(3), count_message(3), count_message(3), "can't build IEnumerable value from 'float'",
+            "can't build IEnumerable value from 'float'", count_message(2), count_message(3), count_message(3),
+            "can't build IEnumerable value from 'float'"])
+        # named arguments: each attempt reports what its parser finds first
+        self.check_messages(self.obj.add_flags, (), {"connection": m, "sequence_number": "x", "flags": f}, [
+            "can't build 'Int32' from 'str'", missing("unique_id", 2), count_message(2), count_message(2),
+            "can't build 'Int32' from 'str'", missing("unique_id", 2), "can't build 'Int32' from 'str'",
+            missing("unique_id", 1), missing("start_uid", 1), missing("start_sequence", 1),
+            missing("start_uid", 2), missing("start_sequence", 2), missing("start_uid", 1),
+            missing("start_sequence", 1), missing("start_uid", 2), missing("start_sequence", 2),
+            count_message(2), count_message(2), missing("uid_set", 2), missing("sequence_set", 2),
+            missing("uid_set", 1), missing("sequence_set", 1), missing("uid_set", 2), missing("sequence_set", 2),
+            count_message(2), missing("message_info_set", 2), missing("message_info_set", 1),
+            missing("message_info_set", 2)])
+
+    def test_stream_examined_once(self):
+        # a wrapper of a .NET stream of another type: .NET is asked once
+        # whether it is a Stream, though both attempts take it
+        handle = probe.new_stream_handle(b"")
+        stream = probe.wrap(handle, probe.object_types()["SampleProtocol"])
+        other = BINDING.PlainSample()
+        clear_call_log()
+        self.obj.copy(stream, other)
+        self.assertEqual(call_log(), [
+            "SiApiStream.btp_IsAssignable",
+            C + "btp_IsAssignable(Kavrin.WrpGen.Testing.PlainSample)",  # the first attempt's class parameter
+            G_ + "call_001_Copy(#System.IO.MemoryStream,#Kavrin.WrpGen.Testing.PlainSample)"])
+        del stream, other
 
 
 class SetterTests(BindingTestCase):

@@ -5,11 +5,14 @@ import unittest
 
 import kavrin.email as email
 
-from test_binding_root import CAST_METHODS, BindingTestCase, script, write_new
+from support import refused_cases
+from test_binding_root import CAST_METHODS, MISSING, REFUSED_STATUS, BindingTestCase, script, write_new
 from test_protocols import call_log, clear_call_log
 
 bounce = email.bounce
 RESULT = "WrpCs_BounceRe_4D7C0413"
+ACTION = "WrpCs_DSNActio_13DD1A9C"
+NS = "WrpNs_Kavrin.WrpNs_Email.WrpNs_Bounce."
 
 
 def entries():
@@ -114,6 +117,42 @@ class DSNActionTests(BindingTestCase):
             result = member._cast_from(object())
             self.assertEqual((result.status, result.value), (0, None))
 
+
+class ModuleTests(BindingTestCase):
+    def test_contents_in_their_order(self):
+        # the enumeration is added before the class is registered and added
+        self.assertEqual([n for n in vars(bounce) if not n.startswith("__")], ["DSNAction", "BounceResult"])
+        with self.assertRaises(TypeError) as cm:
+            bounce.BounceResult._reinterpret_obj(1)
+        self.assertEqual(str(cm.exception), "_reinterpret_obj() expects a .Net Object argument, got a int object")
+
+
+UNUSABLE_CASES = r"""
+import kavrin.email as email
+import kavrin._probe as probe
+from test_binding_root import script
+
+m = email.MailMessage()
+before = probe.live_handles()
+script("WrpCs_MailMess_B80952C0.call_000_CheckBounced", "new")
+print("CASE|check_bounced|%s" % outcome(m.check_bounced))
+print("CASE|null result|%r" % (m.check_bounced(),))
+print("CASE|handles|%d" % (probe.live_handles() - before))
+print("CASE|construct|%s" % outcome(email.bounce.BounceResult))
+print("CASE|get_type|%s" % outcome(email.bounce.DSNAction.FAILED.get_type))
+print("CASE|cast_from|%r" % (email.bounce.DSNAction.FAILED._cast_from(1).status,))
+"""
+
+
+class UnusableHostTests(unittest.TestCase):
+    def test_results_of_an_unusable_type_are_refused_and_freed(self):
+        refused = [(NS + RESULT, "get_Status"), (NS + ACTION, "btp_GetType")]
+        cases = refused_cases(self, UNUSABLE_CASES, refused, REFUSED_STATUS)
+        result_error = "TypeError|%s|None" % MISSING % (NS + RESULT, "get_Status", REFUSED_STATUS)
+        self.assertEqual(cases, {
+            "check_bounced": result_error, "null result": "None", "handles": "0", "construct": result_error,
+            "get_type": "TypeError|%s|None" % MISSING % (NS + ACTION, "btp_GetType", REFUSED_STATUS),
+            "cast_from": "0"})
 
 if __name__ == "__main__":
     unittest.main()

@@ -7,6 +7,7 @@ import enum
 import os
 import pickle
 import sys
+import types
 import unittest
 
 import kavrin.email as email
@@ -218,6 +219,129 @@ class ConverterTests(BindingTestCase):
         obj.pick(fixture.SampleFlags.FIRST)
         obj.pick(1)
         self.assertEqual(call_log()[before:], [SAMPLE + ".call_000_Pick(1)", SAMPLE + ".call_001_Pick(1)"])
+
+
+def tree_enumerations():
+    """Every enumeration class of the module tree, module by module."""
+    found = []
+
+    def walk(module):
+        for value in vars(module).values():
+            if isinstance(value, types.ModuleType) and value.__name__.startswith(module.__name__ + "."):
+                walk(value)
+            elif isinstance(value, enum.EnumMeta) and value.__module__ == module.__name__:
+                found.append(value)
+    walk(email)
+    return found
+
+
+def shape(cls, skip=()):
+    """What a class holds, its own members and itself named rather than held,
+    so that two classes made apart compare equal exactly when they agree."""
+    def norm(v):
+        if isinstance(v, cls):
+            return ("member", v._name_)
+        if v is cls:
+            return ("the class",)
+        if isinstance(v, dict):
+            return (type(v), [(norm(k), norm(x)) for k, x in v.items()])
+        if isinstance(v, list):
+            return (type(v), [norm(x) for x in v])
+        if isinstance(v, types.MethodType):
+            return ("bound", v.__func__, norm(v.__self__))
+        if isinstance(v, types.DynamicClassAttribute):  # a member's own descriptor (3.11)
+            return type(v), {k: norm(x) for k, x in vars(v).items()}
+        return v  # shared objects and plain values
+
+    own = {k: norm(v) for k, v in vars(cls).items() if k not in skip}
+    # values looked up earlier add pseudo-members (combinations) to the map
+    named = {v: m for v, m in cls._value2member_map_.items() if cls._member_map_.get(m._name_) is m}
+    own["_value2member_map_"] = norm(named)
+    members = [(name, norm(m), type(m) is cls, {k: norm(x) for k, x in vars(m).items()})
+               for name, m in cls.__members__.items()]
+    return type(cls), cls.__name__, cls.__qualname__, cls.__module__, cls.__bases__, own, members
+
+
+def behaviour(cls, invert=True):
+    """What a class does with its values, their combinations and values it
+    does not name (for a flag class: non-negative ones)."""
+    def seen(make):
+        try:
+            m = make()
+            # (3.11 flag members iterate over their bits)
+            bits = list(m) if isinstance(m, enum.Flag) and sys.version_info >= (3, 11) else None
+            return type(m) is cls, repr(m), str(m), format(m), int(m), m._name_, bits
+        except Exception as e:
+            return type(e), str(e)
+
+    values = [m._value_ for m in cls.__members__.values()]
+    probes = values + [max(values + [0]) * 2 + 1 if values else 1]
+    if issubclass(cls, enum.Flag):
+        positive = [v for v in values if v > 0]
+        probes += [a | b for a in positive[:6] for b in positive[:6]]
+    out = [list(cls), len(cls), [v in cls.__members__ for v in ("NONE", "X")]]
+    out += [seen(lambda v=v: cls(v)) for v in probes]
+    if invert and issubclass(cls, enum.Flag):
+        out += [seen(lambda m=m: ~m) for m in list(cls.__members__.values())[:6]]
+    return out
+
+
+class EnumClassMakingTests(unittest.TestCase):
+    """The runtime makes the classes without the enum module's per-member
+    work; they must be what the enum module makes of the same pairs."""
+
+    def assert_made_alike(self, ours, reference, skip=(), invert=True):
+        self.assertEqual(shape(ours, skip), shape(reference))
+        self.assertEqual(behaviour(ours, invert), behaviour(reference, invert))
+
+    def test_tables_as_the_enum_module_makes_them(self):
+        many = [("M%03d" % i, (i * 7919) % 1000) for i in range(150)]  # aliases, unsorted
+        cases = [
+            ("Int32", [("A", 1), ("B", 2), ("AB", 3), ("Z", 0), ("A2", 1), ("TOP", -2147483648), ("C", 4)]),
+            ("Int32", [("HIGH", 8), ("LOW", 1), ("MID", 4)]),  # not in value order
+            ("Int64", [("ZERO", 0), ("HUGE", 4611686018427387904), ("LOWEST", -2 ** 63), ("NEG", -5), ("N2", 0)]),
+            ("Byte", [("LOW", 1), ("HIGH", 128), ("ALL", 255)]),
+            ("Int32", []),
+            ("Int32", many),
+            # names the enum module treats apart: left to it
+            ("Int32", [("name", 1), ("value", 2)]), ("Int32", [("_P", 1)]), ("Int32", [("mro", 1)]),
+            ("Int32", [("A_", 1), ("B", 2)]), ("Int32", [("real", 3)]),
+        ]
+        for flag, base in ((False, enum.IntEnum), (True, enum.IntFlag)):
+            for width, pairs in cases:
+                with self.subTest(base=base.__name__, pairs=pairs[:3]):
+                    try:
+                        reference = base("Sample", pairs, module="kavrin._probe")
+                    except (ValueError, TypeError) as e:
+                        with self.assertRaises(type(e)) as cm:
+                            probe.make_enum_class("Sample", "kavrin._probe", flag, width, pairs)
+                        self.assertEqual(str(cm.exception), str(e))
+                        continue
+                    ours = probe.make_enum_class("Sample", "kavrin._probe", flag, width, pairs)
+                    self.assert_made_alike(ours, reference)
+
+    def test_repeated_names_fail_as_in_the_enum_module(self):
+        for base in (enum.IntEnum, enum.IntFlag):
+            with self.assertRaises(TypeError) as expected:
+                base("Sample", [("A", 1), ("A", 2)], module="m")
+            with self.assertRaises(TypeError) as cm:
+                probe.make_enum_class("Sample", "m", base is enum.IntFlag, "Int32", [("A", 1), ("A", 2)])
+            self.assertEqual(str(cm.exception), str(expected.exception))
+
+    def test_every_class_of_the_tree(self):
+        classes = tree_enumerations() + [fixture.SampleFlags, fixture.SampleWide, fixture.SampleByte]
+        self.assertIn(email.MailPriority, classes)
+        for cls in classes:
+            with self.subTest(cls.__qualname__, module=cls.__module__):
+                base = cls.__bases__[0]
+                reference = base(cls.__name__, [(n, m._value_) for n, m in cls.__members__.items()],
+                                 module=cls.__module__)
+                skip = BUILTINS + ["_kavrin_clr_castable_obj"]
+                flag_fix = issubclass(cls, enum.Flag) and sys.version_info >= (3, 11)
+                if flag_fix:
+                    skip.append("_missing_")  # the class keeps negative values (3.11)
+                self.assert_made_alike(cls, reference, skip, invert=not flag_fix)
+                self.assertEqual([p in vars(cls) for p in skip], [True] * len(skip))
 
 
 if __name__ == "__main__":

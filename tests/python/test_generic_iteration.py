@@ -364,7 +364,7 @@ class PerElementCallbacks(GenericTestCase):
 
     def test_unbound_element_types_fail_clearly(self):
         for slice_, position, kind, element, status in (
-                (0, 0, 0, "Kavrin.Email.Calendar.Appointment", "2"),
+                (7, 0, 0, "Kavrin.Email.Clients.Google.Range", "2"),
                 (14, 0, 1, "Kavrin.Email.Clients.Smtp.SmtpFailedRecipientException", "-1"),
                 (42, 0, 2, "Kavrin.Email.Clients.Smtp.SmtpFailedRecipientException", "-1"),
                 (8, 2, 3, "Kavrin.Email.Clients.Imap.ImapFolderInfo", "-1"),

@@ -395,8 +395,8 @@ class FreshProcessTests(unittest.TestCase):
         chain = [l.split("|", 2)[1:] for l in result.stdout.splitlines() if l.startswith("CHAIN|")]
         self.assertEqual(chain, [
             ["ImportError", "One or more errors occurred while loading the module 'kavrin.email' (-1006)"],
-            # the first flag class built: the bounce module (a child before mapi) has one
-            ["ImportError", "Type initialization internal error (-1013) <kavrin.email.bounce.DSNAction>"],
+            # the first flag class built: the amp module (the first child) has one
+            ["ImportError", "Type initialization internal error (-1013) <kavrin.email.amp.CarouselType>"],
             ["ImportError", "Unable to import the specified type IntFlag from the module enum. The type not found "
                             "or errors occurred while initializing it."],
             ["AttributeError", "module 'enum' has no attribute 'IntFlag'"]])

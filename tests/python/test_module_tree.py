@@ -37,7 +37,8 @@ def all_modules():
 
 # modules whose types are not bound yet: nothing but the module's own names
 # (and their children)
-BOUND = ["bounce", "mapi", "mapi.msg", "mime", "clients.smtp", "calendar.recurrences", "storage.mbox",
+BOUND = ["amp", "antispam", "bounce", "calendar", "calendar.recurrences", "mapi", "mapi.msg", "mime", "clients.smtp",
+         "storage.mbox",
          "tools.logging"]
 EMPTY = [name for name in all_modules() if name not in BOUND]
 

@@ -145,6 +145,12 @@ print("returning")
 
 
 class ExitWithDaemonThreads(unittest.TestCase):
+    # Not under the sanitizers: when the daemon thread ends, the .NET runtime
+    # frees the thread's alternate signal stack, which the sanitizer's
+    # sigaltstack interceptor reports as a bad free, and the process now and
+    # then faults at exit (never in over a hundred runs without them, on 3.6,
+    # 3.10 and 3.11).
+    @unittest.skipIf("libasan" in os.environ.get("LD_PRELOAD", ""), "faults at exit under the preloaded sanitizers")
     def test_daemon_thread_inside_dotnet_at_exit(self):
         for attempt in range(8):
             result = run_python(DAEMON_AT_EXIT)

@@ -438,6 +438,26 @@ class TestStreamArgument(StreamCase):
         del cases, obj
         self.assert_no_leak()
 
+    def test_types_follow_the_loaded_modules(self):
+        # the io types are kept while io is the module they came from; the
+        # sibling's type is asked for only for objects of neither io type
+        stream = (2, True)
+        for name, obj, blocked, after in (("io", io.BytesIO(), ImportError, stream),
+                                          ("kavrin.quillon", io.BytesIO(), stream, stream),
+                                          ("kavrin.quillon", object(), ImportError, TypeError)):
+            with self.subTest(name, type=type(obj).__name__):
+                saved = sys.modules[name]
+                sys.modules[name] = None
+                try:
+                    for expected in (blocked, after):
+                        if expected is stream:
+                            self.assertEqual(probe.stream_arg(obj), stream)
+                        else:
+                            self.assertRaises(expected, probe.stream_arg, obj)
+                        sys.modules[name] = saved
+                finally:
+                    sys.modules[name] = saved
+
     def test_failing_instance_test(self):
         class Odd(object):
             @property

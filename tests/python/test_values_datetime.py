@@ -505,19 +505,34 @@ class ReferenceCounts(unittest.TestCase):
         self.assertEqual(after, before)
 
 
-class DatetimeModuleUnavailable(unittest.TestCase):
-    def test_conversion_fails_with_the_import_error(self):
-        value = timedelta(1)
-        saved = sys.modules["datetime"]
-        sys.modules["datetime"] = None
+# Blocks the datetime module before any conversion, then lets it in, then
+# blocks it again.
+UNAVAILABLE = r"""
+import sys
+from datetime import timedelta
+import kavrin.email
+from kavrin import _probe as probe
+saved = sys.modules["datetime"]
+out = []
+for blocked in (True, False, True):
+    sys.modules["datetime"] = None if blocked else saved
+    for call, value in ((lambda: probe.timespan_arg("TimeSpan", timedelta(1))[1], timedelta(1)),
+                        (lambda: probe.write_timespan(10), timedelta(microseconds=1))):
         try:
-            with self.assertRaises(ImportError):
-                probe.timespan_arg("TimeSpan", value)
-            with self.assertRaises(ImportError):
-                probe.write_timespan(10)
-        finally:
-            sys.modules["datetime"] = saved
-        self.assertEqual(probe.timespan_arg("TimeSpan", value)[1], value)
+            out.append(call() == value)
+        except ImportError:
+            out.append("ImportError")
+print(out)
+"""
+
+
+class DatetimeModuleUnavailable(unittest.TestCase):
+    def test_interface_taken_on_first_use_and_kept(self):
+        # the C interface cannot be imported while the module is blocked; once
+        # it is, it serves every later conversion
+        result = run_python(UNAVAILABLE)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout.strip(), str(["ImportError", "ImportError", True, True, True, True]))
 
 
 # Prints, per clock time, what .NET and Python see of a local DateTime.

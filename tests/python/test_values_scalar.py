@@ -395,6 +395,19 @@ class Guids(unittest.TestCase):
                     _probe.echo("Guid", value)
                 self.assertEqual(str(cm.exception), "can't build Guid from '%s'" % type_name)
 
+    def test_uuid_type_follows_the_loaded_module(self):
+        # kept while uuid is loaded; while it is blocked both directions fail
+        # with the import error, and work again once it is back
+        saved = sys.modules["uuid"]
+        sys.modules["uuid"] = None
+        try:
+            self.assertRaises(ImportError, _probe.echo, "Guid", self.SAMPLE)
+            self.assertRaises(ImportError, _probe.make, "Guid", SAMPLE_TEXT)
+        finally:
+            sys.modules["uuid"] = saved
+        self.assertEqual(_probe.echo("Guid", self.SAMPLE), SAMPLE_TEXT)
+        self.assertEqual(_probe.make("Guid", SAMPLE_TEXT), self.SAMPLE)
+
     def test_uuid_subclass_with_a_bad_bytes_le(self):
         class Short(uuid.UUID):
             @property

@@ -733,6 +733,257 @@ def kind_message_collections(env):
     return Case(body, 34, exact=[MA, MM, a, b, pair, c, other, m, mc, ADDR], share=0.25)
 
 
+
+APPT = "WrpCs_Appointm_F1A3EFF1"
+READER = "WrpCs_Calendar_59D41D89"
+RULE_COL = "WrpCs_Recurren_2B0CF6F8"
+
+
+def kind_calendar_appointments(env):
+    email = env.email
+    cal = email.calendar
+    A, rec = cal.Appointment, cal.recurrences
+    when, later = datetime.datetime(2024, 3, 1, 9, 30), datetime.date(2024, 3, 2)
+    org, att = email.MailAddress(ADDR), email.MailAddressCollection()
+    pattern = rec.WeeklyRecurrencePattern(when, 2)
+    seven = ("room", "s", "d", when, later, org, att)
+    kw = {"location": "room", "summary": "s", "description": "d", "start_date": when, "end_date": later,
+          "organizer": org, "attendees": att, "recurrence_pattern": pattern}
+    a = A("room", when, later, None, None)
+    pyio, options, fmt = io.BytesIO(), cal.AppointmentIcsSaveOptions(), cal.AppointmentFormattingOptions()
+    S, T, F = cal.AppointmentStatus, cal.TIPMethod, cal.AppointmentSaveFormat
+    NOT_DEFINED, PUBLISH, MSG_FORMAT = S.NOT_DEFINED, T.PUBLISH, F.MSG
+    fail_next = env.support._control_fn("FailNext")
+    fail_entry, load_entry = (APPT + ".ctor_003_Appointment").encode(), (APPT + ".call_002_Load").encode()
+    status_entry = (APPT + ".get_Status").encode()
+
+    def body(i):
+        A("room", when, later, org, att)
+        A(*seven)
+        A(*(seven + ("uid",)))
+        A(*(seven + (pattern,)))
+        A(*(seven + ("uid", pattern)))
+        A(**kw)
+        e = expect_error(TypeError, A, "room", 5, later, None, None)   # every attempt refuses the int
+        check(len(e.args[0]) == 5, "Appointment(start_date=int): expected 5 attempt messages")
+        fail_next(fail_entry, 0)                                      # .NET throws in the chosen attempt
+        expect_error(RuntimeError, A, *(seven + (pattern,)))
+        a.save("a.ics")
+        a.save("a.msg", MSG_FORMAT)
+        a.save(pyio, options)
+        e = expect_error(TypeError, a.save, "a.ics", 1)
+        check(len(e.args[0]) == 6, "save(str, int): expected 6 attempt messages")
+        env.script(load_entry, b"new")
+        check(type(A.load(pyio)) is A and A.load(pyio, True) is None, "load")
+        a.request_apointment()
+        a.cancel_appointment(3)
+        expect_error(TypeError, a.update_appointment, True)
+        a.get_appointment_text(fmt)
+        a.set_time_zone("UTC")
+        a.status = NOT_DEFINED
+        env.script(status_entry, b"-1")
+        check(a.status is NOT_DEFINED, "status NOT_DEFINED did not round-trip")
+        expect_error(TypeError, setattr, a, "method_type", PUBLISH)
+        expect_error(TypeError, setattr, a, "status", -1)
+        a.recurrence = pattern
+        check(type(a.recurrence) is rec.RecurrencePattern, "recurrence is exactly a RecurrencePattern")
+        a.start_date = when
+        check(a.start_date == when, "start_date")
+        check(type(a.reminders) is cal.AppointmentReminderCollection, "reminders")
+        expect_error(AttributeError, setattr, a, "sequence_id", "x")
+
+    def teardown():
+        nonlocal a, org, att, pattern, options, fmt
+        del a, org, att, pattern, options, fmt
+
+    return Case(body, 32, exact=[A, a, org, att, pattern, seven, kw, pyio, options, fmt, when, later, NOT_DEFINED,
+                                 PUBLISH, MSG_FORMAT], share=0.2)
+
+
+def kind_calendar_items(env):
+    email = env.email
+    cal = email.calendar
+    when = datetime.datetime(2024, 3, 1, 9, 30)
+    task, pyio = cal.Task(), io.BytesIO()
+    fmt, method = email.mapi.TaskSaveFormat.MSG, cal.TIPMethod.COUNTER
+    load, ics, sibling = cal.AppointmentLoadOptions(), cal.AppointmentIcsSaveOptions(), cal.IcsSaveOptions()
+    appt = cal.Appointment("room", when, when, None, None)
+    span, data = datetime.timedelta(minutes=15), b"\x00\x01"
+    related, action = cal.ReminderRelated.END, cal.AppointmentAction.CANCEL
+    next_entry = (READER + ".call_000_NextEvent").encode()
+    current_entry = (READER + ".get_Current").encode()
+
+    def body(i):
+        task.save(pyio)
+        task.save("t.ics", fmt)
+        e = expect_error(TypeError, task.save, "t.ics", 0)
+        check(len(e.args[0]) == 4, "Task.save(str, int): expected 4 attempt messages")
+        task.method = method
+        check(task.method is method, "Task.method")
+        task.sequence_id = 7
+        expect_error(TypeError, setattr, task, "sequence_id", True)
+        task.percent_complete = 0.1
+        check(task.percent_complete == 0.10000000149011612, "percent_complete as a 32-bit float")
+        expect_error(TypeError, setattr, task, "percent_complete", 50)
+        with cal.Task() as t:
+            t.subject = "x"
+        reader = cal.CalendarReader(pyio, load)
+        env.script(next_entry, b"true")
+        check(reader.next_event() is True, "next_event")
+        env.script(current_entry, b"new")
+        check(type(reader.current) is cal.Appointment, "current")
+        expect_error(TypeError, cal.CalendarReader, 5)
+        with cal.CalendarWriter("a.ics", ics) as writer:
+            writer.write(appt)
+            writer.write(None)
+        e = expect_error(TypeError, cal.CalendarWriter, "a.ics", sibling)
+        check(len(e.args[0]) == 4, "CalendarWriter(str, IcsSaveOptions): expected 4 attempt messages")
+        trigger = cal.ReminderTrigger(cal.ReminderDuration(span), related)
+        trigger.date_time = when
+        rem = cal.AppointmentReminder()
+        rem.trigger = trigger
+        check(type(rem.trigger) is cal.ReminderTrigger, "reminder trigger")
+        expect_error(TypeError, cal.ReminderTrigger, 1)
+        attachment = cal.ReminderAttachment(data)
+        cal.ReminderAttachment("cid:x")
+        attachment.binary_data = data
+        check(attachment.binary_data == data, "binary_data")
+        attachment.binary_data = None
+        check(attachment.binary_data is None, "binary_data = None")
+        expect_error(TypeError, setattr, attachment, "binary_data", "text")
+        check(type(cal.AppointmentReminder.default_15_min_reminder) is cal.AppointmentReminder, "default reminder")
+        check(type(cal.IcsSaveOptions.default) is cal.IcsSaveOptions, "IcsSaveOptions.default")
+        cal.AppointmentIcsSaveOptions(action)
+        expect_error(TypeError, cal.AppointmentIcsSaveOptions, 2)
+        ics.create_new = True
+        expect_error(TypeError, setattr, ics, "create_new", 1)
+        ics.save_format
+
+    def teardown():
+        nonlocal task, load, ics, sibling, appt
+        del task, load, ics, sibling, appt
+
+    return Case(body, 47, exact=[task, pyio, fmt, method, load, ics, sibling, appt, span, data, related, action, when],
+                share=0.2)
+
+
+def kind_calendar_collections(env):
+    email = env.email
+    cal = email.calendar
+    rec = cal.recurrences
+    when = datetime.datetime(2024, 3, 1)
+    a, b = cal.Appointment("r", when, when, None, None), cal.Appointment("s", when, when, None, None)
+    pair = [a, b]
+    col = cal.AppointmentCollection()
+    tasks, task = cal.TaskCollection(), cal.Task()
+    attendees, attendee = cal.ReminderAttendeeCollection(), cal.ReminderAttendee("a@x")
+    rules, rule = rec.CalendarRecurrence().r_rules, rec.RecurrenceRule()
+    add_entry = (RULE_COL + ".call_000_Add").encode()
+
+    def body(i):
+        col.append(a)
+        col.extend(pair)
+        check(len(col) == 3 and col[0] == a and col[-1] == b, "AppointmentCollection append / extend / index")
+        check(col[1:] == pair and type(col[0]) is cal.Appointment, "AppointmentCollection slices")
+        check(a in col and col.count(a) == 2 and col.index(b) == 2, "AppointmentCollection in / count / index")
+        expect_error(TypeError, col.append, task)
+        check(col.pop() == b, "AppointmentCollection pop")
+        col.clear()
+        cal.AppointmentCollection(pair)
+        tasks.append(task)
+        check([type(t) for t in tasks] == [cal.Task], "TaskCollection iteration")
+        expect_error(ValueError, tasks.sort, key=len)
+        tasks.remove(task)
+        expect_error(ValueError, tasks.remove, task)
+        attendees.append(attendee)
+        expect_error(TypeError, attendees.append, a)
+        expect_error(TypeError, attendees.__contains__, 5)
+        attendees.clear()
+        rules.append(rule)
+        env.script(add_entry, b"new")
+        check(type(rules.add()) is rec.RecurrenceRule and rules.add(None) == 0, "RecurrenceRuleCollection.add")
+        check(type(rules[0]) is rec.RecurrenceRule, "RecurrenceRuleCollection item")
+        rules.clear()
+
+    def teardown():
+        nonlocal a, b, pair, col, tasks, task, attendees, attendee, rules, rule
+        del a, b, pair, col, tasks, task, attendees, attendee, rules, rule
+
+    return Case(body, 30, exact=[a, b, pair, col, tasks, task, attendees, attendee, rules, rule], share=0.25)
+
+
+def kind_recurrences(env):
+    rec = env.email.calendar.recurrences
+    CR = rec.CalendarRecurrence
+    when = datetime.datetime(2024, 3, 1)
+    r, other = CR(), CR("RRULE:FREQ=DAILY")
+    rule = rec.RecurrenceRule()
+    D, M, P, Fr, E = rec.CalendarDay, rec.CalendarMonth, rec.DayPosition, rec.Frequency, rec.EndType
+    monday, march, last, daily, count = D.MONDAY, M.MARCH, P.LAST, Fr.DAILY, E.COUNT
+    weekly = rec.WeeklyRecurrencePattern(5)
+    pair = [1, 2]
+    new_library = env.support.assembly_entry("Kavrin.WrpGen.Testing.LibraryElements", "New", ctypes.c_void_p,
+                                             ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int)
+    days = env.probe.wrap_collection(new_library(b"Kavrin.Email.Calendar.Recurrences.CalendarDay", None, b"1,7", 2),
+                                     env.generic._ArrayWrapper_91518E67)
+    pair_days = [D.MONDAY, D.SUNDAY]
+
+    def body(i):
+        CR()
+        CR(None)
+        expect_error(TypeError, CR, 5)
+        CR.fromi_calendar("RRULE:FREQ=WEEKLY")
+        expect_error(TypeError, CR.from_recurrence, 5)
+        r.toi_calendar()
+        r.equals(other)
+        expect_error(TypeError, r.equals, "x")
+        r.start_date = when
+        check(r.start_date == when, "start_date")
+        check(type(r.ex_rules) is rec.RecurrenceRuleCollection, "ex_rules")
+        rule.frequency = daily
+        check(rule.frequency is daily, "frequency")
+        rule.end_type = count
+        expect_error(TypeError, setattr, rule, "end_type", daily)
+        expect_error(TypeError, setattr, rule, "interval", True)
+        check(type(rule.by_day) is rec.ByDayCollection, "by_day")
+        numbers = rule.by_hour
+        check(numbers.add(5) == 0 and numbers.add(pair) is None, "ByNumberCollection.add")
+        expect_error(TypeError, numbers.add)
+        numbers.extend(pair)
+        check(list(numbers) == pair and numbers[-1] == 2, "ByNumberCollection items")
+        expect_error(TypeError, numbers.append, "1")
+        numbers.clear()
+        dates = r.ex_dates
+        dates.append(when)
+        check(dates[0] == when and type(dates) is rec.DateCollection, "DateCollection items")
+        dates.clear()
+        check(r.generate_occurrences() is None and r.generate_occurrences(when, when, 3) is None, "generate_occurrences")
+        e = expect_error(TypeError, r.generate_occurrences, True)
+        check(len(e.args[0]) == 4, "generate_occurrences(True): expected 4 attempt messages")
+        rec.DailyRecurrencePattern(when)
+        rec.DailyRecurrencePattern(5, 2)
+        e = expect_error(TypeError, rec.DailyRecurrencePattern, True)
+        check(len(e.args[0]) == 4, "DailyRecurrencePattern(True): expected 4 attempt messages")
+        rec.MonthlyRecurrencePattern(P.FIRST, monday, 1)
+        rec.YearlyRecurrencePattern(monday, march, last)
+        expect_error(TypeError, rec.YearlyRecurrencePattern, 1, 3)
+        weekly.interval = 3
+        weekly.start_days = days
+        check(type(weekly.start_days) is type(days), "start_days")
+        weekly.start_days = pair_days
+        expect_error(TypeError, setattr, weekly, "start_days", "MONDAY")
+        weekly.week_start = monday
+        check(weekly.week_start is monday, "week_start")
+        expect_error(TypeError, setattr, weekly, "week_start", 1)
+        expect_error(TypeError, rec.RecurrencePattern)
+
+    def teardown():
+        nonlocal r, other, rule, weekly, days
+        del r, other, rule, weekly, days
+
+    return Case(body, 46, exact=[CR, r, other, rule, weekly, when, monday, march, last, daily, count, pair, days,
+                                 pair_days],
+                share=0.25)
 def kind_memory(env):
     # The calls of a long mixed run, each iteration on a new message: what
     # the .NET side keeps per object it made or touched must not add up.
@@ -1044,6 +1295,116 @@ def kind_library_elements(env):
     return Case(body, 12, exact=[day, days, apps, appender], share=0.25, teardown=teardown)
 
 
+AMP_MESSAGE = "WrpCs_AmpMessa_3FB4935B"
+AMP_CAROUSEL = "WrpCs_AmpCarou_ACD5AB74"
+SPAM = "WrpCs_SpamAnal_30CDA260"
+
+
+def kind_amp(env):
+    """The AMP message's save group (its own attempt, then attempts served by
+    MailMessage's host), components through their base's converter and
+    accessors, lists of class elements, enumeration properties, object
+    arguments."""
+    email = env.email
+    amp = email.amp
+    m, opts = amp.AmpMessage(), email.EmlSaveOptions(None)
+    pyio = io.BytesIO(b"x")
+    image, anim, fit, form = amp.AmpImage(1, 2), amp.AmpAnim(3, 4), amp.AmpFitText("v"), amp.AmpForm()
+    carousel, attributes, accordion = amp.AmpCarousel(1, 2), amp.AmpAttributes(), amp.AmpAccordion()
+    section, header = amp.Section(), amp.SectionHeader(amp.SectionHeaderType.H2, "h")
+    value = amp.SectionValue(None)
+    when = datetime.datetime(2020, 1, 2)
+    body_text = "<p>\u20ac</p>"
+    fail_next = env.support._control_fn("FailNext")
+    fail_save = (AMP_MESSAGE + ".call_000_Save").encode()
+    images_entry = (AMP_CAROUSEL + ".get_Images").encode()
+
+    def body(i):
+        m.save(pyio, opts)
+        m.save("f.eml")
+        m.save("f.eml", opts)
+        m.save(stream=pyio)
+        e = expect_error(TypeError, m.save, 1)
+        check(len(e.args[0]) == 4, "AmpMessage.save(1): expected 4 attempt messages")
+        fail_next(fail_save, 0)
+        expect_error(RuntimeError, m.save, None, None)
+        m.add_amp_component(anim)
+        m.add_amp_component(None)
+        expect_error(TypeError, m.add_amp_component, "x")
+        expect_error(TypeError, m.add_amp_component, section)      # a foreign wrapper: .NET refuses it
+        m.amp_html_body = body_text
+        check(m.amp_html_body == body_text, "amp_html_body")
+        form.placeholder = image
+        check(type(form.placeholder) is amp.AmpComponent, "placeholder as the declared type")
+        anim.to_html()
+        images = carousel.images
+        images.append(anim)
+        check(type(images[0]) is amp.AmpImage, "an AmpAnim item as an AmpImage")
+        expect_error(TypeError, images.append, fit)
+        images.pop()
+        attributes.layout = amp.LayoutType.NODISPLAY | amp.LayoutType.FIXED
+        check(attributes.layout is amp.LayoutType.RESPONSIVE, "layout")
+        expect_error(TypeError, setattr, attributes, "layout", 3)
+        expect_error(TypeError, amp.FormField, 1)
+        amp.AmpTimeago(when, 3, 4)
+        expect_error(TypeError, amp.AmpTimeago, when, 3)
+        amp.SectionValue(i)
+        expect_error(TypeError, amp.SectionValue, {})
+        value.data = section
+        check(value.data == section, "an object result by its run-time type")
+        section.header = header
+        check(section.header == header, "section header")
+        sections = accordion.sections
+        sections.append(section)
+        check(list(sections) == [section], "sections")
+        sections.pop()
+        env.script(images_entry, b"(null)")
+        check(carousel.images is None, "a null list")
+
+    def teardown():
+        nonlocal m, image, anim, fit, form, carousel, attributes, accordion, section, header, value
+        del m, image, anim, fit, form, carousel, attributes, accordion, section, header, value
+
+    return Case(body, 37, exact=[m, opts, pyio, image, anim, fit, form, carousel, attributes, accordion, section,
+                                 header, value, when, body_text], teardown=teardown, share=0.1)
+
+
+def kind_antispam(env):
+    """SpamAnalyzer: constructor and method dispatch over stream, path,
+    message and message-array arguments, a Double result."""
+    email = env.email
+    S = email.antispam.SpamAnalyzer
+    a, msg = S(), email.MailMessage()
+    ham, pyio = [msg, msg], io.BytesIO(b"db")
+    test_entry = (SPAM + ".call_000_Test").encode()
+
+    def body(i):
+        S()
+        S(pyio)
+        S("db.bin")
+        e = expect_error(TypeError, S, 5)
+        check(len(e.args[0]) == 3, "SpamAnalyzer(5): expected 3 attempt messages")
+        a.train_filter(ham, [])
+        a.train_filter(None, None)
+        a.train_filter(msg, True)
+        a.train_filter("text", False)
+        e = expect_error(TypeError, a.train_filter, msg, 1)
+        check(len(e.args[0]) == 3, "train_filter(msg, 1): expected 3 attempt messages")
+        a.load_database("db.bin")
+        a.save_database(pyio)
+        expect_error(TypeError, a.load_database, 1)
+        env.script(test_entry, b"0.5")
+        check(a.test(msg) == 0.5, "scripted score")
+        expect_error(TypeError, a.test, 5)
+        a.reset()
+
+    def teardown():
+        nonlocal a, msg
+        del a, msg
+
+    return Case(body, 15, exact=[S, a, msg, ham, pyio], teardown=teardown, share=0.2)
+
+
 MAPI_PROP, MAPI_COLL, MAPI_CONT = "WrpCs_MapiProp_D3FB5FFF.", "WrpCs_MapiProp_1DD392AF.", "WrpCs_MapiProp_0C8489EC."
 
 
@@ -1171,6 +1532,12 @@ KINDS = [
     ("by-reference values", kind_by_reference),
     ("generic result forms, iterable and Enum arguments", kind_result_forms),
     ("generic library element forms", kind_library_elements),
+    ("calendar appointments", kind_calendar_appointments),
+    ("calendar tasks, reader and writer, reminders, options", kind_calendar_items),
+    ("calendar collections", kind_calendar_collections),
+    ("recurrences", kind_recurrences),
+    ("AMP message, components, sections", kind_amp),
+    ("anti-spam analyzer", kind_antispam),
     ("MAPI property model", kind_mapi_properties),
     ("MSG object model", kind_msg_objects),
 ]

@@ -529,12 +529,13 @@ class Emitter(object):
             access, owner = self.access(c, att.served_by)
             kw = "k_kw_%s_%s" % (c.key, att.entry) if owner is c else "k_kw_%s_%s_%s" % (c.key, owner.key, att.entry)
             w.append("const char* const %s[] = {%s};\n" % (kw, "".join(q(p.keyword) + ", " for p in att.params) + "nullptr"))
-            kinds = [self.kind("ctor" if ctor else att.result, result=True)] + [self.kind(p.type) for p in att.params]
+            params = [self.kind(p.type) for p in att.params]
+            kinds = [self.kind("ctor" if ctor else att.result, result=True)] + params
             # an attempt that another type's host serves names that type's access object
             served = "" if owner is c else ", &" + access
-            rows.append("    {%d, %s, %s, &PyShBnd_Run<%s, %s>%s},\n" % (
+            rows.append("    {%d, %s, %s, &PyShBnd_Run<%s, %s>, &PyShBndParams<%s>::screen%s},\n" % (
                 owner.slot[att.entry], q("O&" * len(att.params)), kw, "true" if instance else "false", ", ".join(kinds),
-                served))
+                ", ".join(params), served))
         w.append("const PyShBndAttempt %s[] = {\n%s};\n" % (name, "".join(rows)))
         return "".join(w)
 

@@ -577,8 +577,9 @@ class StandinEmitter(object):
             hides = bool(c.base) and self.m.by_name[c.base].disposable
             w.append('        public %svoid Dispose()\n        {\n            Control.LogCall("%s.Dispose()");\n'
                      '            Store.Dispose(this);\n        }\n\n' % ("new " if hides else "", c.dotnet))
-        if c.iterable:
-            # IEnumerable<T>: the items of a List<T> kept with the object
+        if c.iterable and not (c.base and self.m.by_name[c.base].iterable == c.iterable):
+            # IEnumerable<T>: the items of a List<T> kept with the object (a
+            # class whose base enumerates the same items inherits its enumerator)
             item = next(x for x in self.all_classes() if x.tag == c.iterable and x.kind != "interface")
             inet = "global::" + item.dotnet
             w.append("        public System.Collections.Generic.IEnumerator<%s> GetEnumerator()\n        {\n"
