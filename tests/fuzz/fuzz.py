@@ -16,7 +16,11 @@ and the spam filter (attempts served by a base's host in another module,
 lists of library element types, object arguments), into the tools
 modules (a collection over an interface element, the full list table of the
 MailQuery element, the by-reference result of validate, the date-time attempt
-Formatter's host serves), and into the generic list wrappers (item and slice
+Formatter's host serves), into the MAPI property model and the MSG object
+model of kavrin.email.mapi (nullable and by-reference getters, the property
+collection's 64-bit item slots, an interface's methods in a class's table,
+the descriptors, the GUID and OLE format statics), and into the generic list
+wrappers (item and slice
 assignment, extend, index, ...).
 
 Each call must succeed or raise an ordinary exception; a crash, a SystemError,
@@ -387,6 +391,59 @@ CAL_PROPERTY_TYPES = {"start_date": "dt", "end_date": "dt", "due_date": "dt", "u
                       "interval": "int32", "count": "int32", "occurs": "int32", "start_offset": "int32",
                       "nth_occurrence": "int32", "recurrence": "pattern", "trigger": "calobj", "duration": "calobj",
                       "percent_complete": "single", "binary_data": "bytes", "start_days": "cal_days"}
+
+# the MAPI property model and the MSG object model: [(keyword, type), ...] per attempt
+MAPI_ATTEMPTS = {
+    "set_property": [[("pd", "pd"), ("value", "any")], [("value", "prop")]],
+    "try_get_property_string": [[("tag", "int64"), ("codepage", "int32")], [("tag", "int64")],
+                                [("tag", "int64"), ("value", "holder"), ("codepage", "int32")],
+                                [("tag", "int64"), ("value", "holder")]],
+    "get_property_string": [[("tag", "int64"), ("codepage", "int32")], [("tag", "int64")]],
+    "get_property": [[("pd", "pd")]], "get_property_int32": [[("tag", "int64")]],
+    "get_property_long": [[("tag", "int64")]], "get_property_short": [[("tag", "int64")]],
+    "get_property_boolean": [[("tag", "int64")]], "get_property_date_time": [[("key", "int64")]],
+    "try_get_property_date_time": [[("tag", "int64"), ("value", "holder")]],
+    "try_get_property_long": [[("tag", "int64"), ("value", "holder")]],
+    "try_get_property_int32": [[("tag", "int64"), ("value", "holder")]],
+    "add_named_property_mapping": [[("property", "prop"), ("name_id", "int64"), ("guid", "guid")],
+                                   [("property", "prop"), ("name_id", "str"), ("guid", "guid")]],
+    "get_next_available_property_id": [[("data_type", "mtype")]],
+    "coll_get_property": [[("tag", "int64")], [("pd", "pd")]],
+    "coll_add": [[("key", "int64"), ("value", "prop")], [("value", "prop")]],
+    "coll_remove": [[("key", "int64")], [("pd", "pd")]],
+    "generate_named_property_tag": [[("data_type", "dtype")], [("data_type", "mtype")], [("data_type", "int64")]],
+    "get_tag_from_named_property": [[("l_id", "int64")], [("name", "str")]],
+    "contains_key": [[("key", "int64")]], "try_get_value": [[("key", "int64"), ("value", "holder")]],
+    "get_string": [[], [("codepage", "int32")]],
+    "create_mapi_property_from_long": [[("tag", "int64"), ("data", "int64")],
+                                       [("tag", "int64"), ("data", "int64"), ("delimiter", "int64")]],
+    "create_mapi_property_from_bytes": [[("tag", "int64"), ("data", "bytes")]],
+    "create_mapi_property_from_date_time": [[("tag", "int64"), ("data", "dt")]],
+    "get_instance": [[("id", "int32"), ("data_type", "dtype")], [("tag", "int64")],
+                     [("lid", "int64"), ("data_type", "dtype"), ("property_set", "guid")],
+                     [("name", "str"), ("data_type", "dtype"), ("property_set", "guid")], [("property", "prop")]],
+    "parse": [[("data", "str")]], "equals": [[("other", "pd")]],
+    "msg_save": [[("file_name", "str"), ("format", "msave")], [("stream", "stream"), ("format", "msave")]],
+    "msg_try_get_value": [[("property_tag", "int64")]], "compare": [[("x", "mprop"), ("y", "mprop")]],
+    "MapiProperty": [[("tag", "int64"), ("data", "bytes")], [("tag", "int64")], [("pd", "pd"), ("data", "any")],
+                     [("tag", "int64"), ("values", "strs")], [("tag", "int64"), ("signed_param", "int64"),
+                                                              ("data", "bytes")],
+                     [("name", "str"), ("tag", "int64"), ("signed_param", "int64"), ("data", "bytes")]],
+    "MapiNamedProperty": [[], [("property_tag", "int64"), ("name_identifier", "str"), ("property_guid", "guid"),
+                               ("property_value", "bytes")],
+                          [("property_tag", "int64"), ("name_identifier", "int64"), ("property_guid", "guid"),
+                           ("property_value", "bytes")],
+                          [("tag_provider", "provider"), ("pd", "pd"), ("data", "any")]],
+    "PidTagPropertyDescriptor": [[("id", "int32"), ("type", "dtype")], [("tag", "int64")],
+                                 [("canonical_name", "str"), ("name", "str"), ("tag", "int64")]],
+    "PidLidPropertyDescriptor": [[("long_id", "int64"), ("type", "dtype"), ("property_set", "guid")]],
+    "PidNamePropertyDescriptor": [[("name", "str"), ("type", "dtype"), ("property_set", "guid")]],
+    "OleDocumentFormat": [[("guid", "guid")]],
+    "MessageObject": [[("stream", "stream"), ("load_format", "mload")],
+                      [("file_name", "str"), ("load_format", "mload")]],
+    "MessageObjectProperty": [[("property_tag", "int64"), ("flags", "mflags"), ("value", "any")],
+                              [("id", "int32"), ("type", "mtypes"), ("flags", "mflags"), ("value", "any")]],
+}
 KIND_PROPERTIES = {"id": "guid", "ratio": "single", "offset": "int16", "month": "uint16", "period": "uint32",
                    "amount": "decimal", "since": "ndt", "shared": "nbool", "limit": "nint32", "created": "dt",
                    "state": "any", "data": "bytes", "names": "strs", "name_record": "strs", "parts": "strs"}
@@ -524,6 +581,17 @@ class Fuzzer(object):
         p["shape_words"] = fx.ShapeWords()
         self.make_calendar_pool()
         p["kinds"] = fx.KindSample()
+        mapi = e.mapi
+        p["mapi_storage"] = mapi.MapiNamedPropertyMappingStorage()
+        p["mapi_coll"] = mapi.MapiPropertyCollection()
+        p["mapi_prop"] = mapi.MapiProperty(0x0037001F)
+        p["mapi_named"] = mapi.MapiNamedProperty()
+        p["mapi_provider"] = mapi.INamedPropertyTagProvider._cast_to(p["mapi_coll"]).value
+        p["pd_tag"] = mapi.PidTagPropertyDescriptor(0x0037001F)
+        p["pd_lid"] = mapi.PidLidPropertyDescriptor(0x8005, mapi.PropertyDataType.BOOLEAN, uuid.UUID(int=5))
+        p["msg_obj"] = mapi.msg.MessageObject(None, mapi.msg.MessageObjectLoadFormat.MSG)
+        p["msg_prop"] = mapi.msg.MessageObjectProperty(1, mapi.msg.MapiPropertyFlags.READABLE, None)
+        p["msg_entity"] = mapi.msg.MessageObjectAttachmentEntity()
         p["enum_value"] = fx.SampleFlags.SECOND._as_uni_enum()   # a System.Enum of kavrin.morrow
         self.kept.append(p["enum_value"])
         # the clients
@@ -634,6 +702,9 @@ class Fuzzer(object):
         p["l_sections"].append(p["amp_section"])
         p["l_appenders"] = e.tools.logging.AppenderCollection()    # a collection over an interface element
         p["l_appenders"].extend([e.tools.logging.NullAppender(), None])
+        msg = e.mapi.msg
+        p["l_msg_props"] = msg.MessageObjectPropertiesCollection()
+        p["l_msg_props"].append(msg.MessageObjectProperty(2, msg.MapiPropertyFlags.WRITABLE, "v"))
 
     # ---- values ----
     def text(self, depth=0):
@@ -862,6 +933,14 @@ class Fuzzer(object):
         if t == "strs":
             return (r.choice([[], ["a", None], "abc", ("a",), iter(["a"]), None, BadIter(), LyingLen(),
                               PyFlag.A | PyFlag.B, p["l_str"], p["l_list"], {"k": 1}, 5]),)
+        mapi = self.env.email.mapi
+        if t in ("pd", "prop", "mprop", "provider"):
+            return (r.choice([p["pd_tag"], p["pd_lid"], p["mapi_prop"], p["mapi_named"], p["mapi_coll"],
+                              p["mapi_provider"], p["msg_prop"], None, 5, "x"]),)
+        if t in ("dtype", "mtype", "mtypes", "mflags", "mload", "msave"):
+            return (r.choice(list(mapi.PropertyDataType.__members__.values())[:5] + [
+                mapi.MapiPropertyType.UNICODE, mapi.msg.MapiType.UNICODE, mapi.msg.MapiPropertyFlags.READABLE,
+                mapi.msg.MessageObjectLoadFormat.MSG, mapi.msg.MessageObjectSaveFormat.MSG, 31, None]),)
         if t == "anyenum":
             return (r.choice([p["enum_value"], None, PyFlag.A, fx.SampleFlags.FIRST, 5, self.value()]),)
         return None
@@ -922,7 +1001,7 @@ class Fuzzer(object):
         """(description, thunk) of one random call."""
         r = self.rng
         e, fx, p = self.env.email, self.env.fixture, self.pool
-        kind = r.randrange(23)
+        kind = r.randrange(24)
         if kind in (15, 16):   # the value kinds of KindSample
             return self.kind_case()
         if kind in (17, 18):   # the calendar and the recurrences
@@ -931,6 +1010,8 @@ class Fuzzer(object):
             return self.client_case()
         if kind == 22:  # the tools modules
             return self.tools_case()
+        if kind == 23:  # the MAPI property model and the MSG object model
+            return self.mapi_case()
         if kind == 0:   # constructors
             cls, keys = r.choice([
                 (e.MailAddress, ["address", "display_name", "display_name_encoding", "ignore_smtp_check"]),
@@ -1000,7 +1081,10 @@ class Fuzzer(object):
                             e.MailMessageCollection, e.MailAddressCollection, e.calendar.Appointment,
                             e.calendar.AppointmentCollection, e.calendar.Task, e.calendar.IcsSaveOptions,
                             e.calendar.AppointmentReminder, e.calendar.recurrences.RecurrencePattern,
-                            e.calendar.recurrences.DailyRecurrencePattern, e.calendar.recurrences.ByDayCollection])
+                            e.calendar.recurrences.DailyRecurrencePattern, e.calendar.recurrences.ByDayCollection,
+                            e.mapi.MapiProperty, e.mapi.MapiPropertyCollection, e.mapi.INamedPropertyTagProvider,
+                            e.mapi.PropertyDescriptor, e.mapi.MapiAttachmentPropertyStream, e.mapi.msg.MessageObject,
+                            e.mapi.msg.MapiGuidConstants, e.mapi.msg.IMessageObjectPropertyContainer])
             name = r.choice(["_cast_as", "_cast_to", "_is_assignable", "_reinterpret_obj", "_type_of",
                              "_cast_from", "get_type"])
             pos, kw = self.args(["obj", "value", "type"])
@@ -1159,6 +1243,85 @@ class Fuzzer(object):
         index = r.choice([0, 1, 5, -1])
         return ("DriveHandleEntry(list, 23, %d, %s)" % (position, short(h)),
                 lambda: env.drive_handle(lst, 23, position, with_index, index, handle))
+
+    def mapi_case(self):
+        """One call into the MAPI property model or the MSG object model: the
+        container's nullable and by-reference getters, the collection's
+        64-bit item slots and the tag provider's methods, the descriptors,
+        the constructors, setters and statics of both models."""
+        r, p, mapi = self.rng, self.pool, self.env.email.mapi
+        msg = mapi.msg
+        op = r.randrange(8)
+        if op < 3:
+            s, c, q = p["mapi_storage"], p["mapi_coll"], p["mapi_prop"]
+            name, target = r.choice([
+                ("set_property", s.set_property), ("try_get_property_string", s.try_get_property_string),
+                ("get_property_string", s.get_property_string), ("get_property", s.get_property),
+                ("get_property_int32", s.get_property_int32), ("get_property_long", s.get_property_long),
+                ("get_property_short", s.get_property_short), ("get_property_boolean", s.get_property_boolean),
+                ("get_property_date_time", s.get_property_date_time),
+                ("try_get_property_date_time", s.try_get_property_date_time),
+                ("try_get_property_long", s.try_get_property_long),
+                ("try_get_property_int32", s.try_get_property_int32),
+                ("add_named_property_mapping", s.add_named_property_mapping),
+                ("get_next_available_property_id", s.get_next_available_property_id),
+                ("coll_get_property", c.get_property), ("coll_add", c.add), ("coll_remove", c.remove),
+                ("generate_named_property_tag", c.generate_named_property_tag),
+                ("get_tag_from_named_property", p["mapi_provider"].get_tag_from_named_property),
+                ("contains_key", c.contains_key), ("try_get_value", c.try_get_value), ("get_string", q.get_string),
+                ("create_mapi_property_from_long", mapi.MapiNamedProperty.create_mapi_property_from_long),
+                ("create_mapi_property_from_bytes", q.create_mapi_property_from_bytes),
+                ("create_mapi_property_from_date_time", mapi.MapiProperty.create_mapi_property_from_date_time),
+                ("get_instance", mapi.PropertyDescriptor.get_instance), ("parse", mapi.PidLidPropertyDescriptor.parse),
+                ("equals", p["pd_lid"].equals), ("msg_save", p["msg_obj"].save),
+                ("msg_try_get_value", p["l_msg_props"].try_get_value),
+                ("compare", msg.MessageObjectPropertyComparerById().compare)])
+            if r.random() < 0.8:
+                pos, kw = self.typed_args(MAPI_ATTEMPTS[name])
+            else:
+                pos, kw = self.args(["tag", "value", "pd", "key", "codepage", "data_type"])
+            return self.call_desc("mapi." + name, pos, kw), lambda: target(*pos, **kw)
+        if op == 3:
+            cls = r.choice([mapi.MapiProperty, mapi.MapiNamedProperty, mapi.PidTagPropertyDescriptor,
+                            mapi.PidLidPropertyDescriptor, mapi.PidNamePropertyDescriptor, mapi.OleDocumentFormat,
+                            msg.MessageObject, msg.MessageObjectProperty, mapi.MapiPropertyCollection,
+                            mapi.MapiNamedPropertyMappingStorage, mapi.MapiAttachmentPropertyStream,
+                            mapi.PropertyDescriptor, mapi.MapiObjectProperty, msg.MapiGuidConstants])
+            attempts = MAPI_ATTEMPTS.get(cls.__name__)
+            pos, kw = self.typed_args(attempts) if attempts and r.random() < 0.8 else self.args(["tag", "data"])
+            return self.call_desc(cls.__name__, pos, kw), lambda: cls(*pos, **kw)
+        if op == 4:
+            c = p["mapi_coll"]
+            i = r.choice([0, 1, -1, 2 ** 31, 2 ** 40, -2 ** 63, 2 ** 63 - 1, 2 ** 64, self.index()])
+            v = r.choice([p["mapi_prop"], p["mapi_named"], None, self.value()])
+            k = r.randrange(4)
+            if k == 0:
+                return "mapi_coll[%s] = %s" % (short(i), short(v)), lambda: c.__setitem__(i, v)
+            if k == 1:
+                return "mapi_coll[%s]" % short(i), lambda: c[i]
+            if k == 2:
+                return "del mapi_coll[%s]" % short(i), lambda: c.__delitem__(i)
+            return "list(mapi_coll)", lambda: (list(c), c.count, c.keys, c.values)
+        if op == 5:
+            obj_key, names = r.choice([
+                ("mapi_prop", ["is_signed", "tag", "mv_entries", "descriptor", "data"]),
+                ("msg_prop", ["guid", "property_kind", "name", "name_id", "value", "flags"]),
+                ("msg_entity", ["embedded_message", "custom_attachment_storage_data", "properties"]),
+                ("mapi_storage", ["properties", "code_page", "name", "content"])])
+            obj, name, v = p[obj_key], r.choice(names), self.value()
+            if r.random() < 0.3:
+                v = r.choice([p["msg_obj"], p["msg_entity"], uuid.UUID(int=3), 2 ** 32 - 1,
+                              msg.NamedPropertyKind.STRING, True])
+            return "%s.%s = %s" % (obj_key, name, short(v)), lambda: setattr(obj, name, v)
+        holder, name = r.choice([(msg.MapiGuidConstants, "PS_MAPI"), (msg.MapiGuidConstants, "PS_PUBLIC_STRINGS"),
+                                 (mapi.OleDocumentFormat, "unknown"), (mapi.OleDocumentFormat, "paintbrush"),
+                                 (mapi.PidTagPropertyDescriptor, "use_8_bit_string_as_unicode"),
+                                 (mapi.PropertyDescriptor, "set_use_8_bit_string_as_unicode")])
+        if name.startswith("set_"):
+            v = r.choice([True, False, 1, None, self.value()])
+            fn = getattr(holder, name)
+            return "%s.%s(%s)" % (holder.__name__, name, short(v)), lambda: fn(v)
+        return "%s.%s" % (holder.__name__, name), lambda: getattr(holder, name)
 
     def shape_case(self):
         """One call into the fixture's shapes: the members an interface takes
@@ -1347,7 +1510,7 @@ class Fuzzer(object):
         r, p = self.rng, self.pool
         key = r.choice(["l_str", "l_obj", "l_dates", "l_longs", "l_list", "l_array", "l_addrs", "l_msgs", "l_numbers",
                         "l_shape_dates", "l_days", "l_appts", "l_rules", "l_attendees", "l_numbers_cal",
-                        "l_dates_cal", "l_images", "l_fields", "l_sections", "l_appenders"])
+                        "l_dates_cal", "l_images", "l_fields", "l_sections", "l_appenders", "l_msg_props"])
         s = p[key]
         v = self.value()
         if r.random() < 0.3:

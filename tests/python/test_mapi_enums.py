@@ -147,7 +147,6 @@ class ModuleTests(BindingTestCase):
         # classes follow them)
         names = [n for n in vars(mapi) if not n.startswith("__")]
         self.assertEqual(names[:38], ["msg"] + [e[0] for e in ENUMS])
-        self.assertEqual([n for n in vars(mapi.msg) if not n.startswith("__")], [])
 
     def test_enumerations_are_not_registered(self):
         with self.assertRaises(TypeError) as cm:

@@ -37,7 +37,7 @@ def all_modules():
 
 # modules whose types are not bound yet: nothing but the module's own names
 # (and their children)
-BOUND = ["amp", "antispam", "bounce", "calendar", "calendar.recurrences", "mapi", "mime", "clients", "clients.base",
+BOUND = ["amp", "antispam", "bounce", "calendar", "calendar.recurrences", "mapi", "mapi.msg", "mime", "clients", "clients.base",
          "clients.smtp", "clients.smtp.models", "storage.mbox", "tools", "tools.logging", "tools.merging", "tools.search",
          "tools.verifications"]
 EMPTY = [name for name in all_modules() if name not in BOUND]

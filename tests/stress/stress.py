@@ -1525,6 +1525,105 @@ def kind_tools(env):
                 shared=[policy], teardown=teardown, share=0.25)
 
 
+MAPI_PROP, MAPI_COLL, MAPI_CONT = "WrpCs_MapiProp_D3FB5FFF.", "WrpCs_MapiProp_1DD392AF.", "WrpCs_MapiProp_0C8489EC."
+
+
+def kind_mapi_properties(env):
+    """The MAPI property model: the container's nullable and by-reference
+    getters (values, strings, class out values), the collection's 64-bit
+    item slots and the tag provider's methods in its table, the descriptors'
+    five-attempt factory, Decimal and Guid results."""
+    mapi = env.email.mapi
+    DT = mapi.PropertyDataType
+    s, c, p = mapi.MapiNamedPropertyMappingStorage(), mapi.MapiPropertyCollection(), mapi.MapiProperty(1)
+    c[0] = p
+    g = uuid.UUID("00112233-4455-6677-8899-aabbccddeeff")
+    longs, strs, props = [7], ["in"], [p, "rest"]
+    big = 2 ** 40
+    e = {n: n.encode() for n in (MAPI_CONT + "call_000_GetPropertyInt32",
+                                 MAPI_CONT + "call_000_TryGetPropertyLong/value",
+                                 MAPI_CONT + "call_003_TryGetPropertyString/value",
+                                 MAPI_COLL + "call_000_TryGetValue/value", MAPI_PROP + "call_000_GetCurrency",
+                                 MAPI_PROP + "call_000_GetGuid")}
+
+    def body(i):
+        env.script(e[MAPI_CONT + "call_000_GetPropertyInt32"], b"0")
+        check(s.get_property_int32(1) == 0, "present 0")
+        check(s.get_property_int32(1) is None, "absent")
+        s.get_property_date_time(key=1)
+        env.script(e[MAPI_CONT + "call_000_TryGetPropertyLong/value"], b"42")
+        s.try_get_property_long(1, longs)
+        check(longs == [42], "out value")
+        longs[0] = 7
+        env.script(e[MAPI_CONT + "call_003_TryGetPropertyString/value"], b"out")
+        s.try_get_property_string(1, strs)
+        strs[0] = "in"
+        s.try_get_property_string(1)
+        expect_error(TypeError, s.try_get_property_string, 1, ())
+        s.set_property(p)
+        expect_error(TypeError, s.set_property, 5)
+        env.script(e[MAPI_COLL + "call_000_TryGetValue/value"], b"new")
+        c.try_get_value(1, props)
+        props[0] = p
+        check(c[0] == p, "c[0]")
+        c[0] = p
+        expect_error(IndexError, c.__getitem__, big)
+        expect_error(ValueError, c.__delitem__, 0)
+        expect_error(TypeError, c.__setitem__, 0, 5)
+        c.generate_named_property_tag(DT.STRING)
+        c.get_tag_from_named_property(None)
+        expect_error(TypeError, c.generate_named_property_tag, "x")
+        mapi.PropertyDescriptor.get_instance(1, DT.BOOLEAN)
+        mapi.PropertyDescriptor.get_instance("n", DT.STRING, g)
+        expect_error(TypeError, mapi.PropertyDescriptor.get_instance, 1, 1)
+        env.script(e[MAPI_PROP + "call_000_GetCurrency"], b"-1.25")
+        check(p.get_currency() == decimal.Decimal("-1.25"), "Decimal result")
+        env.script(e[MAPI_PROP + "call_000_GetGuid"], str(g).encode())
+        check(p.get_guid() == g, "Guid result")
+
+    def teardown():
+        nonlocal s, c, p
+        del s, c, p, props[:]
+
+    return Case(body, 30, exact=[s, c, p, g, longs, strs, props], teardown=teardown, share=0.25)
+
+
+def kind_msg_objects(env):
+    """The MSG object model: the message object's stream and file-name
+    attempts, the property's Guid, UInt32 and enumeration setters, the
+    collections' list protocol, the GUID constants read anew."""
+    msg = env.email.mapi.msg
+    LOAD, SAVE, F = msg.MessageObjectLoadFormat.MSG, msg.MessageObjectSaveFormat.MSG, msg.MapiPropertyFlags
+    m = msg.MessageObject("a.msg", LOAD)
+    q = msg.MessageObjectProperty(1, F.READABLE, None)
+    coll = msg.MessageObjectPropertiesCollection()
+    stream = io.BytesIO()
+    g = uuid.UUID("00112233-4455-6677-8899-aabbccddeeff")
+
+    def body(i):
+        msg.MessageObject(stream, LOAD)
+        e = expect_error(TypeError, msg.MessageObject, "a.msg", 0)
+        check(len(e.args[0]) == 2, "two attempt messages")
+        m.save(None, SAVE)
+        m.save(stream=stream, format=SAVE)
+        msg.MessageObjectProperty(2, msg.MapiType.LONG, F.WRITABLE, "v")
+        q.guid = g
+        q.name_id = 2 ** 32 - 1
+        q.property_kind = msg.NamedPropertyKind.STRING
+        expect_error(TypeError, setattr, q, "property_kind", 1)
+        coll.append(q)
+        check(coll[-1] == q and len(coll) == 1, "collection item")
+        coll.pop()
+        coll.try_get_value(1)
+        check(msg.MapiGuidConstants.PS_MAPI == msg.MapiGuidConstants.PS_MAPI, "GUID constant")
+
+    def teardown():
+        nonlocal m, q, coll
+        del m, q, coll
+
+    return Case(body, 17, exact=[m, q, coll, stream, g, LOAD, SAVE], teardown=teardown, share=0.25)
+
+
 KINDS = [
     ("constructor", kind_constructor),
     ("property get/set", kind_property),
@@ -1561,6 +1660,8 @@ KINDS = [
     ("AMP message, components, sections", kind_amp),
     ("anti-spam analyzer", kind_antispam),
     ("tools: appenders, query callbacks, validation, formatters", kind_tools),
+    ("MAPI property model", kind_mapi_properties),
+    ("MSG object model", kind_msg_objects),
 ]
 KIND_FUNCS = dict(KINDS)
 
