@@ -467,6 +467,13 @@ class RefusedEntryTests(unittest.TestCase):
             "save builder": "TypeError|%s|None" % MISSING % (save, "call_000_Create", REFUSED_STATUS),
             "load builder": "TypeError|%s|None" % NO_CONSTRUCTOR})
 
+    def test_unusable_email_client_base(self):
+        email_client = "WrpNs_Kavrin.WrpNs_Email.WrpNs_Clients.WrpCs_EmailCli_9BD3F3DE"
+        cases = refused_outcomes(self, REFUSED_CASES, "%s::get_Timeout=%d" % (email_client, REFUSED_STATUS))
+        self.assertEqual(cases["client"], "TypeError|%s|%s" % (
+            REFERENCED, MISSING % (email_client, "get_Timeout", REFUSED_STATUS)))
+        self.assertEqual(cases["message info"], "TypeError|%s" % NO_CONSTRUCTOR + "|None")
+
 
 if __name__ == "__main__":
     unittest.main()
