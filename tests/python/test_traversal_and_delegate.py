@@ -66,6 +66,8 @@ class ExceptionsModuleTests(Dispatch):
         self.assertIs(type(lst), email._wrpgen._generic._ListWrapper_CBE911FC)
         lst.append("x")
         self.assertEqual(list(M.ignore_list), ["x"])
+        script(MANAGER + ".getsa_IgnoreList", "a|b")
+        self.assertEqual(list(M.ignore_list), ["a", "b"])
         clear_call_log()
         for args, kwargs in (((1,), {}), ((None,), {}), ((), {}), ((True, False), {}), ((), {"value": True})):
             with self.subTest(args=args, kwargs=kwargs):
