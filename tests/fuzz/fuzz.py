@@ -597,6 +597,10 @@ class Fuzzer(object):
         # the clients
         c = e.clients
         p["smtp"] = c.smtp.SmtpClient("smtp.example.org", 25)
+        p["pop3"] = c.pop3.Pop3Client("pop.example.org", 110)
+        p["pop3_info"] = env._write_new(b"Kavrin.Email.Clients.Pop3.Pop3MessageInfo")
+        p["pop3_infos"] = c.pop3.Pop3MessageInfoCollection()
+        p["pop3_save"] = env._write_new(b"Kavrin.Email.Clients.Pop3.Models.Pop3SaveMessage")
         p["socks"] = c.SocksProxy("proxy", 1080)
         p["http"] = c.HttpProxy("proxy", 3128)
         p["pipelining"] = env._write_new(b"Kavrin.Email.Clients.PipeliningStatus")
@@ -1385,7 +1389,13 @@ class Fuzzer(object):
                 (c.NetworkException, ["message"]), (c.NameValuePair, []), (c.EmailClient, []),
                 (c.smtp.SmtpFailedRecipientException, ["message", "status_code", "failed_recipient"]),
                 (c.smtp.SmtpFailedRecipientsException, ["message", "inner_exceptions"]),
-                (c.smtp.MailMessageEventArgs, ["message"])])
+                (c.smtp.MailMessageEventArgs, ["message"]),
+                (c.pop3.Pop3Client, ["host", "port", "username", "password", "auth_info", "use_o_auth",
+                                     "token_provider", "security_options"]),
+                (c.pop3.Pop3MailboxInfo, ["count", "size"]), (c.pop3.Pop3MessageInfoCollection, []),
+                (e.exceptions.ObjectDisposedException, ["message", "format", "parameters"]),
+                (e.exceptions.OperationCanceledException, ["message", "format", "parameters"]),
+                (e.common.delegate.ItemCallbackArgs, ["item"])])
             attempts = ATTEMPTS.get(cls.__name__)
             pos, kw = self.typed_args(attempts) if attempts and r.random() < 0.7 else self.args(keys)
             return self.call_desc(cls.__name__, pos, kw), lambda: cls(*pos, **kw)
@@ -1407,7 +1417,21 @@ class Fuzzer(object):
                 ("is_bypassed", p["http"].is_bypassed, ["host"]),
                 ("add_recipients", fwd.add_recipients, ["recipients"]),
                 ("set_message", fwd.set_message, ["message"]),
-                ("create", c.smtp.models.SmtpSend.create, [])])
+                ("create", c.smtp.models.SmtpSend.create, []),
+                ("list_messages", p["pop3"].list_messages, ["connection", "unique_id_lst", "sequence_number_lst",
+                                                           "close_transaction", "query", "fields"]),
+                ("fetch_messages", p["pop3"].fetch_messages, ["connection", "sequence_numbers", "uids"]),
+                ("get_message_info", p["pop3"].get_message_info, ["connection", "unique_id", "sequence_number",
+                                                                 "fields"]),
+                ("save_message", p["pop3"].save_message, ["connection", "unique_id", "sequence_number",
+                                                         "output_stream", "file_name"]),
+                ("load_message_info_list", p["pop3"].load_message_info_list,
+                 ["connection", "sequence_number_list", "message_info_list"]),
+                ("commit_deletes", p["pop3"].commit_deletes, ["sleep", "connection"]),
+                ("get_message", p["pop3_infos"].get_message, ["unique_id", "sequence_number"]),
+                ("append", p["pop3_infos"].append, ["value"]),
+                ("set_output_stream", p["pop3_save"].set_output_stream, ["output_stream"]),
+                ("set_ignore_all", e.exceptions.ExceptionManager.set_ignore_all, ["value"])])
             attempts = ATTEMPTS.get(name)
             pos, kw = self.typed_args(attempts) if attempts and r.random() < 0.7 else self.args(keys)
             if target is c.EmailClient.noop:
@@ -1423,7 +1447,9 @@ class Fuzzer(object):
                 ("http", ["supported_authentication_methods", "password"]),
                 ("pipelining", ["client_mode", "supported_by_server"]),
                 ("token_provider", ["login", "use_basic_authorization", "request_url"]),
-                ("page", ["page_offset", "last_page", "next_page"]), ("connection", ["connection_id"])])
+                ("page", ["page_offset", "last_page", "next_page"]), ("connection", ["connection_id"]),
+                ("pop3", ["allowed_authentication", "supported_authentication", "default_port", "timeout"]),
+                ("pop3_info", ["unique_id", "sequence_number", "subject", "size", "date", "properties"])])
             obj, name = p[obj_key], r.choice(names)
             v = r.choice([self.value(), self.typed(r.choice(["secopt", "socks", "provider", "conn", "int32"]))])
             if r.random() < 0.1:

@@ -125,7 +125,8 @@ D = "_IDisposableWrapper"
 TYPES = [
     ("AsyncCommandResultEventArgs", None), ("CommandStatus", None), ("EmailClient", [D]), ("HttpProxy", [D]),
     ("IAsyncResultExt", None), ("IAsyncTokenProvider", [D]), ("ICommand", [D]), ("IConnection", [D]),
-    ("IMultipleServicesTokenProvider", [D]), ("ITokenProvider", [D]), ("NameValuePair", None),
+    ("IMultipleServicesTokenProvider", [D]), ("ITokenProvider", [D]), ("MessageInfoBase", [D]),
+    ("NameValuePair", None),
     ("NetworkException", None), ("OAuthNetworkCredential", None), ("OAuthToken", None), ("PageInfo", None),
     ("PipeliningStatus", None), ("Proxy", [D]), ("SocksProxy", [D]), ("TokenProvider", ["ITokenProvider", D]),
 ]

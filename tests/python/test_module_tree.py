@@ -38,7 +38,8 @@ def all_modules():
 # modules whose types are not bound yet: nothing but the module's own names
 # (and their children)
 BOUND = ["amp", "antispam", "bounce", "calendar", "calendar.recurrences", "mapi", "mapi.msg", "mime", "clients", "clients.base",
-         "clients.smtp", "clients.smtp.models", "storage.mbox", "tools", "tools.logging", "tools.merging", "tools.search",
+         "clients.pop3", "clients.pop3.models", "clients.smtp", "clients.smtp.models", "common.delegate",
+         "exceptions", "storage.mbox", "tools", "tools.logging", "tools.merging", "tools.search",
          "tools.verifications"]
 EMPTY = [name for name in all_modules() if name not in BOUND]
 

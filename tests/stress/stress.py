@@ -1349,6 +1349,50 @@ def kind_clients(env):
                 teardown=teardown, share=0.25)
 
 
+def kind_pop3(env):
+    """The POP3 client's 14-attempt list_messages (enumerable, flag and query
+    arguments), its list result by run-time type, 64-bit flag properties,
+    message summaries on a base of another module with their collection and
+    builders; the traversal settings as class attributes and the delegate
+    arguments' Object converter."""
+    c, e = env.email.clients, env.email
+    P, A, F = c.pop3, c.pop3.Pop3KnownAuthenticationType, c.pop3.Pop3ListFields
+    fetch = b"WrpCs_Pop3Clie_A93E7E8E.call_000_FetchMessages"
+    create = b"WrpCs_Pop3Load_5BCA26EF.call_000_Create"
+    client, numbers = P.Pop3Client("pop.example.com", 110), [1, 2]
+    info = env.write_new(b"Kavrin.Email.Clients.Pop3.Pop3MessageInfo")
+
+    def body(i):
+        client.list_messages(numbers)
+        client.list_messages(fields=F.ALL)
+        client.list_messages(None, F.MAIN, True, None)
+        e_ = expect_error(TypeError, client.list_messages, 2.5)
+        check(len(e_.args[0]) == 14, "list_messages(float): expected 14 attempt messages")
+        env.script(fetch, b"new")
+        got = client.fetch_messages(numbers)
+        check(type(got).__name__ == "_IListWrapper_B80952C0", "the unregistered list as its wrapper")
+        client.allowed_authentication = A.APOP | A.USER
+        client.get_message_info(i & 0xFF, F.MAIN)
+        client.save_message("u", "f")
+        coll = P.Pop3MessageInfoCollection()
+        coll.append(info)
+        check(coll.get_message(0) is None and len(coll) == 1, "a collection of one")
+        info.subject
+        env.script(create, b"new")
+        P.models.Pop3LoadMessageInfoList.create().add_message_info_list(coll)
+        check(e.exceptions.ExceptionManager.ignore_all is False, "ignore_all on the class")
+        expect_error(TypeError, e.exceptions.ExceptionManager.set_ignore_all, 1)
+        e.common.delegate.ItemCallbackArgs(numbers).item = info
+        expect_error(TypeError, e.common.delegate.ItemCallbackArgs, {})
+
+    def teardown():
+        nonlocal client, info
+        del client, info
+
+    return Case(body, 18, exact=[client, numbers, info, P.Pop3Client, c.MessageInfoBase], teardown=teardown,
+                share=0.25)
+
+
 AMP_MESSAGE = "WrpCs_AmpMessa_3FB4935B"
 AMP_CAROUSEL = "WrpCs_AmpCarou_ACD5AB74"
 SPAM = "WrpCs_SpamAnal_30CDA260"
@@ -1653,6 +1697,7 @@ KINDS = [
     ("generic result forms, iterable and Enum arguments", kind_result_forms),
     ("generic library element forms", kind_library_elements),
     ("clients: SMTP client, proxies, tokens", kind_clients),
+    ("clients: POP3 client, message summaries, builders; traversal, delegate", kind_pop3),
     ("calendar appointments", kind_calendar_appointments),
     ("calendar tasks, reader and writer, reminders, options", kind_calendar_items),
     ("calendar collections", kind_calendar_collections),
