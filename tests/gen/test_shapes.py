@@ -129,7 +129,7 @@ ITEM = '[[class]]\nname = "Item"\nkey = "0000BBBD"\ntag = "0000CCCD"\n'
 class ItemShapeTests(ScratchTestCase):
     def test_indexers_iteration_and_system_collections(self):
         m = self.module(HEAD + 'interfaces = ["_IterableWrapper"]\n[class.indexer]\ntype = "Item"\n'
-                               'entries = ["btp_SqGetItem", "btp_SqSetItem"]\nindex = "Int64"\n' + ITEM)
+                               'writable = true\nindex = "Int64"\n' + ITEM)
         s = m.by_name["S"]
         self.assertEqual((s.iter_protocol, s.iterable, s.indexer.index), (True, "", "Int64"))
         self.assertEqual(s.entries[:2], ["btp_SqGetItem", "btp_SqSetItem"])
@@ -141,15 +141,15 @@ class ItemShapeTests(ScratchTestCase):
         self.assertEqual((numbers.iter_protocol, numbers.collection.element), (False, "Int32"))
 
     def test_refusals(self):
-        indexer = HEAD + '[class.indexer]\ntype = "%s"\nentries = %s\n%s' + ITEM
+        indexer = HEAD + '[class.indexer]\ntype = "%s"\n%s' + ITEM
         cases = [
-            ("the unchecked read takes a 32-bit index",
-             indexer % ("String", '["btp_SqGetItem", "btp_SqGetItemNoCheck"]', 'length = "f"\nindex = "Int64"\n')),
-            ("reads its items through btp_SqGetItem", indexer % ("Item", '["btp_SqSetItem"]', "")),
-            ("is none of ('Int32', 'Int64')", indexer % ("Item", '["btp_SqGetItem"]', 'index = "Int16"\n')),
-            ("unknown indexer keys ['width']", indexer % ("Item", '["btp_SqGetItem"]', 'width = 2\n')),
+            ("the unchecked read of a sized indexer takes a 32-bit index",
+             indexer % ("String", 'length = "f"\nindex = "Int64"\n')),
+            ("unknown indexer keys ['entries']", indexer % ("Item", 'entries = ["btp_SqGetItem"]\n')),
+            ("is none of ('Int32', 'Int64')", indexer % ("Item", 'index = "Int16"\n')),
+            ("unknown indexer keys ['width']", indexer % ("Item", 'width = 2\n')),
             ("writes Item items, which have no argument converter",
-             indexer % ("Item", '["btp_SqGetItem", "btp_SqSetItem"]', "") + 'converters = ["result"]\n'),
+             indexer % ("Item", 'writable = true\n') + 'converters = ["result"]\n'),
             ("no system element type of tag 9F8DCB2C",
              HEAD + '[class.collection]\nelement = "Int32"\ntag = "9F8DCB2C"\n'),
         ]

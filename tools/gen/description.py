@@ -747,8 +747,6 @@ class Collection(object):
 
 
 # The indexer entries, in their fixed order; the ones the runtime serves.
-INDEXER_ENTRIES = ("btp_SqGetItem", "btp_SqGetItemNoCheck", "btp_SqSetItem")
-INDEXER_SERVED = ("btp_SqGetItem", "btp_SqGetItemNoCheck", "btp_SqSetItem")
 # The widths of an indexer's index as its entries take it.
 INDEXER_INDEX = ("Int32", "Int64")
 # Item types other than bound classes that an indexer may serve.
@@ -756,35 +754,29 @@ INDEXER_VALUE_TYPES = ("String",)
 
 
 class Indexer(object):
-    """Item access through the type's own indexer entries."""
+    """Item access through the type's own indexer entries, in their fixed
+    order: the item read btp_SqGetItem; the unchecked read
+    btp_SqGetItemNoCheck of a sized collection (one that names its length
+    function); the item write btp_SqSetItem of a writable indexer."""
 
     def __init__(self, data, where):
-        unknown = set(data) - {"type", "entries", "length", "index"}
+        unknown = set(data) - {"type", "writable", "length", "index"}
         if unknown:
             raise DescriptionError("%s: unknown indexer keys %s" % (where, sorted(unknown)))
         self.type = data["type"]
-        self.entries = list(data["entries"])
-        order = [e for e in INDEXER_ENTRIES if e in self.entries]
-        if order != self.entries or not self.entries:
-            raise DescriptionError("%s: indexer entries %r are not in the order %r" % (where, self.entries, INDEXER_ENTRIES))
-        for e in self.entries:
-            if e not in INDEXER_SERVED:
-                raise DescriptionError("%s: the indexer entry %r has no runtime yet" % (where, e))
-        if "btp_SqGetItem" not in self.entries:
-            raise DescriptionError("%s: an indexer reads its items through btp_SqGetItem" % where)
+        # the subscript (square brackets, slices) of a sized collection: the
+        # C++ length function it takes the count from (Py_ssize_t (PyObject*))
+        self.length = data.get("length", "")
+        self.writable = bool(data.get("writable", False))
+        self.entries = ["btp_SqGetItem"] + (["btp_SqGetItemNoCheck"] if self.length else []) + \
+            (["btp_SqSetItem"] if self.writable else [])
         # the index as the entries take it: "Int32" (an index beyond 32 bits is
         # out of range without a call) or "Int64"
         self.index = data.get("index", "Int32")
         if self.index not in INDEXER_INDEX:
             raise DescriptionError("%s: the indexer's index %r is none of %s" % (where, self.index, INDEXER_INDEX))
-        if self.index != "Int32" and "btp_SqGetItemNoCheck" in self.entries:
-            raise DescriptionError("%s: the unchecked read takes a 32-bit index" % where)
-        # the subscript (square brackets, slices) of a sized collection: the
-        # C++ length function it takes the count from (Py_ssize_t (PyObject*))
-        self.length = data.get("length", "")
-        if ("btp_SqGetItemNoCheck" in self.entries) != bool(self.length):
-            raise DescriptionError("%s: an indexer with btp_SqGetItemNoCheck (the subscript) names its length "
-                                   "function, and only such an indexer does" % where)
+        if self.index != "Int32" and self.length:
+            raise DescriptionError("%s: the unchecked read of a sized indexer takes a 32-bit index" % where)
 
 
 # The underlying widths of enumerations: description name -> C++ integer.

@@ -13,7 +13,7 @@ namespace Kavrin.WrpGen.Testing
 {
     public static class LibraryElements
     {
-        // An ASCII text (a type name, a spec of numbers and words).
+        // An ASCII text (a type name, a list of numbers and words).
         static string Utf8(IntPtr text)
         {
             return text == IntPtr.Zero ? "" : Marshal.PtrToStringAnsi(text);
@@ -24,13 +24,13 @@ namespace Kavrin.WrpGen.Testing
             return typeof(LibraryElements).Assembly.GetType(Utf8(name), true);
         }
 
-        // The items of the spec, ','-separated: "new" a new object of the item
-        // type, "null" null, a number an enumeration value.
-        static IList Items(Type element, Type item, string spec)
+        // The items that `listed` names, ','-separated: "new" a new object of the
+        // item type, "null" null, a number an enumeration value.
+        static IList Items(Type element, Type item, string listed)
         {
             var list = (IList)Activator.CreateInstance(typeof(List<>).MakeGenericType(element));
-            if (spec.Length == 0) return list;
-            foreach (string s in spec.Split(','))
+            if (listed.Length == 0) return list;
+            foreach (string s in listed.Split(','))
             {
                 if (s == "null") list.Add(null);
                 else if (s == "new") list.Add(Activator.CreateInstance(item));
@@ -41,13 +41,13 @@ namespace Kavrin.WrpGen.Testing
 
         // The handle of a .NET collection of the element type holding the
         // items: shape 0 a List<T>, 1 its enumerator, 2 a T[].
-        public static IntPtr New(IntPtr elementType, IntPtr itemType, IntPtr spec, int shape)
+        public static IntPtr New(IntPtr elementType, IntPtr itemType, IntPtr listed, int shape)
         {
             try
             {
                 Type element = TypeOf(elementType);
                 Type item = itemType == IntPtr.Zero ? element : TypeOf(itemType);
-                IList list = Items(element, item, Utf8(spec));
+                IList list = Items(element, item, Utf8(listed));
                 object made = list;
                 if (shape == 1)
                     made = ((IEnumerable)list).GetEnumerator();
