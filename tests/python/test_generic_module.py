@@ -35,26 +35,33 @@ DISPOSABLE = "Kavrin.WrpGen.Interop.SiApiDisposable"
 # model and the MSG object model MapiProperty D3FB5FFF, PropertyDescriptor
 # CD2ADAF8, PidTagPropertyDescriptor C2048F13, MessageObject 50C011E9,
 # MessageObjectProperty 0F9E8401, MessageObjectAttachmentEntity E2AD3CEF,
-# MessageObjectRecipientEntity E0E2070E, and of POP3 Pop3MessageInfo 9526DD05);
+# MessageObjectRecipientEntity E0E2070E, of POP3 Pop3MessageInfo 9526DD05, and
+# of IMAP ImapAttachmentInfo 0F26D7DD, ImapFolderInfo E83D3B68, ImapMessageFlags
+# BC8E0B90, ImapMessageInfo 9DFA7BB7, ImapNamespace B3517B98, ImapQuota B624088E,
+# ImapQuotaRoot 5889DEF1, MessageThreadResult 813FBDB1, SequenceSetBaseValue 7E180FDA);
 # the others are absent.
 TYPE_ORDER = [
     "_IterableWrapper_B80952C0", "_IColWrapper_C3139974", "_IListWrapper_9F8DCB2C", "_IColWrapper_2DA0B2FA",
     "_IListWrapper_B80952C0", "_IterableWrapper_CBE911FC", "_IListWrapper_CBE911FC", "_ArrayWrapper_CBE911FC",
-    "_IListWrapper_F372CE9B", "_ListWrapper_CBE911FC", "_ListWrapper_B80952C0", "_IterableWrapper_50C011E9",
-    "_IterableWrapper_C6733911", "_ListWrapper_CD2ADAF8", "_ArrayWrapper_E84EBF33", "_ArrayWrapper_91518E67",
+    "_IListWrapper_F372CE9B", "_ListWrapper_813FBDB1", "_ListWrapper_B624088E", "_ArrayWrapper_BC8E0B90",
+    "_ArrayWrapper_E83D3B68", "_ListWrapper_CBE911FC", "_ListWrapper_B80952C0", "_IterableWrapper_50C011E9",
+    "_IterableWrapper_C6733911", "_ListWrapper_CD2ADAF8", "_ArrayWrapper_E84EBF33", "_ArrayWrapper_B3517B98",
+    "_ArrayWrapper_B624088E", "_ArrayWrapper_5889DEF1", "_ArrayWrapper_91518E67", "_ArrayWrapper_9DFA7BB7",
     "_ListWrapper_4B61A1AE", "_ListWrapper_DCAA41E8", "_ArrayWrapper_F1A3EFF1", "_ListWrapper_51A1E615",
-    "_ArrayWrapper_292EBAD0", "_IterWrapper_CBE911FC", "_ReadOnlyColWrapper_CBE911FC",
-    "_IColWrapper_E7C32114", "_IColWrapper_D3FB5FFF", "_IListWrapper_50CC8C2A", "_ArrayWrapper_CD2ADAF8",
-    "_IterWrapper_CD2ADAF8", "_ArrayWrapper_C2048F13", "_ArrayWrapper_3F93F448", "_IterWrapper_CF27EED4",
-    "_IterWrapper_B80952C0", "_IterWrapper_C3139974", "_IterWrapper_F1A3EFF1", "_IterWrapper_1F1B52A2",
-    "_IterWrapper_38CD2127", "_IterWrapper_A4A29720", "_IterWrapper_9F8DCB2C", "_IterWrapper_4509109B",
-    "_IterWrapper_B138641D", "_IterWrapper_A6A83014", "_IterWrapper_9B91C09E", "_IterWrapper_9526DD05",
-    "_IterWrapper_0511A397",
-    "_IterWrapper_69161880", "_IterWrapper_2DA0B2FA", "_IterWrapper_E2AD3CEF", "_IterWrapper_0F9E8401",
-    "_IterWrapper_E0E2070E", "_IterWrapper_5A85320B", "_IterWrapper_50C011E9", "_IterWrapper_C6733911",
-    "_IterWrapper_F372CE9B", "_IterWrapper_E84EBF33", "_IterWrapper_91518E67", "_IterWrapper_4B61A1AE",
-    "_IterWrapper_DCAA41E8", "_IterWrapper_51A1E615", "_IterWrapper_292EBAD0", "_IterWrapper_E7C32114",
-    "_IterWrapper_D3FB5FFF", "_IterWrapper_50CC8C2A", "_IterWrapper_C2048F13", "_IterWrapper_3F93F448",
+    "_ArrayWrapper_7E180FDA", "_ArrayWrapper_292EBAD0", "_IterWrapper_CBE911FC", "_ReadOnlyColWrapper_CBE911FC",
+    "_IColWrapper_E7C32114", "_IColWrapper_D3FB5FFF", "_IListWrapper_50CC8C2A", "_ListWrapper_9DFA7BB7",
+    "_ArrayWrapper_CD2ADAF8", "_IterWrapper_CD2ADAF8", "_ArrayWrapper_C2048F13", "_ArrayWrapper_3F93F448",
+    "_IterWrapper_CF27EED4", "_IterWrapper_B80952C0", "_IterWrapper_C3139974", "_IterWrapper_F1A3EFF1",
+    "_IterWrapper_1F1B52A2", "_IterWrapper_38CD2127", "_IterWrapper_A4A29720", "_IterWrapper_9F8DCB2C",
+    "_IterWrapper_4509109B", "_IterWrapper_B138641D", "_IterWrapper_A6A83014", "_IterWrapper_9B91C09E",
+    "_IterWrapper_0F26D7DD", "_IterWrapper_E83D3B68", "_IterWrapper_9DFA7BB7", "_IterWrapper_9526DD05",
+    "_IterWrapper_0511A397", "_IterWrapper_69161880", "_IterWrapper_2DA0B2FA", "_IterWrapper_E2AD3CEF",
+    "_IterWrapper_0F9E8401", "_IterWrapper_E0E2070E", "_IterWrapper_5A85320B", "_IterWrapper_50C011E9",
+    "_IterWrapper_C6733911", "_IterWrapper_F372CE9B", "_IterWrapper_813FBDB1", "_IterWrapper_B624088E",
+    "_IterWrapper_BC8E0B90", "_IterWrapper_E84EBF33", "_IterWrapper_B3517B98", "_IterWrapper_5889DEF1",
+    "_IterWrapper_91518E67", "_IterWrapper_4B61A1AE", "_IterWrapper_DCAA41E8", "_IterWrapper_51A1E615",
+    "_IterWrapper_7E180FDA", "_IterWrapper_292EBAD0", "_IterWrapper_E7C32114", "_IterWrapper_D3FB5FFF",
+    "_IterWrapper_50CC8C2A", "_IterWrapper_C2048F13", "_IterWrapper_3F93F448",
 ]
 # The types this module's iteration part defines.
 ITERATION_TYPES = ["_IterableWrapper_CBE911FC", "_IterWrapper_CBE911FC", "_IterWrapper_A4A29720",
