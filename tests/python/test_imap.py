@@ -1039,6 +1039,8 @@ class BuilderTests(Dispatch):
             (("a", "b"), {}, e + "call_000_SetMessages('a','b')"),
             ((None,), {}, e + "call_001_SetMessages(null)"),
             ((["a"],), {}, e + "call_001_SetMessages(<python kind 2>)")])
+        self.assertNoAttempt(u.set_messages, (1,), [STRING % "int",
+                                                    ENUMERABLE % "int"])
         self.assertCalls(u.set_message, [(("a",), {}, e + "call_000_SetMessage('a')")])
         with self.assertRaises(TypeError) as cm:
             u.set_message(1)
