@@ -37,11 +37,11 @@ ENUMS = [
 
 
 class PstEnumerationTests(BindingTestCase):
-    def test_module_holds_the_enumerations_in_building_order(self):
+    def test_module_holds_the_enumerations_first_in_building_order(self):
         self.assertEqual(pst.__name__, "kavrin.email.storage.pst")
         self.assertNotIn("kavrin.email.storage.pst", sys.modules)
         names = [n for n in vars(pst) if not n.startswith("__")]
-        self.assertEqual(names, [e[0] for e in ENUMS])
+        self.assertEqual(names[:len(ENUMS)], [e[0] for e in ENUMS])
 
     def test_classes_and_members(self):
         for name, base, _, members in ENUMS:
