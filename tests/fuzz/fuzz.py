@@ -393,6 +393,33 @@ CAL_PROPERTY_TYPES = {"start_date": "dt", "end_date": "dt", "due_date": "dt", "u
                       "percent_complete": "single", "binary_data": "bytes", "start_days": "cal_days"}
 
 # the MAPI property model and the MSG object model: [(keyword, type), ...] per attempt
+MAPI_MESSAGE_ATTEMPTS = {
+    "MapiMessage": [[], [("format", "mfmt")], [("from_address", "str"), ("to", "str"), ("subject", "str"),
+                                              ("body", "str"), ("format", "mfmt")],
+                    [("from_address", "str"), ("to", "str"), ("subject", "str"), ("body", "str")]],
+    "MapiConversionOptions": [[], [("format", "mfmt")]],
+    "MapiAttachmentCollection": [[], [("owner", "mmsg")]],
+    "MapiRecipientCollection": [[]],
+    "MapiMessageReader": [[("path", "str")], [("stream", "stream")]],
+    "MapiMessageParseException": [[], [("message", "str")]],
+    "MapiMessagePropertyStream": [[("parent", "mmsg")]],
+    "load": [[("file_name", "str")], [("stream", "stream")], [("stream", "stream"), ("options", "mmsg")],
+             [("file_name", "str"), ("options", "mmsg")]],
+    "from_mail_message": [[("file_name", "str")], [("message", "mmsg")], [("message", "mmsg"), ("options", "mmsg")]],
+    "save": [[("file_name", "str"), ("options", "mmsg")], [("stream", "stream"), ("options", "mmsg")],
+             [("file_name", "str")], [("stream", "stream")]],
+    "decrypt": [[], [("certificate", "bytes")]],
+    "add_custom_property": [[("property", "prop"), ("string_name_id", "str")],
+                            [("type", "mtype"), ("data", "bytes"), ("string_name_id", "str")]],
+    "set_property": [[("pd", "pd"), ("value", "any")], [("value", "prop")]],
+    "set_body_content": [[("content", "str"), ("content_type", "mbody")],
+                         [("content", "str"), ("content_type", "mbody"), ("compression", "bool")]],
+    "set_message_flags": [[("flags", "mbody")]],
+    "atts_add": [[("name", "str"), ("msg", "mmsg")], [("name", "str"), ("data", "bytes")]],
+    "atts_replace": [[("index", "int32"), ("name", "str"), ("msg", "mmsg")]],
+    "recs_add": [[("address", "str"), ("display_name", "str"), ("recipient_type", "mbody")],
+                 [("address", "str"), ("address_type", "str"), ("display_name", "str"), ("recipient_type", "mbody")]],
+}
 MAPI_ATTEMPTS = {
     "set_property": [[("pd", "pd"), ("value", "any")], [("value", "prop")]],
     "try_get_property_string": [[("tag", "int64"), ("codepage", "int32")], [("tag", "int64")],
@@ -592,6 +619,10 @@ class Fuzzer(object):
         p["msg_obj"] = mapi.msg.MessageObject(None, mapi.msg.MessageObjectLoadFormat.MSG)
         p["msg_prop"] = mapi.msg.MessageObjectProperty(1, mapi.msg.MapiPropertyFlags.READABLE, None)
         p["msg_entity"] = mapi.msg.MessageObjectAttachmentEntity()
+        p["mapi_msg"] = mapi.MapiMessage()
+        p["mapi_atts"] = mapi.MapiAttachmentCollection()
+        p["mapi_recs"] = mapi.MapiRecipientCollection()
+        p["mapi_conv"] = mapi.MapiConversionOptions()
         p["enum_value"] = fx.SampleFlags.SECOND._as_uni_enum()   # a System.Enum of kavrin.morrow
         self.kept.append(p["enum_value"])
         # the clients
@@ -945,6 +976,13 @@ class Fuzzer(object):
             return (r.choice(list(mapi.PropertyDataType.__members__.values())[:5] + [
                 mapi.MapiPropertyType.UNICODE, mapi.msg.MapiType.UNICODE, mapi.msg.MapiPropertyFlags.READABLE,
                 mapi.msg.MessageObjectLoadFormat.MSG, mapi.msg.MessageObjectSaveFormat.MSG, 31, None]),)
+        if t in ("mfmt", "mbody"):
+            return (r.choice([mapi.OutlookMessageFormat.UNICODE, mapi.BodyContentType.HTML,
+                              mapi.MapiMessageFlags.READ | mapi.MapiMessageFlags.UNSENT, mapi.MapiRecipientType.TO,
+                              1, None, self.value()]),)
+        if t == "mmsg":
+            return (r.choice([p["mapi_msg"], p["mapi_conv"], p["mail"] if "mail" in p else None, None, 5, "x",
+                              p["msg_obj"]]),)
         if t == "anyenum":
             return (r.choice([p["enum_value"], None, PyFlag.A, fx.SampleFlags.FIRST, 5, self.value()]),)
         return None
@@ -1255,7 +1293,9 @@ class Fuzzer(object):
         the constructors, setters and statics of both models."""
         r, p, mapi = self.rng, self.pool, self.env.email.mapi
         msg = mapi.msg
-        op = r.randrange(8)
+        op = r.randrange(10)
+        if op >= 8:
+            return self.mapi_message_case()
         if op < 3:
             s, c, q = p["mapi_storage"], p["mapi_coll"], p["mapi_prop"]
             name, target = r.choice([
@@ -1326,6 +1366,55 @@ class Fuzzer(object):
             fn = getattr(holder, name)
             return "%s.%s(%s)" % (holder.__name__, name, short(v)), lambda: fn(v)
         return "%s.%s" % (holder.__name__, name), lambda: getattr(holder, name)
+
+    def mapi_message_case(self):
+        """One call into the MAPI messages: the constructors of the message,
+        the options, the collections, the reader and the exceptions; the
+        message's attempt groups, the item base's set_property (one attempt
+        served by the container's host) and set_body_content, the
+        collections' add attempts and items, the message's and the options'
+        setters."""
+        r, p, mapi = self.rng, self.pool, self.env.email.mapi
+        m, atts, recs = p["mapi_msg"], p["mapi_atts"], p["mapi_recs"]
+        op = r.randrange(4)
+        if op == 0:
+            name, target = r.choice([
+                ("MapiMessage", mapi.MapiMessage), ("MapiConversionOptions", mapi.MapiConversionOptions),
+                ("MapiAttachmentCollection", mapi.MapiAttachmentCollection),
+                ("MapiRecipientCollection", mapi.MapiRecipientCollection),
+                ("MapiMessageReader", mapi.MapiMessageReader),
+                ("MapiMessageParseException", mapi.MapiMessageParseException),
+                ("MapiMessagePropertyStream", mapi.MapiMessagePropertyStream)])
+        elif op == 1:
+            name, target = r.choice([
+                ("load", mapi.MapiMessage.load), ("from_mail_message", mapi.MapiMessage.from_mail_message),
+                ("save", m.save), ("decrypt", m.decrypt), ("add_custom_property", m.add_custom_property),
+                ("set_property", m.set_property), ("set_body_content", m.set_body_content),
+                ("set_message_flags", m.set_message_flags), ("atts_add", atts.add), ("atts_replace", atts.replace),
+                ("recs_add", recs.add)])
+        elif op == 2:
+            obj, attr = r.choice([(m, "subject"), (m, "body"), (m, "sensitivity"), (m, "companies"),
+                                  (m, "recipients"), (m, "client_submit_time"), (m, "read_receipt_requested"),
+                                  (p["mapi_conv"], "format"), (p["mapi_conv"], "preserve_signature")])
+            v = r.choice([self.value(), None, recs, self.env.email.storage.pst.MapiSensitivity.PRIVATE,
+                          mapi.OutlookMessageFormat.UNICODE, ["a"], True])
+            return "mapi_msg.%s = %s" % (attr, short(v)), lambda: setattr(obj, attr, v)
+        else:
+            c = r.choice([atts, recs])
+            i, v = self.index(), r.choice([None, m, 5, "x", self.value()])
+            k = r.randrange(4)
+            if k == 0:
+                return "mapi_coll.append(%s)" % short(v), lambda: c.append(v)
+            if k == 1:
+                return "mapi_coll[%s]" % short(i), lambda: c[i]
+            if k == 2:
+                return "%s in mapi_coll" % short(v), lambda: v in c
+            return "mapi_coll.clear()", lambda: (c.clear(), len(c))
+        if r.random() < 0.8:
+            pos, kw = self.typed_args(MAPI_MESSAGE_ATTEMPTS[name])
+        else:
+            pos, kw = self.args(["file_name", "stream", "options", "name", "data", "msg", "content", "pd", "value"])
+        return self.call_desc("mapi." + name, pos, kw), lambda: target(*pos, **kw)
 
     def shape_case(self):
         """One call into the fixture's shapes: the members an interface takes

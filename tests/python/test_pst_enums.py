@@ -68,6 +68,14 @@ class PstEnumerationTests(BindingTestCase):
                 self.assertEqual(call_log(), ["WrpCs_%s.btp_TypeOf()" % interop,
                                               "WrpCs_%s.btp_GetType(%d)" % (interop, value)])
 
+    def test_builtins_that_do_not_reach_dotnet(self):
+        clear_call_log()
+        self.assertEqual((pst.SaveStatus._cast_as(None).status, pst.SaveStatus._is_assignable(None)), (0, False))
+        self.assertEqual(pst.FileFormat.PST._cast_from(5).status, 0)
+        self.assertEqual(call_log(), [])
+        pst.SaveStatus._cast_to(None)                                 # a null reference reaches .NET
+        self.assertEqual(call_log(), ["WrpCs_SaveStat_094F165D.btp_CastTo(null)"])
+
     def test_flag_combinations_and_enum_refusals(self):
         combined = pst.RestoreOptions.RECURSIVE | pst.RestoreOptions.REMOVE_NONEXISTENT_ITEMS
         self.assertIsInstance(combined, pst.RestoreOptions)

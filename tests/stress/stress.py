@@ -1668,6 +1668,60 @@ def kind_msg_objects(env):
     return Case(body, 17, exact=[m, q, coll, stream, g, LOAD, SAVE], teardown=teardown, share=0.25)
 
 
+MAPI_MSG, MAPI_READER = "WrpCs_MapiMess_67CDACFC.", "WrpCs_MapiMess_AA10FDE7."
+
+
+def kind_mapi_messages(env):
+    """The MAPI messages: the constructor and load attempts, set_property's
+    attempt served by the container's host, the two set_body_content
+    attempts, the interface result by run-time type, the attachment
+    collection's bytes and message attempts and its list protocol over
+    MapiAttachment items, the recipients' attempts, the PST sensitivity, and
+    a reader that keeps a Python stream for .NET."""
+    mapi, pst = env.email.mapi, env.email.storage.pst
+    B, F = mapi.BodyContentType, mapi.OutlookMessageFormat
+    m = mapi.MapiMessage()
+    prop, pd = mapi.MapiProperty(1), mapi.PidTagPropertyDescriptor(1)
+    atts, recs = mapi.MapiAttachmentCollection(m), mapi.MapiRecipientCollection()
+    data = b"attachment data"
+    item = env.write_new(b"Kavrin.Email.Mapi.MapiMessage")
+    e = {n: n.encode() for n in (MAPI_MSG + "call_000_ToMapiMessageItem",)}
+
+    def body(i):
+        mapi.MapiMessage(F.UNICODE)
+        err = expect_error(TypeError, mapi.MapiMessage, 1)
+        check(len(err.args[0]) == 4, "four attempt messages")
+        mapi.MapiMessage.load(io.BytesIO())
+        m.set_property(prop)
+        m.set_property(pd, i)
+        m.set_body_content("x", B.HTML)
+        m.set_body_content("x", B.RTF, True)
+        err = expect_error(TypeError, m.set_body_content, "x", 1)
+        check(len(err.args[0]) == 2, "two attempt messages")
+        env.script(e[MAPI_MSG + "call_000_ToMapiMessageItem"], b"new:Kavrin.Email.Mapi.MapiMessage")
+        check(type(m.to_mapi_message_item()) is mapi.MapiMessage, "run-time type")
+        m.sensitivity = pst.MapiSensitivity.PRIVATE
+        expect_error(TypeError, setattr, m, "sensitivity", 2)
+        atts.add("n", data)
+        atts.add("n", item)
+        expect_error(TypeError, atts.add, "n", 5)
+        expect_error(TypeError, atts.__contains__, 5)
+        atts.append(None)
+        check(atts[-1] is None, "appended item")
+        atts.clear()
+        recs.add("a@x", "A", mapi.MapiRecipientType.TO)
+        reader = mapi.MapiMessageReader(io.BytesIO(data))
+        reader.read_message()
+        with reader:
+            pass
+
+    def teardown():
+        nonlocal m, prop, pd, atts, recs, item
+        del m, prop, pd, atts, recs, item
+
+    return Case(body, 22, exact=[m, prop, pd, atts, recs, data, item, B, F], teardown=teardown, share=0.25)
+
+
 KINDS = [
     ("constructor", kind_constructor),
     ("property get/set", kind_property),
@@ -1707,6 +1761,7 @@ KINDS = [
     ("tools: appenders, query callbacks, validation, formatters", kind_tools),
     ("MAPI property model", kind_mapi_properties),
     ("MSG object model", kind_msg_objects),
+    ("MAPI messages, attachments, recipients, reader", kind_mapi_messages),
 ]
 KIND_FUNCS = dict(KINDS)
 
