@@ -482,6 +482,7 @@ cases = [
     ("kps attachment", lambda: mapi.KnownPropertySets.ATTACHMENT),
     ("kps type_of", lambda: mapi.KnownPropertySets._type_of()),
     ("kps cast_to", lambda: mapi.KnownPropertySets._cast_to(None)),
+    ("kps new", lambda: mapi.KnownPropertySets()), ("mpt new", lambda: mapi.MapiPropertyTag()),
 ]
 report(cases)
 print(len([l for l in call_log() if l.startswith(("WrpCs_KnownPro", "WrpCs_MapiProp_B17A"))]))
@@ -505,7 +506,8 @@ class RefusedEntryTests(unittest.TestCase):
             "kpl type_of": kpl, "kpl is_assignable": kpl,
             "mpt first": mpt, "mpt digit": mpt, "mpt last": mpt, "mpt name": mpt, "mpt name unparsed": mpt,
             "mpt type_of": mpt, "mpt is_assignable": "ok",
-            "kps meeting": kps, "kps attachment": kps, "kps type_of": kps, "kps cast_to": "ok",
+            "kps meeting": kps, "kps attachment": kps, "kps type_of": kps, "kps cast_to": "ok", "kps new": kps,
+            "mpt new": mpt,
         })
         self.assertEqual(calls, 0)       # nothing reaches .NET
 
