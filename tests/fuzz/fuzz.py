@@ -19,7 +19,8 @@ MailQuery element, the by-reference result of validate, the date-time attempt
 Formatter's host serves), into the MAPI property model and the MSG object
 model of kavrin.email.mapi (nullable and by-reference getters, the property
 collection's 64-bit item slots, an interface's methods in a class's table,
-the descriptors, the GUID and OLE format statics), and into the generic list
+the descriptors, the GUID and OLE format statics, the property catalogues:
+find's nine attempts, the catalogue and tag constants), and into the generic list
 wrappers (item and slice
 assignment, extend, index, ...).
 
@@ -466,6 +467,12 @@ MAPI_ATTEMPTS = {
     "PidLidPropertyDescriptor": [[("long_id", "int64"), ("type", "dtype"), ("property_set", "guid")]],
     "PidNamePropertyDescriptor": [[("name", "str"), ("type", "dtype"), ("property_set", "guid")]],
     "OleDocumentFormat": [[("guid", "guid")]],
+    "find": [[("property_sets", "guids")], [("name", "str")], [("id", "int32"), ("type", "dtype")], [("id", "int32")],
+             [("tag", "int64")], [("name", "str"), ("type", "dtype"), ("property_set", "guid")],
+             [("name", "str"), ("property_set", "guid")],
+             [("lid", "int64"), ("type", "dtype"), ("property_set", "guid")], [("lid", "int64"), ("property_set", "guid")]],
+    "index_of": [[("name", "str")]], "find_or_get_current": [[("item", "pd")]],
+    "get_property_name": [[("tag", "int64")]],
     "MessageObject": [[("stream", "stream"), ("load_format", "mload")],
                       [("file_name", "str"), ("load_format", "mload")]],
     "MessageObjectProperty": [[("property_tag", "int64"), ("flags", "mflags"), ("value", "any")],
@@ -614,6 +621,7 @@ class Fuzzer(object):
         p["mapi_prop"] = mapi.MapiProperty(0x0037001F)
         p["mapi_named"] = mapi.MapiNamedProperty()
         p["mapi_provider"] = mapi.INamedPropertyTagProvider._cast_to(p["mapi_coll"]).value
+        p["kpl"] = mapi.KnownPropertyList.values
         p["pd_tag"] = mapi.PidTagPropertyDescriptor(0x0037001F)
         p["pd_lid"] = mapi.PidLidPropertyDescriptor(0x8005, mapi.PropertyDataType.BOOLEAN, uuid.UUID(int=5))
         p["msg_obj"] = mapi.msg.MessageObject(None, mapi.msg.MessageObjectLoadFormat.MSG)
@@ -965,6 +973,9 @@ class Fuzzer(object):
             return (r.choice([[], [None], [self.value()], [self.value(), "rest"], (), [p["kinds"]], None,
                               type("Sub", (list,), {})(), [uuid.UUID(int=5)], [fx.SampleFlags.FIRST],
                               [datetime.datetime(2020, 1, 1)]]),)
+        if t == "guids":
+            return (r.choice([[uuid.UUID(int=5)], (uuid.UUID(int=1), uuid.UUID(int=2)), [], None, [None], ["x"], "abc",
+                              iter([uuid.UUID(int=3)]), {uuid.UUID(int=4)}, BadIter(), 5]),)
         if t == "strs":
             return (r.choice([[], ["a", None], "abc", ("a",), iter(["a"]), None, BadIter(), LyingLen(),
                               PyFlag.A | PyFlag.B, p["l_str"], p["l_list"], {"k": 1}, 5]),)
@@ -1293,7 +1304,9 @@ class Fuzzer(object):
         the constructors, setters and statics of both models."""
         r, p, mapi = self.rng, self.pool, self.env.email.mapi
         msg = mapi.msg
-        op = r.randrange(10)
+        op = r.randrange(11)
+        if op == 10:
+            return self.catalogue_case()
         if op >= 8:
             return self.mapi_message_case()
         if op < 3:
@@ -1415,6 +1428,26 @@ class Fuzzer(object):
         else:
             pos, kw = self.args(["file_name", "stream", "options", "name", "data", "msg", "content", "pd", "value"])
         return self.call_desc("mapi." + name, pos, kw), lambda: target(*pos, **kw)
+    def catalogue_case(self):
+        """One use of the property catalogues: find's nine attempts and the
+        other lookup methods, a class attribute of each catalogue (one
+        constant not an identifier), get_property_name."""
+        r, p, mapi = self.rng, self.pool, self.env.email.mapi
+        k, T = p["kpl"], mapi.MapiPropertyTag
+        if r.random() < 0.6:
+            name, target = r.choice([("find", k.find), ("index_of", k.index_of),
+                                     ("find_or_get_current", k.find_or_get_current),
+                                     ("get_property_name", T.get_property_name)])
+            if r.random() < 0.8:
+                pos, kw = self.typed_args(MAPI_ATTEMPTS[name])
+            else:
+                pos, kw = self.args(["name", "id", "tag", "lid", "type", "property_set", "item"])
+            return self.call_desc("catalogue." + name, pos, kw), lambda: target(*pos, **kw)
+        holder, name = r.choice([(mapi.KnownPropertyList, "MILEAGE"), (mapi.KnownPropertyList, "ACCEPT_LANGUAGE"),
+                                 (mapi.KnownPropertyList, "YPOS"), (mapi.KnownPropertyList, "values"),
+                                 (k, "FROM"), (mapi.KnownPropertySets, "MEETING"), (T, "7BIT_DISPLAY_NAME"),
+                                 (T, "PID_TAG_URL_NAME"), (T, "SMTP_ADDRESS_W")])
+        return "%s.%s" % (type(holder).__name__ if holder is k else holder.__name__, name), lambda: getattr(holder, name)
 
     def shape_case(self):
         """One call into the fixture's shapes: the members an interface takes

@@ -1720,6 +1720,43 @@ def kind_mapi_messages(env):
         del m, prop, pd, atts, recs, item
 
     return Case(body, 22, exact=[m, prop, pd, atts, recs, data, item, B, F], teardown=teardown, share=0.25)
+def kind_catalogues(env):
+    """The property catalogues: descriptor class attributes of three result
+    types, the list itself, find's nine attempts (one binding, none
+    binding), the other lookup methods, the property-set GUIDs and the
+    property-tag constants (one not an identifier), get_property_name."""
+    mapi = env.email.mapi
+    K, S, T, DT = mapi.KnownPropertyList, mapi.KnownPropertySets, mapi.MapiPropertyTag, mapi.PropertyDataType
+    kpl = K.values
+    g = uuid.UUID("00112233-4455-6677-8899-aabbccddeeff")
+    e = {n: n.encode() for n in ("WrpCs_MapiProp_B17A2F13.getsa_PR_SUBJECT", "WrpCs_KnownPro_BCD07FA0.getsa_Meeting")}
+
+    def body(i):
+        check(type(K.MILEAGE) is mapi.PidLidPropertyDescriptor, "PidLid row")
+        check(type(K.ACCEPT_LANGUAGE) is mapi.PidNamePropertyDescriptor, "PidName row")
+        check(type(kpl.YPOS) is mapi.PidTagPropertyDescriptor, "PidTag row")
+        check(type(K.values) is K, "values")
+        kpl.find(7, DT.STRING)
+        kpl.find([g])
+        kpl.find("x", g)
+        e9 = expect_error(TypeError, kpl.find, 7, 8)
+        check(len(e9.args[0]) == 9, "nine attempt messages")
+        kpl.index_of("n")
+        kpl.find_or_get_current(None)
+        K.get_values()
+        env.script(e["WrpCs_KnownPro_BCD07FA0.getsa_Meeting"], str(g).encode())
+        check(S.MEETING == g, "property set")
+        env.script(e["WrpCs_MapiProp_B17A2F13.getsa_PR_SUBJECT"], b"1099511627776")
+        check(T.SUBJECT == 2 ** 40, "tag")
+        getattr(T, "7BIT_DISPLAY_NAME")
+        T.get_property_name(1)
+        expect_error(TypeError, T.get_property_name, True)
+
+    def teardown():
+        nonlocal kpl
+        del kpl
+
+    return Case(body, 19, exact=[kpl, g], teardown=teardown, share=0.5)
 
 
 KINDS = [
@@ -1762,6 +1799,7 @@ KINDS = [
     ("MAPI property model", kind_mapi_properties),
     ("MSG object model", kind_msg_objects),
     ("MAPI messages, attachments, recipients, reader", kind_mapi_messages),
+    ("MAPI property catalogues", kind_catalogues),
 ]
 KIND_FUNCS = dict(KINDS)
 

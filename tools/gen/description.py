@@ -116,7 +116,11 @@ def python_name(dotnet, given, where, what, upper=False, rule=None):
     """The Python name of a member or parameter: the naming rule's (or a
     per-class rule's), or the one written after "as", which must differ from
     the rule's and be usable."""
-    derived = rule(dotnet) if rule else snake_case(dotnet, upper)
+    derived = rule(dotnet, given is not None) if rule else snake_case(dotnet, upper)
+    if derived is None:
+        # outside the class's own rule (a field without its prefix): the
+        # name written after "as"
+        return given
     if given is None:
         if keyword.iskeyword(derived):
             raise DescriptionError("%s: the Python name of %s %r is a keyword; give one with \"as\""
@@ -357,9 +361,15 @@ def static_rule(data, where):
         raise DescriptionError("%s: unknown static_names keys %s" % (where, sorted(unknown)))
     prefix = data["strip_prefix"]
 
-    def rule(dotnet):
+    def rule(dotnet, named):
+        """The field's name by the rule; None for a field without the
+        prefix whose name is written with "as" (named), which the rule
+        does not cover."""
         if not dotnet.startswith(prefix):
-            raise DescriptionError("%s: the static %r lacks the prefix %r" % (where, dotnet, prefix))
+            if named:
+                return None
+            raise DescriptionError("%s: the static %r lacks the prefix %r; give its name with \"as\""
+                                   % (where, dotnet, prefix))
         return dotnet[len(prefix):]
     return rule
 
