@@ -647,6 +647,12 @@ class Fuzzer(object):
         p["itoken"] = c.ITokenProvider._cast_to(p["token_provider"]).value
         p["page"] = c.PageInfo(10)
         p["smtp_forward"] = env._write_new(b"Kavrin.Email.Clients.Smtp.Models.SmtpForward")
+        p["imap_folder"] = env._write_new(b"Kavrin.Email.Clients.Imap.ImapFolderInfo")
+        p["imap_flags"] = env._write_new(b"Kavrin.Email.Clients.Imap.ImapMessageFlags")
+        p["imap_folders"] = c.imap.ImapFolderInfoCollection()
+        p["imap_sort"] = c.imap.SortConditions()
+        p["imap_restore"] = c.imap.RestoreSettingsAsync()
+        p["imap_copy"] = env._write_new(b"Kavrin.Email.Clients.Imap.Models.ImapCopyMessages")
         env._script(b"WrpCs_EmailCli_9BD3F3DE.call_000_CreateConnection",
                     b"new:Kavrin.WrpGen.Testing.UnregisteredConnection")
         p["connection"] = p["smtp"].create_connection()
@@ -1517,7 +1523,13 @@ class Fuzzer(object):
                 (c.pop3.Pop3MailboxInfo, ["count", "size"]), (c.pop3.Pop3MessageInfoCollection, []),
                 (e.exceptions.ObjectDisposedException, ["message", "format", "parameters"]),
                 (e.exceptions.OperationCanceledException, ["message", "format", "parameters"]),
-                (e.common.delegate.ItemCallbackArgs, ["item"])])
+                (e.common.delegate.ItemCallbackArgs, ["item"]),
+                (c.imap.ImapFolderInfoCollection, ["folders"]), (c.imap.ImapMessageInfoCollection, ["message_info_en"]),
+                (c.imap.BackupSettings, ["options", "execute_recursively", "restore_connection", "number_of_attempts",
+                                         "timeout_between_attempts"]),
+                (c.imap.RangeSeqSet, ["start_range", "end_range"]), (c.imap.SimpleSeqSet, ["value"]),
+                (c.imap.ImapQueryBuilder, ["default_encoding"]), (c.imap.FetchTimeoutException, ["message"]),
+                (c.imap.ImapMonitoringEventArgs, ["folder_name", "new_messages", "deleted_messages"])])
             attempts = ATTEMPTS.get(cls.__name__)
             pos, kw = self.typed_args(attempts) if attempts and r.random() < 0.7 else self.args(keys)
             return self.call_desc(cls.__name__, pos, kw), lambda: cls(*pos, **kw)
@@ -1553,7 +1565,16 @@ class Fuzzer(object):
                 ("get_message", p["pop3_infos"].get_message, ["unique_id", "sequence_number"]),
                 ("append", p["pop3_infos"].append, ["value"]),
                 ("set_output_stream", p["pop3_save"].set_output_stream, ["output_stream"]),
-                ("set_ignore_all", e.exceptions.ExceptionManager.set_ignore_all, ["value"])])
+                ("set_ignore_all", e.exceptions.ExceptionManager.set_ignore_all, ["value"]),
+                ("bitwise_or", c.imap.ImapMessageFlags.bitwise_or, ["a", "b"]),
+                ("keyword", c.imap.ImapMessageFlags.keyword, ["flag"]),
+                ("has_flag", p["imap_flags"].has_flag, ["what"]), ("split", p["imap_flags"].split, []),
+                ("add_range", p["imap_folders"].add_range, ["folders"]),
+                ("append", p["imap_folders"].append, ["value"]),
+                ("set_messages", p["imap_copy"].set_messages, ["start_sequence_number", "end_sequence_number",
+                                                               "start_unique_id", "end_unique_id", "sequence_numbers",
+                                                               "unique_ids", "message_infos"]),
+                ("set_message", p["imap_copy"].set_message, ["sequence_number", "unique_id"])])
             attempts = ATTEMPTS.get(name)
             pos, kw = self.typed_args(attempts) if attempts and r.random() < 0.7 else self.args(keys)
             if target is c.EmailClient.noop:
@@ -1571,7 +1592,10 @@ class Fuzzer(object):
                 ("token_provider", ["login", "use_basic_authorization", "request_url"]),
                 ("page", ["page_offset", "last_page", "next_page"]), ("connection", ["connection_id"]),
                 ("pop3", ["allowed_authentication", "supported_authentication", "default_port", "timeout"]),
-                ("pop3_info", ["unique_id", "sequence_number", "subject", "size", "date", "properties"])])
+                ("pop3_info", ["unique_id", "sequence_number", "subject", "size", "date", "properties"]),
+                ("imap_sort", ["sort_by", "reverse_by", "since", "use_u_id", "charset"]),
+                ("imap_restore", ["options", "folders", "state", "connection", "recursive"]),
+                ("imap_folder", ["folder_type", "uid_next", "IN_BOX"])])
             obj, name = p[obj_key], r.choice(names)
             v = r.choice([self.value(), self.typed(r.choice(["secopt", "socks", "provider", "conn", "int32"]))])
             if r.random() < 0.1:

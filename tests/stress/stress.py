@@ -1393,6 +1393,53 @@ def kind_pop3(env):
                 share=0.25)
 
 
+def kind_imap(env):
+    """The IMAP data types: list collections over library elements with their
+    array and IList constructor attempts, the flag set's three-attempt static
+    method and array result, the nullable date-time of the conditions, the
+    five-attempt sequence-set constructor, settings over the PST enumerations
+    and an Object property, and the chained builders of clients.imap.models."""
+    c, e = env.email.clients, env.email
+    I, K = c.imap, c.imap.SortingKey
+    flags_entry = b"WrpCs_ImapMess_BC8E0B90.getsa_Answered"
+    create = b"WrpCs_ImapCopy_9F6790FD.call_000_Create"
+    folder = env.write_new(b"Kavrin.Email.Clients.Imap.ImapFolderInfo")
+    info = env.write_new(b"Kavrin.Email.Clients.Imap.ImapMessageInfo")
+    when, folders = datetime.datetime(2024, 1, 2, 3, 4, 5), []
+
+    def body(i):
+        coll = I.ImapFolderInfoCollection(folders)
+        coll.append(folder)
+        coll.add_range(f for f in (folder,))
+        check(len(coll) == 1 and type(coll[0]) is I.ImapFolderInfo, "a folder collection of one")
+        expect_error(TypeError, I.ImapFolderInfoCollection, "ab")
+        I.ImapMessageInfoCollection(message_info_en=[info]).append(info)
+        env.script(flags_entry, b"new")
+        f = I.ImapMessageFlags.answered
+        I.ImapMessageFlags.bitwise_or(f, "kw")
+        expect_error(TypeError, I.ImapMessageFlags.bitwise_or, "a", "b")
+        f.split()
+        cond = I.SortConditions()
+        cond.since = when if i & 1 else None
+        cond.sort_by = K.DATE | K.TO
+        expect_error(TypeError, setattr, cond, "sort_by", 1)
+        I.RangeSeqSet("1", "9")
+        expect_error(TypeError, I.RangeSeqSet, I.SimpleSeqSet(), "x")
+        I.BackupSettings(e.storage.pst.BackupOptions.RECURSIVE)
+        settings = I.RestoreSettingsAsync()
+        settings.state = folders
+        settings.options = e.storage.pst.RestoreOptions.RECURSIVE
+        env.script(create, b"new")
+        I.models.ImapCopyMessages.create().set_messages(message_infos=[info])
+
+    def teardown():
+        nonlocal folder, info
+        del folder, info
+
+    return Case(body, 22, exact=[folder, info, folders, I.ImapFolderInfo, c.MessageInfoBase], teardown=teardown,
+                share=0.25)
+
+
 AMP_MESSAGE = "WrpCs_AmpMessa_3FB4935B"
 AMP_CAROUSEL = "WrpCs_AmpCarou_ACD5AB74"
 SPAM = "WrpCs_SpamAnal_30CDA260"
@@ -1800,6 +1847,7 @@ KINDS = [
     ("MSG object model", kind_msg_objects),
     ("MAPI messages, attachments, recipients, reader", kind_mapi_messages),
     ("MAPI property catalogues", kind_catalogues),
+    ("clients: IMAP data types, queries, settings, builders", kind_imap),
 ]
 KIND_FUNCS = dict(KINDS)
 
