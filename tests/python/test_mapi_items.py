@@ -128,6 +128,87 @@ class ModuleTests(BindingTestCase):
         del obj
         self.assertHandlesBack()
 
+    # own members in table order: methods, then properties and statics (casts and markers aside)
+    MEMBERS = {
+        "MapiCalendar": ["__enter__", "__exit__", "save", "organizer", "reminder_delta", "reminder_set",
+                         "reminder_file_parameter", "appointment_counter_proposal", "client_intent",
+                         "start_date_time_zone", "end_date_time_zone", "attendees", "recurrence", "is_all_day",
+                         "key_words", "start_date", "end_date", "sequence", "busy_status", "location", "attachments",
+                         "uid"],
+        "MapiCalendarAttendees": ["response_requested", "not_allow_propose", "appointment_recipients",
+                                  "appointment_unsendable_recipients"],
+        "MapiCalendarSaveOptions": ["from_save_format", "save_format", "default_ics", "default_msg"],
+        "MapiCalendarIcsSaveOptions": ["keep_original_date_time_stamp", "product_identifier"],
+        "MapiCalendarMsgSaveOptions": [],
+        "MapiCalendarExceptionInfo": ["start_date_time", "end_date_time", "original_start_date", "override_flags",
+                                      "subject", "body", "meeting_type", "reminder_delta", "reminder_set", "location",
+                                      "busy_status", "has_attachment", "sub_type", "attachments"],
+        "MapiCalendarEventRecurrence": ["recurrence_pattern", "appointment_time_zone_definition_recur",
+                                        "time_zone_struct", "is_exception", "clip_start", "clip_end"],
+        "MapiCalendarRecurrencePatternFactory": ["from_string"],
+        "MapiCalendarTimeZone": ["key_name", "time_zone_rules"],
+        "MapiCalendarTimeZoneInfo": ["time_zone_flags", "year", "bias", "standard_bias", "daylight_bias",
+                                     "standard_date", "daylight_date"],
+        "MapiCalendarTimeZoneRule": ["year", "month", "position", "hour", "minute", "seconds", "milliseconds", "date"],
+        "MapiDistributionList": ["__enter__", "__exit__", "save", "members", "display_name"],
+        "MapiDistributionListMember": ["display_name", "email_address", "address_type", "entry_id", "entry_id_type",
+                                       "contact_address_type"],
+        "MapiElectronicAddress": ["is_empty", "display_name", "original_display_name", "address_type",
+                                  "email_address", "fax_number"],
+        "MapiTask": ["__enter__", "__exit__", "save", "from_v_todo", "percent_complete", "actual_effort",
+                     "estimated_effort", "due_date", "start_date", "date_completed", "last_update", "recurrence",
+                     "history", "users", "status", "mode", "state", "acceptance_state", "flags", "reminder_time",
+                     "reminder_set", "reminder_file_parameter", "attachments"],
+        "MapiTaskUsers": ["assigner", "attendees", "last_assigner", "delegator", "last_user", "last_delegate",
+                          "owner", "ownership"],
+        "MapiJournal": ["__enter__", "__exit__", "save", "brief_description", "description", "start_time", "end_time",
+                        "duration", "document_status", "flags"],
+        "MapiNote": ["__enter__", "__exit__", "save", "creation_date", "color", "width", "height", "x_position",
+                     "y_position"],
+        "FollowUpManager": ["set_flag", "set_flag_for_recipients", "mark_as_completed", "clear_flag", "add_category",
+                            "remove_category", "clear_categories", "get_categories", "add_voting_button",
+                            "clear_voting_buttons", "remove_voting_button", "get_voting_buttons", "set_options",
+                            "get_options"],
+        "FollowUpOptions": ["flag_request", "start_date", "due_date", "reminder_time", "recipients_flag_request",
+                            "recipients_reminder_time", "is_completed", "categories", "voting_buttons", "code_page"],
+    }
+
+    def test_own_members(self):
+        skip = set(CAST_METHODS) | {"_additional_interfaces", "_implicit_interfaces"}
+        for name, members in self.MEMBERS.items():
+            with self.subTest(name):
+                own = [n for n in vars(getattr(mapi, name)) if n not in skip and not n.startswith("_kavrin")
+                       and (not n.startswith("__") or n in ("__enter__", "__exit__"))]
+                self.assertEqual(own, members)
+        for name in ("MapiCalendarTimeZoneInfoCollection", "MapiDistributionListMemberCollection"):
+            own = vars(getattr(mapi, name))
+            for member in ("extend", "insert", "pop", "index", "count", "sort", "reverse", "copy", "append", "remove",
+                           "clear", "contains", "length", "__iter__", "__len__", "__getitem__", "__contains__"):
+                self.assertIn(member, own)
+
+    def test_follow_up_keywords(self):
+        message, options = write_new("Kavrin.Email.Mapi.MapiMessage"), mapi.FollowUpOptions()
+        M, MSG = mapi.FollowUpManager, "#Kavrin.Email.Mapi.MapiMessage"
+        clear_call_log()
+        M.set_flag(message=message, flag_request="a", start_date=D1, due_date=D2)
+        M.add_category(message=message, category_name="c")
+        M.remove_category(message=None, category_name="c")
+        M.add_voting_button(message=message, display_name="d")
+        M.remove_voting_button(message=message, display_name="d")
+        M.set_options(message=message, options=options)
+        M.mark_as_completed(message=None)
+        for fn in (M.clear_categories, M.clear_voting_buttons, M.get_categories, M.get_voting_buttons, M.get_options):
+            fn(message=None)
+        self.assertEqual(log_of(MANAGER), [
+            "call_001_SetFlag(%s,'a',%s,%s)" % (MSG, dt(D1), dt(D2)), "call_000_AddCategory(%s,'c')" % MSG,
+            "call_000_RemoveCategory(null,'c')", "call_000_AddVotingButton(%s,'d')" % MSG,
+            "call_000_RemoveVotingButton(%s,'d')" % MSG,
+            "call_000_SetOptions(%s,#Kavrin.Email.Mapi.FollowUpOptions)" % MSG, "call_000_MarkAsCompleted(null)",
+            "call_000_ClearCategories(null)", "call_000_ClearVotingButtons(null)", "call_000_GetCategories(null)",
+            "call_000_GetVotingButtons(null)", "call_000_GetOptions(null)"])
+        del message, options
+        self.assertHandlesBack()
+
     def test_types_without_constructor(self):
         for cls in (mapi.FollowUpManager, mapi.MapiCalendarRecurrencePatternFactory, mapi.MapiCalendarSaveOptions,
                     mapi.MapiCalendarRecurrencePattern):
