@@ -1806,6 +1806,58 @@ def kind_catalogues(env):
     return Case(body, 19, exact=[kpl, g], teardown=teardown, share=0.5)
 
 
+def kind_mapi_items(env):
+    """The MAPI items: the calendar's six save attempts and its enumerations
+    converted inline, the UInt16 rule fields and UInt32 pattern fields,
+    exact-type object properties, the save options' static defaults, the
+    member collection's list protocol, the journal's TimeSpan, the task's
+    static from_v_todo and the follow-up manager's static methods."""
+    mapi = env.email.mapi
+    ASF = env.email.calendar.AppointmentSaveFormat
+    CI, DOW = mapi.MapiCalendarClientIntent, mapi.MapiCalendarDayOfWeek
+    calendar, rule = mapi.MapiCalendar(), mapi.MapiCalendarTimeZoneRule()
+    monthly, members = mapi.MapiCalendarMonthlyRecurrencePattern(), mapi.MapiDistributionListMemberCollection()
+    member, journal = mapi.MapiDistributionListMember("a", "a@x"), mapi.MapiJournal()
+    message = env.write_new(b"Kavrin.Email.Mapi.MapiMessage")
+    stream, when, intent = io.BytesIO(), datetime.datetime(2020, 1, 1), CI.MANAGER | CI.DELEGATE
+    entry = b"WrpCs_MapiCale_B6AF0EA7.get_RecurrencePattern"
+
+    def body(i):
+        calendar.save("x", ASF.MSG)
+        calendar.save(stream, mapi.MapiCalendarSaveOptions.default_ics)
+        e = expect_error(TypeError, calendar.save, b"x")
+        check(len(e.args[0]) == 6, "save(bytes): expected 6 attempt messages")
+        calendar.client_intent = intent
+        expect_error(TypeError, setattr, calendar, "busy_status", 2)
+        calendar.organizer = mapi.MapiElectronicAddress("a@x")
+        rule.month = 65535
+        expect_error(OverflowError, setattr, rule, "month", 65536)
+        check(0 <= rule.year <= 65535, "uint16")
+        monthly.day = 2 ** 32 - 1
+        monthly.day_of_week = DOW.MONDAY | DOW.FRIDAY
+        expect_error(TypeError, setattr, monthly, "pattern_type", 1)
+        recurrence = mapi.MapiCalendarEventRecurrence()
+        env.script(entry, b"new:Kavrin.Email.Mapi.MapiCalendarWeeklyRecurrencePattern")
+        check(type(recurrence.recurrence_pattern) is mapi.MapiCalendarRecurrencePattern, "exact pattern")
+        members.append(member)
+        check(type(members[0]) is mapi.MapiDistributionListMember, "member item")
+        members.clear()
+        member.entry_id = b"\x01\x02"
+        check(type(journal.duration) is datetime.timedelta, "duration")
+        mapi.MapiTask.from_v_todo(stream, detect_encoding=True)
+        mapi.FollowUpManager.set_flag(message, "Call", when, when)
+        mapi.FollowUpManager.get_options(message)
+        check(mapi.FollowUpManager._is_assignable(message) is False, "static class")
+        mapi.FollowUpOptions("Call", when, when, when)
+
+    def teardown():
+        nonlocal calendar, rule, monthly, members, member, journal, message
+        del calendar, rule, monthly, members, member, journal, message
+
+    return Case(body, 26, exact=[calendar, rule, monthly, members, member, journal, message, stream, when, intent],
+                teardown=teardown, share=0.25)
+
+
 KINDS = [
     ("constructor", kind_constructor),
     ("property get/set", kind_property),
@@ -1848,6 +1900,7 @@ KINDS = [
     ("MAPI messages, attachments, recipients, reader", kind_mapi_messages),
     ("MAPI property catalogues", kind_catalogues),
     ("clients: IMAP data types, queries, settings, builders", kind_imap),
+    ("MAPI items", kind_mapi_items),
 ]
 KIND_FUNCS = dict(KINDS)
 
