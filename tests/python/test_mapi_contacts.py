@@ -76,6 +76,7 @@ class ModuleTests(BindingTestCase):
 
 
 CONTACT = "WrpCs_MapiCont_ACF4F42A"
+ITEM_BASE = "WrpCs_MapiMess_8F163001"
 PHOTO = "WrpCs_MapiCont_F0B66FAA"
 CONTACT_PHOTO = "WrpCs_ContactP_96E9231C"
 ELECTRONIC = "WrpCs_MapiCont_70272F41"
@@ -172,17 +173,21 @@ class MapiContactTests(BindingTestCase):
         clear_call_log()
         c.set_body_content("x", mapi.BodyContentType.HTML)
         c.set_body_content(content=None, content_type=mapi.BodyContentType.RTF)
+        c.set_body_content("x", mapi.BodyContentType.PLAIN_TEXT, True)     # the item base's attempt
         self.assertEqual(call_log(), [CONTACT + ".call_000_SetBodyContent('x',1)",
-                                      CONTACT + ".call_000_SetBodyContent(null,2)"])
-        with self.assertRaises(TypeError):
-            c.set_body_content("x", 1)
+                                      CONTACT + ".call_000_SetBodyContent(null,2)",
+                                      ITEM_BASE + ".call_001_SetBodyContent('x',0,true)"])
+        for args in (("x", 1), ("x", mapi.BodyContentType.HTML, 1)):
+            with self.assertRaises(TypeError) as cm:
+                c.set_body_content(*args)
+            self.assertEqual(len(cm.exception.args[0]), 2)
         self.assertIsNone(c.get_underlying_message())
         script(CONTACT + ".call_000_GetUnderlyingMessage", "new")
         self.assertIs(type(c.get_underlying_message()), mapi.MapiMessage)
         with c as entered:
             self.assertIs(entered, c)
         self.assertEqual(call_log()[-1], "Kavrin.Email.Mapi.MapiContact.Dispose()")
-        del c, entered
+        del c, entered, cm
 
     def test_property_sets_photo_and_attachments(self):
         c = mapi.MapiContact()
