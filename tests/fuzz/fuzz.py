@@ -23,8 +23,9 @@ the descriptors, the GUID and OLE format statics, the property catalogues:
 find's nine attempts, the catalogue and tag constants), into its MAPI items (the
 calendar's six save attempts, UInt16 and UInt32 fields, enumerations converted
 inline, the follow-up manager's static methods, the member and rule
-collections), and into the generic list
-wrappers (item and slice
+collections), into the contact bindings and the MAPI contact (save and load
+groups, the 64-bit enumeration, the category class attributes, the entry
+lists, the property sets), and into the generic list wrappers (item and slice
 assignment, extend, index, ...).
 
 Each call must succeed or raise an ordinary exception; a crash, a SystemError,
@@ -481,6 +482,31 @@ MAPI_ATTEMPTS = {
     "MessageObjectProperty": [[("property_tag", "int64"), ("flags", "mflags"), ("value", "any")],
                               [("id", "int32"), ("type", "mtypes"), ("flags", "mflags"), ("value", "any")]],
 }
+CONTACT_ATTEMPTS = {
+    "save": [[("stream", "stream")], [("file_path", "str")], [("file_path", "str"), ("save_options", "csopt")],
+             [("file_path", "str"), ("save_format", "csave")], [("stream", "stream"), ("save_format", "csave")],
+             [("stream", "stream"), ("save_options", "csopt")]],
+    "load": [[("file_path", "str")], [("file_path", "str"), ("format", "cload")], [("stream", "stream")],
+             [("stream", "stream"), ("format", "cload")]],
+    "from_v_card": [[("file_path", "str")], [("file_path", "str"), ("encoding", "str")], [("stream", "stream")],
+                    [("stream", "stream"), ("encoding", "str")]],
+    "set_body_content": [[("content", "str"), ("content_type", "csave")],
+                         [("content", "str"), ("content_type", "csave"), ("compression", "bool")]],
+    "MapiContact": [[], [("display_name", "str"), ("electonic_address", "str")],
+                    [("display_name", "str"), ("electonic_address", "str"), ("company_name", "str")],
+                    [("display_name", "str"), ("electonic_address", "str"), ("company_name", "str"),
+                     ("primary_telephone_number", "str")]],
+    "EmailAddress": [[], [("address", "str")], [("address", "str"), ("display_name", "str")]],
+    "ContactPhoto": [[("data", "bytes"), ("photo_image_format", "photofmt")]],
+    "MapiContactPhoto": [[("data", "bytes"), ("photo_image_format", "photofmt")]],
+    "MapiContactElectronicAddress": [[], [("display_name", "str"), ("address_type", "str"), ("email_address", "str")],
+                                     [("email_address", "str")], [("fax_number", "str"), ("email_address", "str")]],
+    "MapiContactNamePropertySet": [[], [("given_name", "str"), ("middle_name", "str"), ("surname", "str")]],
+    "MapiContactTelephonePropertySet": [[], [("primary_telephone_number", "str")], [("properties", "pcoll")]],
+    "MapiContactProfessionalPropertySet": [[], [("company_name", "str"), ("title", "str")], [("properties", "pcoll")]],
+    "MapiContactCollection": [[], [("collection", "strs")]],
+    "PhoneNumberCategory": [[("description", "str")]],
+}
 KIND_PROPERTIES = {"id": "guid", "ratio": "single", "offset": "int16", "month": "uint16", "period": "uint32",
                    "amount": "decimal", "since": "ndt", "shared": "nbool", "limit": "nint32", "created": "dt",
                    "state": "any", "data": "bytes", "names": "strs", "name_record": "strs", "parts": "strs"}
@@ -687,6 +713,13 @@ class Fuzzer(object):
         p["msg_obj"] = mapi.msg.MessageObject(None, mapi.msg.MessageObjectLoadFormat.MSG)
         p["msg_prop"] = mapi.msg.MessageObjectProperty(1, mapi.msg.MapiPropertyFlags.READABLE, None)
         p["msg_entity"] = mapi.msg.MessageObjectAttachmentEntity()
+        pi = e.personalinfo
+        p["c_contact"], p["c_mapi"] = pi.Contact(), mapi.MapiContact()
+        p["c_options"] = mapi.WebDavContactSaveOptions()
+        p["c_photo"] = mapi.MapiContactPhoto(b"", mapi.MapiContactPhotoImageFormat.GIF)
+        p["c_numbers"], p["c_events"], p["c_phone"] = pi.PhoneNumberList(), pi.EventList(), pi.PhoneNumber()
+        p["c_email"], p["c_names"] = pi.EmailAddress("a@b.c"), mapi.MapiContactNamePropertySet()
+        p["c_contacts"], p["c_tel"] = mapi.MapiContactCollection(), mapi.MapiContactTelephonePropertySet()
         p["mapi_msg"] = mapi.MapiMessage()
         p["mapi_atts"] = mapi.MapiAttachmentCollection()
         p["mapi_recs"] = mapi.MapiRecipientCollection()
@@ -1180,6 +1213,11 @@ class Fuzzer(object):
                               p["msg_obj"]]),)
         if t == "anyenum":
             return (r.choice([p["enum_value"], None, PyFlag.A, fx.SampleFlags.FIRST, 5, self.value()]),)
+        if t in ("csave", "cload", "csopt", "photofmt", "pcoll"):
+            pi = self.env.email.personalinfo
+            return (r.choice([mapi.ContactSaveFormat.MSG, pi.ContactLoadFormat.V_CARD, p["c_options"],
+                              mapi.MapiContactSaveOptions.default, mapi.MapiContactPhotoImageFormat.UNDEFINED,
+                              p["mapi_coll"], p["c_contact"], 2, -1, None, "x"]),)
         return None
 
     def kind_case(self):
@@ -1238,7 +1276,9 @@ class Fuzzer(object):
         """(description, thunk) of one random call."""
         r = self.rng
         e, fx, p = self.env.email, self.env.fixture, self.pool
-        kind = r.randrange(24)
+        kind = r.randrange(25)
+        if kind == 24:  # the contacts and the MAPI contact
+            return self.contacts_case()
         if kind in (15, 16):   # the value kinds of KindSample
             return self.kind_case()
         if kind in (17, 18):   # the calendar and the recurrences
@@ -1564,6 +1604,63 @@ class Fuzzer(object):
             v = r.choice([True, False, 1, None, self.value()])
             fn = getattr(holder, name)
             return "%s.%s(%s)" % (holder.__name__, name, short(v)), lambda: fn(v)
+        return "%s.%s" % (holder.__name__, name), lambda: getattr(holder, name)
+
+    def contacts_case(self):
+        """One call into the contact bindings and the MAPI contact: the save,
+        load and constructor groups, enumeration, photo, category, date and
+        set properties, the entry lists' list protocol and the category
+        class attributes."""
+        r, p, e = self.rng, self.pool, self.env.email
+        pi, mapi = e.personalinfo, e.mapi
+        op = r.randrange(5)
+        if op == 0:
+            name, target = r.choice([("save", p["c_contact"].save), ("load", pi.Contact.load),
+                                     ("save", p["c_mapi"].save), ("from_v_card", mapi.MapiContact.from_v_card),
+                                     ("set_body_content", p["c_mapi"].set_body_content)])
+            pos, kw = self.typed_args(CONTACT_ATTEMPTS[name]) if r.random() < 0.8 else self.args(
+                ["file_path", "stream", "save_format", "format", "encoding"])
+            return self.call_desc(name, pos, kw), lambda: target(*pos, **kw)
+        if op == 1:
+            cls = r.choice([pi.Contact, pi.ContactPhoto, pi.EmailAddress, pi.PhoneNumber, pi.PhoneNumberCategory,
+                            pi.EventList, mapi.MapiContact, mapi.MapiContactPhoto, mapi.MapiContactElectronicAddress,
+                            mapi.MapiContactNamePropertySet, mapi.MapiContactTelephonePropertySet,
+                            mapi.MapiContactProfessionalPropertySet, mapi.MapiContactCollection,
+                            mapi.ContactSaveOptions, mapi.MapiContactSaveOptions])
+            attempts = CONTACT_ATTEMPTS.get(cls.__name__)
+            pos, kw = self.typed_args(attempts) if attempts and r.random() < 0.8 else self.args(["data", "address"])
+            return self.call_desc(cls.__name__, pos, kw), lambda: cls(*pos, **kw)
+        if op == 2:
+            obj_key, names = r.choice([
+                ("c_contact", ["gender", "notes_format", "file_as_mapping", "photo", "display_name", "id",
+                               "email_addresses"]),
+                ("c_mapi", ["name_info", "telephones", "photo", "events", "attachments"]),
+                ("c_phone", ["prefered", "category", "number"]), ("c_email", ["category", "routing_type", "address"]),
+                ("c_events", ["birthday", "anniversary"]), ("c_numbers", ["home", "tty_tdd", "length"]),
+                ("c_names", ["file_under_id", "display_name"]), ("c_tel", ["use_autocomplete", "is_empty"])])
+            obj, name = p[obj_key], r.choice(names)
+            v = r.choice([pi.Gender.MALE, pi.TextFormat.HTML, pi.FileAsMapping.NONE, p["c_photo"], p["c_names"],
+                          p["c_tel"], pi.PhoneNumberCategory("x"), datetime.date(2020, 1, 1), 2 ** 32 - 1,
+                          2 ** 32, True, self.value()])
+            return "%s.%s = %s" % (obj_key, name, short(v)), lambda: setattr(obj, name, v)
+        if op == 3:
+            lst, v = r.choice([p["c_numbers"], p["c_contacts"]]), r.choice([p["c_phone"], p["c_mapi"], None,
+                                                                               self.value()])
+            i = r.choice([0, -1, 1, 2 ** 31, self.index()])
+            k = r.randrange(5)
+            if k == 0:
+                return "list.append(%s)" % short(v), lambda: lst.append(v)
+            if k == 1:
+                return "list[%s]" % short(i), lambda: lst[i]
+            if k == 2:
+                return "%s in list" % short(v), lambda: v in lst
+            if k == 3:
+                return "list.pop(%s)" % short(i), lambda: lst.pop(i)
+            return "list[%s] = %s" % (short(i), short(v)), lambda: lst.__setitem__(i, v)
+        holder, name = r.choice([(pi.PhoneNumberCategory, "tty_tdd"), (pi.EventCategory, "CUSTOM_VALUE"),
+                                 (pi.InstantMessengerCategory, "im_address1"),
+                                 (mapi.WebDavContactSaveOptions, "default"),
+                                 (pi.FileAsMapping, "NONE")])
         return "%s.%s" % (holder.__name__, name), lambda: getattr(holder, name)
 
     def mapi_message_case(self):

@@ -1715,6 +1715,74 @@ def kind_msg_objects(env):
     return Case(body, 17, exact=[m, q, coll, stream, g, LOAD, SAVE], teardown=teardown, share=0.25)
 
 
+PI_CONTACT_SHORT = "WrpCs_Contact_FA34FE0D"
+
+
+def kind_contacts(env):
+    """The contact bindings and the MAPI contact: the save and load groups
+    over streams, paths, formats and options, the 64-bit enumeration, the
+    category class attributes, the entry lists' list protocol and optional
+    dates, the photo subclass through its base's converter, the MAPI
+    contact's constructor group, property sets and collection."""
+    email = env.email
+    pi, mapi = email.personalinfo, email.mapi
+    c, m = pi.Contact(), mapi.MapiContact()
+    numbers, events = pi.PhoneNumberList(), pi.EventList()
+    phone, address = pi.PhoneNumber(), pi.EmailAddress("a@b.c", "A")
+    options = mapi.MapiContactSaveOptions()
+    photo = mapi.MapiContactPhoto(b"\x01", mapi.MapiContactPhotoImageFormat.JPEG)
+    names, contacts = mapi.MapiContactNamePropertySet("G", None, "S"), mapi.MapiContactCollection()
+    pyio = io.BytesIO(b"x")
+    when = datetime.date(2020, 1, 2)
+    e = {n: n.encode() for n in (PI_CONTACT_SHORT + ".get_FileAsMapping", PI_CONTACT_SHORT + ".call_002_Load")}
+
+    def body(i):
+        c.save(pyio)
+        c.save("c.vcf", options)
+        c.save(pyio, mapi.ContactSaveFormat.MSG)
+        err = expect_error(TypeError, c.save, "c.vcf", 0)
+        check(len(err.args[0]) == 6, "Contact.save: six attempt messages")
+        env.script(e[PI_CONTACT_SHORT + ".call_002_Load"], b"new")
+        check(type(pi.Contact.load(pyio)) is pi.Contact, "load as Contact")
+        c.file_as_mapping = pi.FileAsMapping.NONE
+        env.script(e[PI_CONTACT_SHORT + ".get_FileAsMapping"], b"4294967295")
+        check(c.file_as_mapping is pi.FileAsMapping.NONE, "64-bit member")
+        expect_error(TypeError, setattr, c, "gender", 1)
+        c.photo = photo
+        c.display_name = None
+        c.email_addresses.work = address
+        check(type(pi.PhoneNumberCategory.home) is pi.PhoneNumberCategory, "category attribute")
+        pi.EventCategory.BIRTHDAY_VALUE
+        phone.category = None
+        numbers.append(phone)
+        check(type(numbers[0]) is pi.PhoneNumber and len(numbers) == 1, "list item")
+        expect_error(TypeError, numbers.__contains__, 5)
+        numbers.pop()
+        events.birthday = when
+        events.birthday = None
+        address.equals(address, None)
+        mapi.MapiContact("N", "a", "Co", "5")
+        err = expect_error(TypeError, mapi.MapiContact, display_name="N", electronic_address="a")
+        check(len(err.args[0]) == 4, "MapiContact(): four attempt messages")
+        m.save(pyio, options)
+        m.set_body_content("b", mapi.BodyContentType.RTF, False)
+        m.name_info = names
+        m.photo = None
+        expect_error(TypeError, setattr, m, "photo", 5)
+        contacts.append(m)
+        check(type(contacts[-1]) is mapi.MapiContact, "collection item")
+        contacts.clear()
+        names.file_under_id = 2 ** 32 - 1
+        mapi.MapiContactSaveOptions.default
+
+    def teardown():
+        nonlocal c, m, numbers, events, phone, address, options, photo, names, contacts
+        del c, m, numbers, events, phone, address, options, photo, names, contacts
+
+    return Case(body, 35, exact=[c, m, numbers, events, phone, address, options, photo, names, contacts, pyio, when],
+                teardown=teardown, share=0.25)
+
+
 MAPI_MSG, MAPI_READER = "WrpCs_MapiMess_67CDACFC.", "WrpCs_MapiMess_AA10FDE7."
 
 
@@ -1897,6 +1965,7 @@ KINDS = [
     ("tools: appenders, query callbacks, validation, formatters", kind_tools),
     ("MAPI property model", kind_mapi_properties),
     ("MSG object model", kind_msg_objects),
+    ("contacts: personal info, MAPI contact", kind_contacts),
     ("MAPI messages, attachments, recipients, reader", kind_mapi_messages),
     ("MAPI property catalogues", kind_catalogues),
     ("clients: IMAP data types, queries, settings, builders", kind_imap),
