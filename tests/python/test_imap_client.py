@@ -4,9 +4,11 @@ bindings and the stand-in interop class, which logs
 "<interop class>.<entry>(<decoded arguments>)"."""
 import io
 import os
+import re
 import tempfile
 import unittest
 
+import kavrin._probe as probe
 import kavrin.email as email
 
 from support import clean_env, run_python
@@ -545,6 +547,28 @@ class MessageTests(ImapClientTestCase):
             ((None, ["17"], "A"), {}, "call_006_MoveMessages(null,%s,'A')" % KIND2),
             ((), {"uid_set": ["17"], "folder_name": "A"}, "call_015_MoveMessages(%s,'A')" % KIND2)])
         del message
+
+    def test_wrapped_dotnet_sets_bind_by_their_element_type(self):
+        # a .NET List<int> passes the int-set converters only (.NET is asked), a List<string> the str-set ones
+        ints = probe.wrap_collection(probe.new_generic_collection(1, [1]), email._wrpgen._interop._IterableWrapper)
+        strs = probe.wrap_collection(probe.new_generic_collection(0, ["a"]), email._wrpgen._interop._IterableWrapper)
+        f = self.flags
+        for call, line in (
+                (lambda: self.client.add_message_flags(ints, f), "call_017_AddMessageFlags(#List<Int32>,%s)" % SHOWN_FLAGS),
+                (lambda: self.client.add_message_flags(strs, f), "call_016_AddMessageFlags(#List<String>,%s)" % SHOWN_FLAGS),
+                (lambda: self.client.remove_message_flags(None, ints, f, 5),
+                 "call_023_RemoveMessageFlags(null,#List<Int32>,%s,5)" % SHOWN_FLAGS),
+                (lambda: self.client.delete_messages(strs), "call_003_DeleteMessages(#List<String>)"),
+                (lambda: self.client.copy_messages(strs, "A"), "call_008_CopyMessages(#List<String>,'A')"),
+                (lambda: self.client.append_messages(email.MailMessageCollection()),
+                 "call_002_AppendMessages(#Kavrin.Email.MailMessageCollection)")):
+            with self.subTest(line):
+                clear_call_log()
+                call()
+                shown = [re.sub(r"System\.Collections\.Generic\.List`1\[\[System\.(\w+), [^\]]*\]\]", r"List<\1>", l)
+                         for l in call_log()]
+                self.assertEqual(shown[-1], c(line))
+        del ints, strs
 
     def test_message_flags(self):
         f = self.flags
