@@ -445,6 +445,13 @@ class ConstructionTests(Dispatch):
             with client:
                 raise KeyError("x")
         self.assertEqual(call_log(), ["Kavrin.Email.Clients.Imap.ImapClient.Dispose()"])
+        fail_next("ObjectHost.Dispose")       # a failing Dispose is raised instead
+        with self.assertRaises(RuntimeError) as cm:
+            with client:
+                pass
+        self.assertEqual(str(cm.exception), PROXY_ERROR)
+        with self.assertRaises(TypeError):    # not a base type
+            type("Derived", (C,), {})
         I = imap.IAsyncImapClient
         self.assertEqual(own_names(I), CAST_METHODS)
         with self.assertRaises(TypeError) as cm:
