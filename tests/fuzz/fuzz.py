@@ -734,6 +734,7 @@ class Fuzzer(object):
         p["pop3_info"] = env._write_new(b"Kavrin.Email.Clients.Pop3.Pop3MessageInfo")
         p["pop3_infos"] = c.pop3.Pop3MessageInfoCollection()
         p["pop3_save"] = env._write_new(b"Kavrin.Email.Clients.Pop3.Models.Pop3SaveMessage")
+        p["imap"] = c.imap.ImapClient("imap.example.org", 993)
         p["socks"] = c.SocksProxy("proxy", 1080)
         p["http"] = c.HttpProxy("proxy", 3128)
         p["pipelining"] = env._write_new(b"Kavrin.Email.Clients.PipeliningStatus")
@@ -1798,6 +1799,8 @@ class Fuzzer(object):
                 (c.pop3.Pop3Client, ["host", "port", "username", "password", "auth_info", "use_o_auth",
                                      "token_provider", "security_options"]),
                 (c.pop3.Pop3MailboxInfo, ["count", "size"]), (c.pop3.Pop3MessageInfoCollection, []),
+                (c.imap.ImapClient, ["host", "port", "username", "password", "auth_info", "use_o_auth",
+                                     "token_provider", "security_options"]),
                 (e.exceptions.ObjectDisposedException, ["message", "format", "parameters"]),
                 (e.exceptions.OperationCanceledException, ["message", "format", "parameters"]),
                 (e.common.delegate.ItemCallbackArgs, ["item"]),
@@ -1851,7 +1854,24 @@ class Fuzzer(object):
                 ("set_messages", p["imap_copy"].set_messages, ["start_sequence_number", "end_sequence_number",
                                                                "start_unique_id", "end_unique_id", "sequence_numbers",
                                                                "unique_ids", "message_infos"]),
-                ("set_message", p["imap_copy"].set_message, ["sequence_number", "unique_id"])])
+                ("set_message", p["imap_copy"].set_message, ["sequence_number", "unique_id"]),
+                ("imap.add_message_flags", p["imap"].add_message_flags,
+                 ["connection", "sequence_number", "unique_id", "start_uid", "end_uid", "uid_set", "sequence_set",
+                  "message_info_set", "flags", "modification_sequence"]),
+                ("imap.delete_messages", p["imap"].delete_messages,
+                 ["connection", "uid_set", "sequence_set", "start_uid", "end_uid", "modification_sequence",
+                  "commit_now"]),
+                ("imap.commit_deletes", p["imap"].commit_deletes, ["connection", "sleep", "uid_set", "unique_id"]),
+                ("imap.list_messages", p["imap"].list_messages,
+                 ["connection", "folder_name", "fields_list", "max_number_of_messages", "query",
+                  "message_extra_fields", "retrieve_recursively", "modification_sequence"]),
+                ("imap.exist_folder", p["imap"].exist_folder, ["connection", "folder_name", "folder_info"]),
+                ("imap.select_folder", p["imap"].select_folder, ["connection", "folder_name", "read_only"]),
+                ("imap.list_folders", p["imap"].list_folders,
+                 ["connection", "parent_folder", "load_full_info", "options", "return_options"]),
+                ("imap.client_capabilities", p["imap"].client_capabilities, ["connection", "capability_names"]),
+                ("imap.restore", p["imap"].restore, ["pst", "settings"]),
+                ("imap.set_default_folder", c.imap.ImapClient.set_default_folder, ["value"])])
             attempts = ATTEMPTS.get(name)
             pos, kw = self.typed_args(attempts) if attempts and r.random() < 0.7 else self.args(keys)
             if target is c.EmailClient.noop:
@@ -1872,7 +1892,9 @@ class Fuzzer(object):
                 ("pop3_info", ["unique_id", "sequence_number", "subject", "size", "date", "properties"]),
                 ("imap_sort", ["sort_by", "reverse_by", "since", "use_u_id", "charset"]),
                 ("imap_restore", ["options", "folders", "state", "connection", "recursive"]),
-                ("imap_folder", ["folder_type", "uid_next", "IN_BOX"])])
+                ("imap_folder", ["folder_type", "uid_next", "IN_BOX"]),
+                ("imap", ["delimiter", "auto_commit", "allowed_authentication", "current_folder", "default_port",
+                          "thread_algorithms", "client_identification_info", "server_supported_compression"])])
             obj, name = p[obj_key], r.choice(names)
             v = r.choice([self.value(), self.typed(r.choice(["secopt", "socks", "provider", "conn", "int32"]))])
             if r.random() < 0.1:

@@ -1438,6 +1438,46 @@ def kind_imap(env):
 
     return Case(body, 22, exact=[folder, info, folders, I.ImapFolderInfo, c.MessageInfoBase], teardown=teardown,
                 share=0.25)
+def kind_imap_client(env):
+    """The IMAP client: 28-attempt flag groups bound by position and by the
+    last keywords, set and range attempts, the out-list of exist_folder, a
+    nullable bool, 64-bit flag properties, the static folder, a wrapped list
+    result by run-time type and the no-attempt list of 17 constructor
+    messages."""
+    c = env.email.clients
+    I = c.imap
+    fetch = b"WrpCs_ImapClie_014850D2.call_000_FetchMessages"
+    exist = b"WrpCs_ImapClie_014850D2.call_001_ExistFolder/folderInfo"
+    client, uids = I.ImapClient("imap.example.com", 993, "u", "p"), ["17", "18"]
+    flags = env.write_new(b"Kavrin.Email.Clients.Imap.ImapMessageFlags")
+
+    def body(i):
+        client.add_message_flags(i & 0xFF, flags)
+        client.change_message_flags(uids, flags, i)
+        client.remove_message_flags(connection=None, message_info_set=[], flags=flags, modification_sequence=i)
+        e_ = expect_error(TypeError, client.add_message_flags)
+        check(len(e_.args[0]) == 28, "add_message_flags(): expected 28 attempt messages")
+        client.delete_messages("1", "5", True)
+        client.commit_deletes("17")
+        client.list_messages("INBOX")
+        env.script(exist, b"new")
+        holder = []
+        client.exist_folder("INBOX", holder)
+        check(type(holder[0]) is I.ImapFolderInfo, "exist_folder fills the list")
+        client.select_folder("INBOX", None)
+        client.allowed_authentication = I.ImapKnownAuthenticationType.LOGIN | I.ImapKnownAuthenticationType.IMAP_LOGIN
+        env.script(fetch, b"new")
+        got = client.fetch_messages(uids)
+        check(type(got).__name__ == "_IListWrapper_B80952C0", "the unregistered list as its wrapper")
+        I.ImapClient.default_folder
+        e_ = expect_error(TypeError, I.ImapClient, "h", 993, 1)
+        check(len(e_.args[0]) == 17, "ImapClient(str, int, int): expected 17 attempt messages")
+
+    def teardown():
+        nonlocal client, flags
+        del client, flags
+
+    return Case(body, 15, exact=[client, uids, flags, I.ImapClient, c.EmailClient], teardown=teardown, share=0.25)
 
 
 AMP_MESSAGE = "WrpCs_AmpMessa_3FB4935B"
@@ -1970,6 +2010,7 @@ KINDS = [
     ("MAPI property catalogues", kind_catalogues),
     ("clients: IMAP data types, queries, settings, builders", kind_imap),
     ("MAPI items", kind_mapi_items),
+    ("clients: IMAP client", kind_imap_client),
 ]
 KIND_FUNCS = dict(KINDS)
 
