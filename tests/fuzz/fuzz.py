@@ -239,6 +239,8 @@ ATTEMPTS = {
     "get_int32": [[("tag", "int64")]], "get_short": [[("tag", "int64")]], "get_boolean": [[("tag", "int64")]],
     "get_date_time": [[("key", "int64")]], "get_guid": [[("tag", "int64")]], "get_flags": [[("tag", "int64")]],
     "select_folder": [[("name", "str"), ("read_only", "nbool")]],
+    "list_content": [[("content_type", "str")], [("content_type", "str"), ("start_time", "ndt"), ("end_time", "ndt")]],
+    "get_client": [[("token_provider", "provider"), ("tenant_id", "str")]],
     "try_get_long": [[("tag", "int64"), ("value", "holder")]],
     "try_get_string": [[("tag", "int64"), ("value", "holder")], [("tag", "int64"), ("value", "holder"),
                                                                 ("codepage", "int32")]],
@@ -608,6 +610,9 @@ class Fuzzer(object):
         p["itoken"] = c.ITokenProvider._cast_to(p["token_provider"]).value
         p["page"] = c.PageInfo(10)
         p["smtp_forward"] = env._write_new(b"Kavrin.Email.Clients.Smtp.Models.SmtpForward")
+        p["activity"] = env._write_new(b"Kavrin.Email.Clients.Activity.ActivityClient")
+        p["activity_record"] = c.activity.Record()
+        p["activity_click"] = c.activity.O365URLTimeOfClickActivity()
         env._script(b"WrpCs_EmailCli_9BD3F3DE.call_000_CreateConnection",
                     b"new:Kavrin.WrpGen.Testing.UnregisteredConnection")
         p["connection"] = p["smtp"].create_connection()
@@ -1395,7 +1400,8 @@ class Fuzzer(object):
                 (c.pop3.Pop3MailboxInfo, ["count", "size"]), (c.pop3.Pop3MessageInfoCollection, []),
                 (e.exceptions.ObjectDisposedException, ["message", "format", "parameters"]),
                 (e.exceptions.OperationCanceledException, ["message", "format", "parameters"]),
-                (e.common.delegate.ItemCallbackArgs, ["item"])])
+                (e.common.delegate.ItemCallbackArgs, ["item"]),
+                (c.activity.Content, []), (c.activity.Webhook, []), (c.activity.ExchangeMailboxActivity, [])])
             attempts = ATTEMPTS.get(cls.__name__)
             pos, kw = self.typed_args(attempts) if attempts and r.random() < 0.7 else self.args(keys)
             return self.call_desc(cls.__name__, pos, kw), lambda: cls(*pos, **kw)
@@ -1431,7 +1437,11 @@ class Fuzzer(object):
                 ("get_message", p["pop3_infos"].get_message, ["unique_id", "sequence_number"]),
                 ("append", p["pop3_infos"].append, ["value"]),
                 ("set_output_stream", p["pop3_save"].set_output_stream, ["output_stream"]),
-                ("set_ignore_all", e.exceptions.ExceptionManager.set_ignore_all, ["value"])])
+                ("set_ignore_all", e.exceptions.ExceptionManager.set_ignore_all, ["value"]),
+                ("get_client", c.activity.ActivityClient.get_client, ["token_provider", "tenant_id"]),
+                ("list_content", p["activity"].list_content, ["content_type", "start_time", "end_time"]),
+                ("start_subscription", p["activity"].start_subscription, ["content_type", "webhook"]),
+                ("fetch_content", p["activity"].fetch_content, ["content_id"])])
             attempts = ATTEMPTS.get(name)
             pos, kw = self.typed_args(attempts) if attempts and r.random() < 0.7 else self.args(keys)
             if target is c.EmailClient.noop:
@@ -1449,9 +1459,13 @@ class Fuzzer(object):
                 ("token_provider", ["login", "use_basic_authorization", "request_url"]),
                 ("page", ["page_offset", "last_page", "next_page"]), ("connection", ["connection_id"]),
                 ("pop3", ["allowed_authentication", "supported_authentication", "default_port", "timeout"]),
-                ("pop3_info", ["unique_id", "sequence_number", "subject", "size", "date", "properties"])])
+                ("pop3_info", ["unique_id", "sequence_number", "subject", "size", "date", "properties"]),
+                ("activity", ["timeout", "token_provider", "tenant_id"]),
+                ("activity_record", ["id", "record_type", "workload", "extended_properties", "login_status"]),
+                ("activity_click", ["blocked", "time_of_click", "url", "scope"])])
             obj, name = p[obj_key], r.choice(names)
-            v = r.choice([self.value(), self.typed(r.choice(["secopt", "socks", "provider", "conn", "int32"]))])
+            v = r.choice([self.value(), self.typed(r.choice(["secopt", "socks", "provider", "conn", "int32", "guid",
+                                                             "nbool", "ndt"]))])
             if r.random() < 0.1:
                 return "del %s.%s" % (obj_key, name), lambda: delattr(obj, name)
             return "%s.%s = %s" % (obj_key, name, short(v)), lambda: setattr(obj, name, v)

@@ -35,24 +35,41 @@ DISPOSABLE = "Kavrin.WrpGen.Interop.SiApiDisposable"
 # model and the MSG object model MapiProperty D3FB5FFF, PropertyDescriptor
 # CD2ADAF8, PidTagPropertyDescriptor C2048F13, MessageObject 50C011E9,
 # MessageObjectProperty 0F9E8401, MessageObjectAttachmentEntity E2AD3CEF,
-# MessageObjectRecipientEntity E0E2070E, and of POP3 Pop3MessageInfo 9526DD05);
+# MessageObjectRecipientEntity E0E2070E, of POP3 Pop3MessageInfo 9526DD05, of the
+# activity client Content 0CE54B68, ContentInfo 7A61B2BF, ExchangeFolder
+# 10AF5067, ExchangeItem E317BA0E, ExtendedProperty 1D8DF683, ModifiedProperty
+# FB143832, ObjectName 87421956, Subscription F68979BC, and of the Graph client
+# FolderInfo 8CEDE2F0, MessageInfo 5915E948, Notebook ED84393C, OutlookCategory
+# 557863CB, ClassificationOverride CE4CA9F7);
 # the others are absent.
 TYPE_ORDER = [
     "_IterableWrapper_B80952C0", "_IColWrapper_C3139974", "_IListWrapper_9F8DCB2C", "_IColWrapper_2DA0B2FA",
     "_IListWrapper_B80952C0", "_IterableWrapper_CBE911FC", "_IListWrapper_CBE911FC", "_ArrayWrapper_CBE911FC",
     "_IListWrapper_F372CE9B", "_ListWrapper_CBE911FC", "_ListWrapper_B80952C0", "_IterableWrapper_50C011E9",
-    "_IterableWrapper_C6733911", "_ListWrapper_CD2ADAF8", "_ArrayWrapper_E84EBF33", "_ArrayWrapper_91518E67",
+    "_IterableWrapper_C6733911", "_ListWrapper_CD2ADAF8",
+    "_ArrayWrapper_1D8DF683", "_ArrayWrapper_87421956", "_ArrayWrapper_F68979BC", "_ArrayWrapper_7A61B2BF",
+    "_ArrayWrapper_0CE54B68", "_ListWrapper_557863CB", "_ListWrapper_CE4CA9F7",
+    "_ArrayWrapper_E84EBF33",
+    "_ArrayWrapper_FB143832", "_ArrayWrapper_10AF5067", "_ArrayWrapper_E317BA0E",
+    "_ArrayWrapper_91518E67",
     "_ListWrapper_4B61A1AE", "_ListWrapper_DCAA41E8", "_ArrayWrapper_F1A3EFF1", "_ListWrapper_51A1E615",
     "_ArrayWrapper_292EBAD0", "_IterWrapper_CBE911FC", "_ReadOnlyColWrapper_CBE911FC",
     "_IColWrapper_E7C32114", "_IColWrapper_D3FB5FFF", "_IListWrapper_50CC8C2A", "_ArrayWrapper_CD2ADAF8",
     "_IterWrapper_CD2ADAF8", "_ArrayWrapper_C2048F13", "_ArrayWrapper_3F93F448", "_IterWrapper_CF27EED4",
     "_IterWrapper_B80952C0", "_IterWrapper_C3139974", "_IterWrapper_F1A3EFF1", "_IterWrapper_1F1B52A2",
     "_IterWrapper_38CD2127", "_IterWrapper_A4A29720", "_IterWrapper_9F8DCB2C", "_IterWrapper_4509109B",
-    "_IterWrapper_B138641D", "_IterWrapper_A6A83014", "_IterWrapper_9B91C09E", "_IterWrapper_9526DD05",
+    "_IterWrapper_B138641D", "_IterWrapper_A6A83014", "_IterWrapper_9B91C09E",
+    "_IterWrapper_8CEDE2F0", "_IterWrapper_5915E948", "_IterWrapper_ED84393C",
+    "_IterWrapper_9526DD05",
     "_IterWrapper_0511A397",
     "_IterWrapper_69161880", "_IterWrapper_2DA0B2FA", "_IterWrapper_E2AD3CEF", "_IterWrapper_0F9E8401",
     "_IterWrapper_E0E2070E", "_IterWrapper_5A85320B", "_IterWrapper_50C011E9", "_IterWrapper_C6733911",
-    "_IterWrapper_F372CE9B", "_IterWrapper_E84EBF33", "_IterWrapper_91518E67", "_IterWrapper_4B61A1AE",
+    "_IterWrapper_F372CE9B",
+    "_IterWrapper_1D8DF683", "_IterWrapper_87421956", "_IterWrapper_F68979BC", "_IterWrapper_7A61B2BF",
+    "_IterWrapper_0CE54B68", "_IterWrapper_557863CB", "_IterWrapper_CE4CA9F7",
+    "_IterWrapper_E84EBF33",
+    "_IterWrapper_FB143832", "_IterWrapper_10AF5067", "_IterWrapper_E317BA0E",
+    "_IterWrapper_91518E67", "_IterWrapper_4B61A1AE",
     "_IterWrapper_DCAA41E8", "_IterWrapper_51A1E615", "_IterWrapper_292EBAD0", "_IterWrapper_E7C32114",
     "_IterWrapper_D3FB5FFF", "_IterWrapper_50CC8C2A", "_IterWrapper_C2048F13", "_IterWrapper_3F93F448",
 ]

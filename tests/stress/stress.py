@@ -1668,6 +1668,40 @@ def kind_msg_objects(env):
     return Case(body, 17, exact=[m, q, coll, stream, g, LOAD, SAVE], teardown=teardown, share=0.25)
 
 
+def kind_activity(env):
+    """The activity client: the interface-typed static result by run-time
+    type, the nullable date-time attempt, the declared array results;
+    Guid, nullable and enumeration properties, a record viewed through a
+    derived type's cast, the array property set from a Python list."""
+    a = env.email.clients.activity
+    env.script(b"WrpCs_Activity_2153BEC3.call_000_GetClient", b"new:Kavrin.Email.Clients.Activity.ActivityClient")
+    client = a.ActivityClient.get_client(None, "t")
+    record, click, props = a.Record(), a.O365URLTimeOfClickActivity(), [a.ExtendedProperty(), None]
+    ident, when = uuid.UUID(int=7), datetime.datetime(2021, 3, 4)
+    fetch = b"WrpCs_Activity_2153BEC3.call_000_FetchContent"
+
+    def body(i):
+        client.list_content("a", when if i & 1 else None, None)
+        expect_error(TypeError, client.list_content, "a", start_time=when)
+        env.script(fetch, b"new")
+        check(len(client.fetch_content("id")) == 0, "an empty fetched array")
+        record.id = ident
+        check(record.id == ident, "the Guid read back")
+        record.extended_properties = props
+        click.blocked = None if i & 1 else True
+        click.time_of_click = when
+        check(click.blocked is (None if i & 1 else True), "the nullable flag read back")
+        record.workload = a.Workload.EXCHANGE | a.Workload.SHARE_POINT
+        expect_error(TypeError, setattr, record, "record_type", 4)
+        check(a.ExchangeMailboxActivity._cast_to(click).status == 0, "no cast across record classes")
+
+    def teardown():
+        nonlocal client, record, click, props
+        del client, record, click, props
+
+    return Case(body, 14, exact=[client, record, click, props, ident, a.Workload], teardown=teardown, share=0.25)
+
+
 KINDS = [
     ("constructor", kind_constructor),
     ("property get/set", kind_property),
@@ -1707,6 +1741,7 @@ KINDS = [
     ("tools: appenders, query callbacks, validation, formatters", kind_tools),
     ("MAPI property model", kind_mapi_properties),
     ("MSG object model", kind_msg_objects),
+    ("activity client, records", kind_activity),
 ]
 KIND_FUNCS = dict(KINDS)
 

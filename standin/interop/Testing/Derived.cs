@@ -35,4 +35,11 @@ namespace Kavrin.WrpGen.Testing
         public Kavrin.Email.Clients.OAuthToken GetAccessToken(string service) { return null; }
         public Kavrin.Email.Clients.OAuthToken GetAccessToken(bool ignoreExistingToken, string service) { return null; }
     }
+
+    // An activity client of a library subclass that has no Python type of
+    // its own: a client result of this run-time type is wrapped as the
+    // declared interface.
+    public class UnregisteredActivityClient : Kavrin.Email.Clients.Activity.ActivityClient
+    {
+    }
 }
