@@ -363,12 +363,10 @@ class PerElementCallbacks(GenericTestCase):
                 self.assertEqual(sys.getrefcount(value), count)
 
     def test_unbound_element_types_fail_clearly(self):
+        # every list and sequence table's element is bound in this build;
+        # an iterator table's is not
         for slice_, position, kind, element, status in (
-                (7, 0, 0, "Kavrin.Email.Clients.Google.Range", "2"),
-                (11, 0, 1, "Kavrin.Email.Clients.Imap.ImapMessageInfo", "-1"),
-                (40, 0, 2, "Kavrin.Email.Clients.Imap.ImapMessageInfo", "-1"),
-                (8, 2, 3, "Kavrin.Email.Clients.Imap.ImapFolderInfo", "-1"),
-                (8, 6, 3, "Kavrin.Email.Clients.Imap.ImapFolderInfo", "-2")):
+                (7, 0, 0, "Kavrin.Email.Clients.Google.Range", "2"),):
             with self.subTest(slice=slice_, position=position):
                 got = _drive_unbound([], slice_, position, kind)
                 self.assertEqual(got, "%s!NotImplementedError: the .NET element type '%s' has no Python binding "
