@@ -451,7 +451,13 @@ class RecordTests(Dispatch):
             CONTENT + ".set_CreationTime(DateTime(%d,Unspecified))" % ticks(datetime.datetime(2021, 1, 1)),
             CONTENT + ".set_ClientIP(null)"])
         self.assertEqual(content.id, ident)
-        self.assertEqual(content.id.bytes_le, ident.bytes_le)
+        # the 16 bytes cross in .NET's order: .NET shows the same text
+        mixed = uuid.UUID("01020304-0506-0708-090a-0b0c0d0e0f10")
+        clear_call_log()
+        content.organization_id = mixed
+        self.assertEqual(content.organization_id, mixed)
+        self.assertEqual(call_log(), [CONTENT + ".set_OrganizationId(Guid(%s))" % mixed,
+                                      CONTENT + ".get_OrganizationId()"])
         self.assertIs(content.record_type, A.RecordType.SHARE_POINT)
         self.assertIs(content.workload, A.Workload.ONE_DRIVE)
         clear_call_log()

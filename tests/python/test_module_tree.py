@@ -41,7 +41,7 @@ BOUND = ["amp", "antispam", "bounce", "calendar", "calendar.recurrences", "mapi"
          "clients.pop3", "clients.pop3.models", "clients.smtp", "clients.smtp.models", "common.delegate",
          "exceptions", "storage.mbox", "tools", "tools.logging", "tools.merging", "tools.search",
          "tools.verifications", "storage.pst", "personalinfo", "clients.imap", "clients.imap.models"]
-BOUND += ["clients.activity"]
+BOUND += ["clients.activity", "clients.graph"]
 EMPTY = [name for name in all_modules() if name not in BOUND]
 
 

@@ -1702,6 +1702,41 @@ def kind_activity(env):
     return Case(body, 14, exact=[client, record, click, props, ident, a.Workload], teardown=teardown, share=0.25)
 
 
+def kind_graph(env):
+    """The Graph client: the interface result of an unregistered run-time
+    type, the three send attempts, a list result filled through the
+    out record, the Object result; the DateTimeOffset and nullable Boolean
+    getters, a static folder name read anew, a namespace collection."""
+    g = env.email.clients.graph
+    env.script(b"WrpCs_GraphCli_1918CCF2.call_000_GetClient", b"new:Kavrin.WrpGen.Testing.UnregisteredGraphClient")
+    client = g.GraphClient.get_client(None, "t")
+    book, coll, preset = g.Notebook(), g.NotebookCollection(), g.CategoryPreset.PRESET3
+    stamp = b"WrpCs_Notebook_ED84393C.get_CreatedDateTime"
+    copy = b"WrpCs_IGraphCl_30B6FCD4.call_000_CopyNotebook"
+
+    def body(i):
+        client.send("id")
+        e_ = expect_error(TypeError, client.send, None, 1)
+        check(len(e_.args[0]) == 3, "send(None, 1): expected 3 attempt messages")
+        client.create_category("c", preset)
+        check(client.list_overrides() is None, "no overrides")
+        env.script(copy, b"str:copied")
+        check(client.copy_notebook("a", "b", "c") == "copied", "the ready object")
+        env.script(stamp, b"637000000000000000@-180000000000")
+        check(book.created_date_time.utcoffset() == datetime.timedelta(hours=-5), "the fixed offset")
+        check(book.is_shared is None, "no value")
+        check(g.KnownFolders.INBOX is None, "the folder name")
+        coll.append(book)
+        check(type(coll[-1]) is g.Notebook, "an item as the declared type")
+        coll.pop()
+
+    def teardown():
+        nonlocal client, book, coll
+        del client, book, coll
+
+    return Case(body, 13, exact=[client, book, coll, preset, g.KnownFolders], teardown=teardown, share=0.25)
+
+
 KINDS = [
     ("constructor", kind_constructor),
     ("property get/set", kind_property),
@@ -1742,6 +1777,7 @@ KINDS = [
     ("MAPI property model", kind_mapi_properties),
     ("MSG object model", kind_msg_objects),
     ("activity client, records", kind_activity),
+    ("Graph client, notebooks, folder names", kind_graph),
 ]
 KIND_FUNCS = dict(KINDS)
 
