@@ -225,10 +225,16 @@ class ClientTests(Dispatch):
         script(CLIENT + ".get_MultipleServicesTokenProvider", "new:Kavrin.WrpGen.Testing.MultipleServicesTokenProvider")
         multiple = self.client().multiple_services_token_provider
         self.assertIs(type(multiple), email.clients.IMultipleServicesTokenProvider)
+        as_plain = email.clients.ITokenProvider._cast_to(multiple).value
+        self.assertIs(type(as_plain), email.clients.ITokenProvider)
         self.assertCalls(A.ActivityClient.get_client, [
             ((None, "t"), {}, CLIENT + ".call_000_GetClient(null,'t')"),
             ((), {"token_provider": None, "tenant_id": None}, CLIENT + ".call_000_GetClient(null,null)"),
             ((multiple, "t"), {}, CLIENT + ".call_000_GetClient(#Kavrin.WrpGen.Testing.MultipleServicesTokenProvider,'t')"),
+            # an ITokenProvider wrapper binds attempt 0 when .NET reports its object assignable
+            ((as_plain, "t"), {}, ["WrpCs_IMultipl_FB5391B9.btp_IsAssignable(0,Kavrin.WrpGen.Testing."
+                                   "MultipleServicesTokenProvider)",
+                                   CLIENT + ".call_000_GetClient(#Kavrin.WrpGen.Testing.MultipleServicesTokenProvider,'t')"]),
             # .NET does not report the plain provider assignable to the other interface
             ((google, "t"), {}, ["WrpCs_IMultipl_FB5391B9.btp_IsAssignable(0,Kavrin.Email.Clients.TokenProvider)",
                                  CLIENT + ".call_001_GetClient(#Kavrin.Email.Clients.TokenProvider,'t')"]),
@@ -236,7 +242,7 @@ class ClientTests(Dispatch):
         self.assertNoAttempt(A.ActivityClient.get_client, (None,), [missing("tenant_id", 2)] * 2)
         self.assertNoAttempt(A.ActivityClient.get_client, ("p", "t"), [IMULTI % "str", ITOKEN % "str"])
         self.assertNoAttempt(A.ActivityClient.get_client, (None, 5), [STRING % "int"] * 2)
-        del google, multiple
+        del google, multiple, as_plain
         self.assertHandlesBack()
 
     def test_get_client_result_by_run_time_type(self):
@@ -255,6 +261,9 @@ class ClientTests(Dispatch):
                 self.assertEqual(call_log(), [host + ".call_000_StopSubscription('Audit.Exchange')",
                                               host + ".set_Timeout(5)", host + ".get_Timeout()"])
                 self.assertDisposes(obj, "Kavrin.Email.Clients.Activity.ActivityClient.Dispose()")
+                with self.assertRaises(KeyError):       # leaving the block disposes and passes the error on
+                    with obj:
+                        raise KeyError("x")
         del obj
         with self.assertRaises(TypeError) as cm:
             A.IActivityClient._reinterpret_obj(got)
