@@ -244,6 +244,10 @@ ATTEMPTS = {
     "get_int32": [[("tag", "int64")]], "get_short": [[("tag", "int64")]], "get_boolean": [[("tag", "int64")]],
     "get_date_time": [[("key", "int64")]], "get_guid": [[("tag", "int64")]], "get_flags": [[("tag", "int64")]],
     "select_folder": [[("name", "str"), ("read_only", "nbool")]],
+    "list_content": [[("content_type", "str")], [("content_type", "str"), ("start_time", "ndt"), ("end_time", "ndt")]],
+    "get_client": [[("token_provider", "provider"), ("tenant_id", "str")]],
+    "OutlookCategory": [[], [("display_name", "str"), ("preset", "int32")],
+                        [("item_id", "str"), ("display_name", "str"), ("preset", "int32")]],
     "try_get_long": [[("tag", "int64"), ("value", "holder")]],
     "try_get_string": [[("tag", "int64"), ("value", "holder")], [("tag", "int64"), ("value", "holder"),
                                                                 ("codepage", "int32")]],
@@ -748,6 +752,13 @@ class Fuzzer(object):
         p["imap_sort"] = c.imap.SortConditions()
         p["imap_restore"] = c.imap.RestoreSettingsAsync()
         p["imap_copy"] = env._write_new(b"Kavrin.Email.Clients.Imap.Models.ImapCopyMessages")
+        p["activity"] = env._write_new(b"Kavrin.Email.Clients.Activity.ActivityClient")
+        p["activity_record"] = c.activity.Record()
+        p["activity_click"] = c.activity.O365URLTimeOfClickActivity()
+        env._script(b"WrpCs_GraphCli_1918CCF2.call_000_GetClient", b"new:Kavrin.WrpGen.Testing.UnregisteredGraphClient")
+        p["graph"] = c.graph.GraphClient.get_client(None, "tenant")
+        p["graph_notebook"] = c.graph.Notebook()
+        p["graph_thumbnail"] = c.graph.Thumbnail()
         env._script(b"WrpCs_EmailCli_9BD3F3DE.call_000_CreateConnection",
                     b"new:Kavrin.WrpGen.Testing.UnregisteredConnection")
         p["connection"] = p["smtp"].create_connection()
@@ -1809,7 +1820,10 @@ class Fuzzer(object):
                                          "timeout_between_attempts"]),
                 (c.imap.RangeSeqSet, ["start_range", "end_range"]), (c.imap.SimpleSeqSet, ["value"]),
                 (c.imap.ImapQueryBuilder, ["default_encoding"]), (c.imap.FetchTimeoutException, ["message"]),
-                (c.imap.ImapMonitoringEventArgs, ["folder_name", "new_messages", "deleted_messages"])])
+                (c.imap.ImapMonitoringEventArgs, ["folder_name", "new_messages", "deleted_messages"]),
+                (c.activity.Content, []), (c.activity.Webhook, []), (c.activity.ExchangeMailboxActivity, []),
+                (c.graph.OutlookCategory, ["item_id", "display_name", "preset"]),
+                (c.graph.ClassificationOverride, ["id", "sender", "classify_as"]), (c.graph.FolderInfo, ["properties"])])
             attempts = ATTEMPTS.get(cls.__name__)
             pos, kw = self.typed_args(attempts) if attempts and r.random() < 0.7 else self.args(keys)
             return self.call_desc(cls.__name__, pos, kw), lambda: cls(*pos, **kw)
@@ -1871,7 +1885,16 @@ class Fuzzer(object):
                  ["connection", "parent_folder", "load_full_info", "options", "return_options"]),
                 ("imap.client_capabilities", p["imap"].client_capabilities, ["connection", "capability_names"]),
                 ("imap.restore", p["imap"].restore, ["pst", "settings"]),
-                ("imap.set_default_folder", c.imap.ImapClient.set_default_folder, ["value"])])
+                ("imap.set_default_folder", c.imap.ImapClient.set_default_folder, ["value"]),
+                ("get_client", c.activity.ActivityClient.get_client, ["token_provider", "tenant_id"]),
+                ("list_content", p["activity"].list_content, ["content_type", "start_time", "end_time"]),
+                ("start_subscription", p["activity"].start_subscription, ["content_type", "webhook"]),
+                ("fetch_content", p["activity"].fetch_content, ["content_id"]),
+                ("send", p["graph"].send, ["item_id", "message", "save_to_sent_items"]),
+                ("list_messages", p["graph"].list_messages, ["id", "page", "query"]),
+                ("create_or_update_override", p["graph"].create_or_update_override,
+                 ["sender", "classify_as", "classification_override"]),
+                ("get_client", c.graph.GraphClient.get_client, ["token_provider", "tenant_id"])])
             attempts = ATTEMPTS.get(name)
             pos, kw = self.typed_args(attempts) if attempts and r.random() < 0.7 else self.args(keys)
             if target is c.EmailClient.noop:
@@ -1894,9 +1917,16 @@ class Fuzzer(object):
                 ("imap_restore", ["options", "folders", "state", "connection", "recursive"]),
                 ("imap_folder", ["folder_type", "uid_next", "IN_BOX"]),
                 ("imap", ["delimiter", "auto_commit", "allowed_authentication", "current_folder", "default_port",
-                          "thread_algorithms", "client_identification_info", "server_supported_compression"])])
+                          "thread_algorithms", "client_identification_info", "server_supported_compression"]),
+                ("activity", ["timeout", "token_provider", "tenant_id"]),
+                ("activity_record", ["id", "record_type", "workload", "extended_properties", "login_status"]),
+                ("activity_click", ["blocked", "time_of_click", "url", "scope"]),
+                ("graph", ["resource", "timeout", "tenant_id"]),
+                ("graph_notebook", ["is_shared", "created_date_time", "links", "is_default_specified", "user_role"]),
+                ("graph_thumbnail", ["height", "is_width_specified", "url"])])
             obj, name = p[obj_key], r.choice(names)
-            v = r.choice([self.value(), self.typed(r.choice(["secopt", "socks", "provider", "conn", "int32"]))])
+            v = r.choice([self.value(), self.typed(r.choice(["secopt", "socks", "provider", "conn", "int32", "guid",
+                                                             "nbool", "ndt"]))])
             if r.random() < 0.1:
                 return "del %s.%s" % (obj_key, name), lambda: delattr(obj, name)
             return "%s.%s = %s" % (obj_key, name, short(v)), lambda: setattr(obj, name, v)

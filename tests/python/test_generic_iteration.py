@@ -363,10 +363,10 @@ class PerElementCallbacks(GenericTestCase):
                 self.assertEqual(sys.getrefcount(value), count)
 
     def test_unbound_element_types_fail_clearly(self):
+        # every list and sequence table's element is bound in this build;
+        # an iterator table's is not
         for slice_, position, kind, element, status in (
-                (7, 0, 0, "Kavrin.Email.Clients.Google.Range", "2"),
-                (2, 0, 1, "Kavrin.Email.Clients.Activity.ExchangeFolder", "-1"),
-                (35, 0, 2, "Kavrin.Email.Clients.Activity.ExchangeFolder", "-1")):
+                (7, 0, 0, "Kavrin.Email.Clients.Google.Range", "2"),):
             with self.subTest(slice=slice_, position=position):
                 got = _drive_unbound([], slice_, position, kind)
                 self.assertEqual(got, "%s!NotImplementedError: the .NET element type '%s' has no Python binding "

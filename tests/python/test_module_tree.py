@@ -42,6 +42,7 @@ BOUND = ["amp", "antispam", "bounce", "calendar", "calendar.recurrences", "mapi"
          "exceptions", "storage.mbox", "tools", "tools.logging", "tools.merging", "tools.search",
          "tools.verifications", "storage", "storage.nsf", "storage.olm", "storage.pst", "storage.zimbra",
          "personalinfo", "clients.imap", "clients.imap.models"]
+BOUND += ["clients.activity", "clients.graph"]
 EMPTY = [name for name in all_modules() if name not in BOUND]
 
 

@@ -1821,6 +1821,73 @@ def kind_contacts(env):
 
     return Case(body, 35, exact=[c, m, numbers, events, phone, address, options, photo, names, contacts, pyio, when],
                 teardown=teardown, share=0.25)
+def kind_activity(env):
+    """The activity client: the interface-typed static result by run-time
+    type, the nullable date-time attempt, the declared array results;
+    Guid, nullable and enumeration properties, a record viewed through a
+    derived type's cast, the array property set from a Python list."""
+    a = env.email.clients.activity
+    env.script(b"WrpCs_Activity_2153BEC3.call_000_GetClient", b"new:Kavrin.Email.Clients.Activity.ActivityClient")
+    client = a.ActivityClient.get_client(None, "t")
+    record, click, props = a.Record(), a.O365URLTimeOfClickActivity(), [a.ExtendedProperty(), None]
+    ident, when = uuid.UUID(int=7), datetime.datetime(2021, 3, 4)
+    fetch = b"WrpCs_Activity_2153BEC3.call_000_FetchContent"
+
+    def body(i):
+        client.list_content("a", when if i & 1 else None, None)
+        expect_error(TypeError, client.list_content, "a", start_time=when)
+        env.script(fetch, b"new")
+        check(len(client.fetch_content("id")) == 0, "an empty fetched array")
+        record.id = ident
+        check(record.id == ident, "the Guid read back")
+        record.extended_properties = props
+        click.blocked = None if i & 1 else True
+        click.time_of_click = when
+        check(click.blocked is (None if i & 1 else True), "the nullable flag read back")
+        record.workload = a.Workload.EXCHANGE | a.Workload.SHARE_POINT
+        expect_error(TypeError, setattr, record, "record_type", 4)
+        check(a.ExchangeMailboxActivity._cast_to(click).status == 0, "no cast across record classes")
+
+    def teardown():
+        nonlocal client, record, click, props
+        del client, record, click, props
+
+    return Case(body, 14, exact=[client, record, click, props, ident, a.Workload], teardown=teardown, share=0.25)
+
+
+def kind_graph(env):
+    """The Graph client: the interface result of an unregistered run-time
+    type, the three send attempts, a list result filled through the
+    out record, the Object result; the DateTimeOffset and nullable Boolean
+    getters, a static folder name read anew, a namespace collection."""
+    g = env.email.clients.graph
+    env.script(b"WrpCs_GraphCli_1918CCF2.call_000_GetClient", b"new:Kavrin.WrpGen.Testing.UnregisteredGraphClient")
+    client = g.GraphClient.get_client(None, "t")
+    book, coll, preset = g.Notebook(), g.NotebookCollection(), g.CategoryPreset.PRESET3
+    stamp = b"WrpCs_Notebook_ED84393C.get_CreatedDateTime"
+    copy = b"WrpCs_IGraphCl_30B6FCD4.call_000_CopyNotebook"
+
+    def body(i):
+        client.send("id")
+        e_ = expect_error(TypeError, client.send, None, 1)
+        check(len(e_.args[0]) == 3, "send(None, 1): expected 3 attempt messages")
+        client.create_category("c", preset)
+        check(client.list_overrides() is None, "no overrides")
+        env.script(copy, b"str:copied")
+        check(client.copy_notebook("a", "b", "c") == "copied", "the ready object")
+        env.script(stamp, b"637000000000000000@-180000000000")
+        check(book.created_date_time.utcoffset() == datetime.timedelta(hours=-5), "the fixed offset")
+        check(book.is_shared is None, "no value")
+        check(g.KnownFolders.INBOX is None, "the folder name")
+        coll.append(book)
+        check(type(coll[-1]) is g.Notebook, "an item as the declared type")
+        coll.pop()
+
+    def teardown():
+        nonlocal client, book, coll
+        del client, book, coll
+
+    return Case(body, 13, exact=[client, book, coll, preset, g.KnownFolders], teardown=teardown, share=0.25)
 
 
 MAPI_MSG, MAPI_READER = "WrpCs_MapiMess_67CDACFC.", "WrpCs_MapiMess_AA10FDE7."
@@ -2006,6 +2073,8 @@ KINDS = [
     ("MAPI property model", kind_mapi_properties),
     ("MSG object model", kind_msg_objects),
     ("contacts: personal info, MAPI contact", kind_contacts),
+    ("activity client, records", kind_activity),
+    ("Graph client, notebooks, folder names", kind_graph),
     ("MAPI messages, attachments, recipients, reader", kind_mapi_messages),
     ("MAPI property catalogues", kind_catalogues),
     ("clients: IMAP data types, queries, settings, builders", kind_imap),
