@@ -601,6 +601,7 @@ class Fuzzer(object):
         p["pop3_info"] = env._write_new(b"Kavrin.Email.Clients.Pop3.Pop3MessageInfo")
         p["pop3_infos"] = c.pop3.Pop3MessageInfoCollection()
         p["pop3_save"] = env._write_new(b"Kavrin.Email.Clients.Pop3.Models.Pop3SaveMessage")
+        p["mailgun_options"] = c.deliveryservice.mailgun.MailgunClientOptions()
         p["socks"] = c.SocksProxy("proxy", 1080)
         p["http"] = c.HttpProxy("proxy", 3128)
         p["pipelining"] = env._write_new(b"Kavrin.Email.Clients.PipeliningStatus")
@@ -1395,7 +1396,9 @@ class Fuzzer(object):
                 (c.pop3.Pop3MailboxInfo, ["count", "size"]), (c.pop3.Pop3MessageInfoCollection, []),
                 (e.exceptions.ObjectDisposedException, ["message", "format", "parameters"]),
                 (e.exceptions.OperationCanceledException, ["message", "format", "parameters"]),
-                (e.common.delegate.ItemCallbackArgs, ["item"])])
+                (e.common.delegate.ItemCallbackArgs, ["item"]),
+                (c.deliveryservice.mailgun.MailgunClient, ["domain_name", "api_key", "mail_gun_region"]),
+                (c.deliveryservice.sendgrid.SendGridClient, ["api_key", "sand_box_mode"])])
             attempts = ATTEMPTS.get(cls.__name__)
             pos, kw = self.typed_args(attempts) if attempts and r.random() < 0.7 else self.args(keys)
             return self.call_desc(cls.__name__, pos, kw), lambda: cls(*pos, **kw)
@@ -1431,7 +1434,8 @@ class Fuzzer(object):
                 ("get_message", p["pop3_infos"].get_message, ["unique_id", "sequence_number"]),
                 ("append", p["pop3_infos"].append, ["value"]),
                 ("set_output_stream", p["pop3_save"].set_output_stream, ["output_stream"]),
-                ("set_ignore_all", e.exceptions.ExceptionManager.set_ignore_all, ["value"])])
+                ("set_ignore_all", e.exceptions.ExceptionManager.set_ignore_all, ["value"]),
+                ("get", c.deliveryservice.DeliveryServiceClientFactory.get, ["options"])])
             attempts = ATTEMPTS.get(name)
             pos, kw = self.typed_args(attempts) if attempts and r.random() < 0.7 else self.args(keys)
             if target is c.EmailClient.noop:
@@ -1449,7 +1453,8 @@ class Fuzzer(object):
                 ("token_provider", ["login", "use_basic_authorization", "request_url"]),
                 ("page", ["page_offset", "last_page", "next_page"]), ("connection", ["connection_id"]),
                 ("pop3", ["allowed_authentication", "supported_authentication", "default_port", "timeout"]),
-                ("pop3_info", ["unique_id", "sequence_number", "subject", "size", "date", "properties"])])
+                ("pop3_info", ["unique_id", "sequence_number", "subject", "size", "date", "properties"]),
+                ("mailgun_options", ["region", "domain", "api_key"])])
             obj, name = p[obj_key], r.choice(names)
             v = r.choice([self.value(), self.typed(r.choice(["secopt", "socks", "provider", "conn", "int32"]))])
             if r.random() < 0.1:

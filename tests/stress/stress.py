@@ -1393,6 +1393,37 @@ def kind_pop3(env):
                 share=0.25)
 
 
+def kind_delivery(env):
+    """The delivery-service factory's interface result by run-time type (a
+    registered client of a child module, an unregistered class as the
+    interface), the clients as context managers, an enumeration property
+    and a base's property on derived options."""
+    ds = env.email.clients.deliveryservice
+    mg, R = ds.mailgun, ds.mailgun.MailgunRegion
+    get = b"WrpCs_Delivery_0DC9D90A.call_000_Get"
+    options = mg.MailgunClientOptions()
+    answers = [b"new:Kavrin.Email.Clients.DeliveryService.Mailgun.MailgunClient",
+               b"new:Kavrin.WrpGen.Testing.UnregisteredDeliveryServiceClient"]
+
+    def body(i):
+        env.script(get, answers[i & 1])
+        with ds.DeliveryServiceClientFactory.get(options) as client:
+            check(type(client) is (mg.MailgunClient, ds.IDeliveryServiceClient)[i & 1], "the client by run-time type")
+        options.region = R.EU
+        options.api_key = "k"
+        check(options.api_key == "k", "api_key through the base's host")
+        expect_error(TypeError, mg.MailgunClient, "d", "k", 1)
+        expect_error(TypeError, ds.DeliveryServiceClientFactory.get, "o")
+        with ds.sendgrid.SendGridClient(None, True):
+            pass
+
+    def teardown():
+        nonlocal options
+        del options
+
+    return Case(body, 10, exact=[options, R.EU, mg.MailgunClient], teardown=teardown)
+
+
 AMP_MESSAGE = "WrpCs_AmpMessa_3FB4935B"
 AMP_CAROUSEL = "WrpCs_AmpCarou_ACD5AB74"
 SPAM = "WrpCs_SpamAnal_30CDA260"
@@ -1707,6 +1738,7 @@ KINDS = [
     ("tools: appenders, query callbacks, validation, formatters", kind_tools),
     ("MAPI property model", kind_mapi_properties),
     ("MSG object model", kind_msg_objects),
+    ("clients: delivery services", kind_delivery),
 ]
 KIND_FUNCS = dict(KINDS)
 

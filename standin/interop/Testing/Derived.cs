@@ -35,4 +35,16 @@ namespace Kavrin.WrpGen.Testing
         public Kavrin.Email.Clients.OAuthToken GetAccessToken(string service) { return null; }
         public Kavrin.Email.Clients.OAuthToken GetAccessToken(bool ignoreExistingToken, string service) { return null; }
     }
+
+    // A delivery-service client of a class that has no Python type of its
+    // own: the factory's result of this run-time type is wrapped as the
+    // declared interface.
+    public class UnregisteredDeliveryServiceClient : Kavrin.Email.Clients.DeliveryService.IDeliveryServiceClient
+    {
+        public void Dispose()
+        {
+            Control.LogCall("Kavrin.WrpGen.Testing.UnregisteredDeliveryServiceClient.Dispose()");
+            Store.Dispose(this);
+        }
+    }
 }
