@@ -602,6 +602,9 @@ class Fuzzer(object):
         p["pop3_infos"] = c.pop3.Pop3MessageInfoCollection()
         p["pop3_save"] = env._write_new(b"Kavrin.Email.Clients.Pop3.Models.Pop3SaveMessage")
         p["mailgun_options"] = c.deliveryservice.mailgun.MailgunClientOptions()
+        p["gmail"] = c.google.IGmailClient._cast_to(env._write_new(b"Kavrin.Email.Clients.Google.GmailClient")).value
+        p["freebusy_query"] = c.google.FreebusyQuery()
+        p["extended_calendar"] = c.google.ExtendedCalendar()
         p["socks"] = c.SocksProxy("proxy", 1080)
         p["http"] = c.HttpProxy("proxy", 3128)
         p["pipelining"] = env._write_new(b"Kavrin.Email.Clients.PipeliningStatus")
@@ -1398,7 +1401,15 @@ class Fuzzer(object):
                 (e.exceptions.OperationCanceledException, ["message", "format", "parameters"]),
                 (e.common.delegate.ItemCallbackArgs, ["item"]),
                 (c.deliveryservice.mailgun.MailgunClient, ["domain_name", "api_key", "mail_gun_region"]),
-                (c.deliveryservice.sendgrid.SendGridClient, ["api_key", "sand_box_mode"])])
+                (c.deliveryservice.sendgrid.SendGridClient, ["api_key", "sand_box_mode"]),
+                (c.google.Calendar, ["id", "e_tag", "summary", "description", "location", "time_zone"]),
+                (c.google.ExtendedCalendar, ["id", "summary", "description", "location", "time_zone"]),
+                (c.google.AccessControlRule, ["id", "e_tag", "scope", "role"]), (c.google.AclScope, ["type", "value"]),
+                (c.google.FreebusyQuery, ["time_min", "time_max", "time_zone", "group_expansion_max",
+                                          "calendar_expansion_max", "items"]),
+                (c.google.FreebusyCalendarInfo, ["calendar_id", "errors", "busy"]),
+                (c.google.FreebusyGroupInfo, ["group_id", "errors", "calendars"]),
+                (c.google.Range, ["start", "end"]), (c.google.Colors, ["background", "foreground"])])
             attempts = ATTEMPTS.get(cls.__name__)
             pos, kw = self.typed_args(attempts) if attempts and r.random() < 0.7 else self.args(keys)
             return self.call_desc(cls.__name__, pos, kw), lambda: cls(*pos, **kw)
@@ -1435,7 +1446,15 @@ class Fuzzer(object):
                 ("append", p["pop3_infos"].append, ["value"]),
                 ("set_output_stream", p["pop3_save"].set_output_stream, ["output_stream"]),
                 ("set_ignore_all", e.exceptions.ExceptionManager.set_ignore_all, ["value"]),
-                ("get", c.deliveryservice.DeliveryServiceClientFactory.get, ["options"])])
+                ("get", c.deliveryservice.DeliveryServiceClientFactory.get, ["options"]),
+                ("get_instance", c.google.GmailClient.get_instance, ["access_token", "client_id", "client_secret",
+                                                                      "refresh_token", "default_email"]),
+                ("list_calendars", p["gmail"].list_calendars, ["min_access_role", "show_hidden"]),
+                ("create_calendar", p["gmail"].create_calendar, ["calendar", "use_color_rgb_format"]),
+                ("move_appointment", p["gmail"].move_appointment, ["source_calendar_id", "destination_calendar_id",
+                                                                   "appointment_id", "send_notifications"]),
+                ("create_access_rule", p["gmail"].create_access_rule, ["calendar_id", "role"]),
+                ("get_freebusy_info", p["gmail"].get_freebusy_info, ["query"])])
             attempts = ATTEMPTS.get(name)
             pos, kw = self.typed_args(attempts) if attempts and r.random() < 0.7 else self.args(keys)
             if target is c.EmailClient.noop:
@@ -1454,7 +1473,10 @@ class Fuzzer(object):
                 ("page", ["page_offset", "last_page", "next_page"]), ("connection", ["connection_id"]),
                 ("pop3", ["allowed_authentication", "supported_authentication", "default_port", "timeout"]),
                 ("pop3_info", ["unique_id", "sequence_number", "subject", "size", "date", "properties"]),
-                ("mailgun_options", ["region", "domain", "api_key"])])
+                ("mailgun_options", ["region", "domain", "api_key"]),
+                ("gmail", ["access_token", "timeout", "default_email"]),
+                ("freebusy_query", ["time_min", "time_zone", "group_expansion_max", "calendar_expansion_max", "items"]),
+                ("extended_calendar", ["hidden", "access_role", "summary", "id", "kind"])])
             obj, name = p[obj_key], r.choice(names)
             v = r.choice([self.value(), self.typed(r.choice(["secopt", "socks", "provider", "conn", "int32"]))])
             if r.random() < 0.1:

@@ -364,7 +364,7 @@ class PerElementCallbacks(GenericTestCase):
 
     def test_unbound_element_types_fail_clearly(self):
         for slice_, position, kind, element, status in (
-                (7, 0, 0, "Kavrin.Email.Clients.Google.Range", "2"),
+                (9, 0, 0, "Kavrin.Email.Clients.Imap.ImapFolderInfo", "2"),
                 (2, 0, 1, "Kavrin.Email.Clients.Activity.ExchangeFolder", "-1"),
                 (35, 0, 2, "Kavrin.Email.Clients.Activity.ExchangeFolder", "-1"),
                 (8, 2, 3, "Kavrin.Email.Clients.Imap.ImapFolderInfo", "-1"),

@@ -35,25 +35,32 @@ DISPOSABLE = "Kavrin.WrpGen.Interop.SiApiDisposable"
 # model and the MSG object model MapiProperty D3FB5FFF, PropertyDescriptor
 # CD2ADAF8, PidTagPropertyDescriptor C2048F13, MessageObject 50C011E9,
 # MessageObjectProperty 0F9E8401, MessageObjectAttachmentEntity E2AD3CEF,
-# MessageObjectRecipientEntity E0E2070E, and of POP3 Pop3MessageInfo 9526DD05);
+# MessageObjectRecipientEntity E0E2070E, of POP3 Pop3MessageInfo 9526DD05, and
+# of Google AccessControlRule 3429DC19, ErrorDetails 734068E4, ExtendedCalendar
+# 9CA51CC5, GoogleContactGroup BF06BB5A, Range 9EDC79B3);
 # the others are absent.
 TYPE_ORDER = [
     "_IterableWrapper_B80952C0", "_IColWrapper_C3139974", "_IListWrapper_9F8DCB2C", "_IColWrapper_2DA0B2FA",
     "_IListWrapper_B80952C0", "_IterableWrapper_CBE911FC", "_IListWrapper_CBE911FC", "_ArrayWrapper_CBE911FC",
     "_IListWrapper_F372CE9B", "_ListWrapper_CBE911FC", "_ListWrapper_B80952C0", "_IterableWrapper_50C011E9",
-    "_IterableWrapper_C6733911", "_ListWrapper_CD2ADAF8", "_ArrayWrapper_E84EBF33", "_ArrayWrapper_91518E67",
-    "_ListWrapper_4B61A1AE", "_ListWrapper_DCAA41E8", "_ArrayWrapper_F1A3EFF1", "_ListWrapper_51A1E615",
+    "_IterableWrapper_C6733911", "_ListWrapper_CD2ADAF8",
+    "_ListWrapper_734068E4", "_ListWrapper_9EDC79B3", "_ArrayWrapper_E84EBF33", "_ArrayWrapper_91518E67",
+    "_ListWrapper_4B61A1AE", "_ListWrapper_DCAA41E8", "_ArrayWrapper_9CA51CC5",
+    "_ArrayWrapper_F1A3EFF1", "_ArrayWrapper_3429DC19", "_ListWrapper_51A1E615",
     "_ArrayWrapper_292EBAD0", "_IterWrapper_CBE911FC", "_ReadOnlyColWrapper_CBE911FC",
     "_IColWrapper_E7C32114", "_IColWrapper_D3FB5FFF", "_IListWrapper_50CC8C2A", "_ArrayWrapper_CD2ADAF8",
     "_IterWrapper_CD2ADAF8", "_ArrayWrapper_C2048F13", "_ArrayWrapper_3F93F448", "_IterWrapper_CF27EED4",
     "_IterWrapper_B80952C0", "_IterWrapper_C3139974", "_IterWrapper_F1A3EFF1", "_IterWrapper_1F1B52A2",
     "_IterWrapper_38CD2127", "_IterWrapper_A4A29720", "_IterWrapper_9F8DCB2C", "_IterWrapper_4509109B",
-    "_IterWrapper_B138641D", "_IterWrapper_A6A83014", "_IterWrapper_9B91C09E", "_IterWrapper_9526DD05",
+    "_IterWrapper_B138641D", "_IterWrapper_A6A83014", "_IterWrapper_9B91C09E",
+    "_IterWrapper_BF06BB5A", "_IterWrapper_9526DD05",
     "_IterWrapper_0511A397",
     "_IterWrapper_69161880", "_IterWrapper_2DA0B2FA", "_IterWrapper_E2AD3CEF", "_IterWrapper_0F9E8401",
     "_IterWrapper_E0E2070E", "_IterWrapper_5A85320B", "_IterWrapper_50C011E9", "_IterWrapper_C6733911",
+    "_IterWrapper_734068E4", "_IterWrapper_9EDC79B3",
     "_IterWrapper_F372CE9B", "_IterWrapper_E84EBF33", "_IterWrapper_91518E67", "_IterWrapper_4B61A1AE",
-    "_IterWrapper_DCAA41E8", "_IterWrapper_51A1E615", "_IterWrapper_292EBAD0", "_IterWrapper_E7C32114",
+    "_IterWrapper_DCAA41E8", "_IterWrapper_9CA51CC5", "_IterWrapper_3429DC19",
+    "_IterWrapper_51A1E615", "_IterWrapper_292EBAD0", "_IterWrapper_E7C32114",
     "_IterWrapper_D3FB5FFF", "_IterWrapper_50CC8C2A", "_IterWrapper_C2048F13", "_IterWrapper_3F93F448",
 ]
 # The types this module's iteration part defines.

@@ -41,7 +41,7 @@ BOUND = ["amp", "antispam", "bounce", "calendar", "calendar.recurrences", "mapi"
          "clients.pop3", "clients.pop3.models", "clients.smtp", "clients.smtp.models", "common.delegate",
          "exceptions", "storage.mbox", "tools", "tools.logging", "tools.merging", "tools.search",
          "tools.verifications", "clients.deliveryservice", "clients.deliveryservice.mailgun",
-         "clients.deliveryservice.sendgrid"]
+         "clients.deliveryservice.sendgrid", "clients.google"]
 EMPTY = [name for name in all_modules() if name not in BOUND]
 
 

@@ -1424,6 +1424,46 @@ def kind_delivery(env):
     return Case(body, 10, exact=[options, R.EU, mg.MailgunClient], teardown=teardown)
 
 
+def kind_google(env):
+    """The Gmail client: its static factory's interface result, the members
+    an interface takes from its base interface, two-attempt methods with
+    enumeration and class arguments, exact array results; the free/busy
+    query's seven attempts with nullable limits, a namespace collection of
+    contact groups, static kind attributes through a derived class."""
+    g = env.email.clients.google
+    AR = g.AccessRole
+    env.script(b"WrpCs_GmailCli_D6998273.call_000_GetInstance", b"new:Kavrin.Email.Clients.Google.GmailClient")
+    client = g.GmailClient.get_instance("t", "me")
+    calendar, items = g.ExtendedCalendar("s"), ["a"]
+    when, later = datetime.datetime(2024, 1, 2), datetime.datetime(2024, 1, 3)
+    groups = g.ContactGroupCollection()
+    group = env.write_new(b"Kavrin.Email.Clients.Google.GoogleContactGroup")
+    listed = b"WrpCs_IGmailCl_57DEC078.call_001_ListCalendars"
+
+    def body(i):
+        client.timeout = i & 0xFF
+        client.refresh_token()
+        env.script(listed, b"new")
+        check(len(client.list_calendars(AR.READER, True)) == 0, "an empty array")
+        client.create_calendar(calendar, bool(i & 1))
+        expect_error(TypeError, client.list_calendars, 2, True)
+        q = g.FreebusyQuery(when, later, "tz", i & 7, None, items)
+        q.group_expansion_max = None
+        check(q.calendar_expansion_max is None, "a limit never set")
+        expect_error(TypeError, g.FreebusyQuery, when, later, "ab")
+        groups.append(group)
+        check(type(groups[-1]) is g.GoogleContactGroup, "a group item")
+        groups.clear()
+        g.ExtendedCalendar.CALENDAR_KIND
+        g.AccessControlRule(None, AR.OWNER | AR.FREE_BUSY_READER)
+
+    def teardown():
+        nonlocal client, calendar, groups, group
+        del client, calendar, groups, group
+
+    return Case(body, 16, exact=[client, calendar, items, groups, group, AR.READER], teardown=teardown)
+
+
 AMP_MESSAGE = "WrpCs_AmpMessa_3FB4935B"
 AMP_CAROUSEL = "WrpCs_AmpCarou_ACD5AB74"
 SPAM = "WrpCs_SpamAnal_30CDA260"
@@ -1739,6 +1779,7 @@ KINDS = [
     ("MAPI property model", kind_mapi_properties),
     ("MSG object model", kind_msg_objects),
     ("clients: delivery services", kind_delivery),
+    ("clients: Google", kind_google),
 ]
 KIND_FUNCS = dict(KINDS)
 
