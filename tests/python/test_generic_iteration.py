@@ -364,11 +364,9 @@ class PerElementCallbacks(GenericTestCase):
 
     def test_unbound_element_types_fail_clearly(self):
         for slice_, position, kind, element, status in (
-                (9, 0, 0, "Kavrin.Email.Clients.Imap.ImapFolderInfo", "2"),
+                (18, 0, 0, "Kavrin.Email.Mapi.MapiContact", "2"),
                 (2, 0, 1, "Kavrin.Email.Clients.Activity.ExchangeFolder", "-1"),
-                (35, 0, 2, "Kavrin.Email.Clients.Activity.ExchangeFolder", "-1"),
-                (8, 2, 3, "Kavrin.Email.Clients.Imap.ImapFolderInfo", "-1"),
-                (8, 6, 3, "Kavrin.Email.Clients.Imap.ImapFolderInfo", "-2")):
+                (35, 0, 2, "Kavrin.Email.Clients.Activity.ExchangeFolder", "-1")):
             with self.subTest(slice=slice_, position=position):
                 got = _drive_unbound([], slice_, position, kind)
                 self.assertEqual(got, "%s!NotImplementedError: the .NET element type '%s' has no Python binding "

@@ -21,46 +21,46 @@ ENUMERATOR = "Kavrin.WrpGen.Generic.SiApiEnumerator_%s"
 ENUMERABLE = "Kavrin.WrpGen.Generic.SiApiEnumerable_%s"
 DISPOSABLE = "Kavrin.WrpGen.Interop.SiApiDisposable"
 
-# The readying order of the module's types over the system element types
-# and the library's element types bound in this build (MailMessage B80952C0,
-# Attachment C3139974, AlternateView CF27EED4, LinkedResource 69161880,
-# MailAddress 2DA0B2FA, EmlValidationError 0511A397,
-# ElementProcessingException 50CC8C2A, NameValuePair E84EBF33,
-# SmtpFailedRecipientException 3F93F448, the result-only MboxMessageInfo
-# C6733911, the interface IAppender 5A85320B, the enumeration CalendarDay
-# 91518E67, of the calendar Appointment F1A3EFF1, AppointmentReminder
-# 1F1B52A2, ReminderAttachment B138641D, ReminderAttendee A6A83014, Task
-# 9B91C09E, ByDay 38CD2127, RecurrenceRule 4509109B, of AMP AmpImage
-# 4B61A1AE, FormField DCAA41E8, Section 51A1E615, and of the MAPI property
-# model and the MSG object model MapiProperty D3FB5FFF, PropertyDescriptor
-# CD2ADAF8, PidTagPropertyDescriptor C2048F13, MessageObject 50C011E9,
-# MessageObjectProperty 0F9E8401, MessageObjectAttachmentEntity E2AD3CEF,
-# MessageObjectRecipientEntity E0E2070E, of POP3 Pop3MessageInfo 9526DD05, and
-# of Google AccessControlRule 3429DC19, ErrorDetails 734068E4, ExtendedCalendar
-# 9CA51CC5, GoogleContactGroup BF06BB5A, Range 9EDC79B3);
-# the others are absent.
+# The readying order of all 152 types the module can hold; those over element
+# types not bound in this build are absent, the others keep this order.
 TYPE_ORDER = [
     "_IterableWrapper_B80952C0", "_IColWrapper_C3139974", "_IListWrapper_9F8DCB2C", "_IColWrapper_2DA0B2FA",
-    "_IListWrapper_B80952C0", "_IterableWrapper_CBE911FC", "_IListWrapper_CBE911FC", "_ArrayWrapper_CBE911FC",
-    "_IListWrapper_F372CE9B", "_ListWrapper_CBE911FC", "_ListWrapper_B80952C0", "_IterableWrapper_50C011E9",
-    "_IterableWrapper_C6733911", "_ListWrapper_CD2ADAF8",
-    "_ListWrapper_734068E4", "_ListWrapper_9EDC79B3", "_ArrayWrapper_E84EBF33", "_ArrayWrapper_91518E67",
-    "_ListWrapper_4B61A1AE", "_ListWrapper_DCAA41E8", "_ArrayWrapper_9CA51CC5",
-    "_ArrayWrapper_F1A3EFF1", "_ArrayWrapper_3429DC19", "_ListWrapper_51A1E615",
-    "_ArrayWrapper_292EBAD0", "_IterWrapper_CBE911FC", "_ReadOnlyColWrapper_CBE911FC",
-    "_IColWrapper_E7C32114", "_IColWrapper_D3FB5FFF", "_IListWrapper_50CC8C2A", "_ArrayWrapper_CD2ADAF8",
-    "_IterWrapper_CD2ADAF8", "_ArrayWrapper_C2048F13", "_ArrayWrapper_3F93F448", "_IterWrapper_CF27EED4",
+    "_IListWrapper_B80952C0", "_IterableWrapper_CBE911FC", "_IterableWrapper_CC81B548", "_IterableWrapper_19DD6FC8",
+    "_IListWrapper_CBE911FC", "_ArrayWrapper_CBE911FC", "_IListWrapper_47F42706", "_IListWrapper_F372CE9B",
+    "_ListWrapper_813FBDB1", "_ListWrapper_B624088E", "_ArrayWrapper_BC8E0B90", "_ArrayWrapper_E83D3B68",
+    "_ListWrapper_CBE911FC", "_ListWrapper_B80952C0", "_IterableWrapper_67CDACFC", "_IterableWrapper_06767309",
+    "_ListWrapper_8D47CCFD", "_ListWrapper_74663FA0", "_IterableWrapper_50C011E9", "_IterableWrapper_C6733911",
+    "_ListWrapper_A0B3E287", "_ListWrapper_CD2ADAF8", "_ListWrapper_0C54E233", "_ArrayWrapper_1D8DF683",
+    "_ListWrapper_734068E4", "_ListWrapper_9EDC79B3", "_ArrayWrapper_87421956", "_ArrayWrapper_F68979BC",
+    "_ArrayWrapper_7A61B2BF", "_ArrayWrapper_0CE54B68", "_ListWrapper_557863CB", "_ListWrapper_CE4CA9F7",
+    "_ArrayWrapper_E84EBF33", "_ArrayWrapper_FB143832", "_ArrayWrapper_10AF5067", "_ArrayWrapper_E317BA0E",
+    "_ArrayWrapper_B3517B98", "_ArrayWrapper_B624088E", "_ArrayWrapper_5889DEF1", "_ArrayWrapper_91518E67",
+    "_ArrayWrapper_9DFA7BB7", "_ListWrapper_4B61A1AE", "_ListWrapper_DCAA41E8", "_ArrayWrapper_9CA51CC5",
+    "_ArrayWrapper_F1A3EFF1", "_ArrayWrapper_3429DC19", "_ArrayWrapper_FA34FE0D", "_ListWrapper_51A1E615",
+    "_ArrayWrapper_7E180FDA", "_ArrayWrapper_292EBAD0", "_IterWrapper_CBE911FC", "_ReadOnlyColWrapper_CBE911FC",
+    "_IterWrapper_8DE02FA7", "_IterWrapper_18C5A41C", "_IterWrapper_C23AEBF8", "_IColWrapper_E7C32114",
+    "_IColWrapper_D3FB5FFF", "_IterWrapper_3C3B7578", "_IListWrapper_50CC8C2A", "_ListWrapper_9DFA7BB7",
+    "_IterWrapper_99E1F27F", "_ArrayWrapper_CD2ADAF8", "_IterWrapper_CD2ADAF8", "_ArrayWrapper_C2048F13",
+    "_IterWrapper_51E33234", "_IterWrapper_C7B695E2", "_ArrayWrapper_3F93F448", "_IterWrapper_CF27EED4",
     "_IterWrapper_B80952C0", "_IterWrapper_C3139974", "_IterWrapper_F1A3EFF1", "_IterWrapper_1F1B52A2",
     "_IterWrapper_38CD2127", "_IterWrapper_A4A29720", "_IterWrapper_9F8DCB2C", "_IterWrapper_4509109B",
-    "_IterWrapper_B138641D", "_IterWrapper_A6A83014", "_IterWrapper_9B91C09E",
-    "_IterWrapper_BF06BB5A", "_IterWrapper_9526DD05",
-    "_IterWrapper_0511A397",
-    "_IterWrapper_69161880", "_IterWrapper_2DA0B2FA", "_IterWrapper_E2AD3CEF", "_IterWrapper_0F9E8401",
-    "_IterWrapper_E0E2070E", "_IterWrapper_5A85320B", "_IterWrapper_50C011E9", "_IterWrapper_C6733911",
-    "_IterWrapper_734068E4", "_IterWrapper_9EDC79B3",
-    "_IterWrapper_F372CE9B", "_IterWrapper_E84EBF33", "_IterWrapper_91518E67", "_IterWrapper_4B61A1AE",
-    "_IterWrapper_DCAA41E8", "_IterWrapper_9CA51CC5", "_IterWrapper_3429DC19",
-    "_IterWrapper_51A1E615", "_IterWrapper_292EBAD0", "_IterWrapper_E7C32114",
+    "_IterWrapper_B138641D", "_IterWrapper_A6A83014", "_IterWrapper_9B91C09E", "_IterWrapper_BF06BB5A",
+    "_IterWrapper_8CEDE2F0", "_IterWrapper_5915E948", "_IterWrapper_ED84393C", "_IterWrapper_0F26D7DD",
+    "_IterWrapper_E83D3B68", "_IterWrapper_9DFA7BB7", "_IterWrapper_9526DD05", "_IterWrapper_0511A397",
+    "_IterWrapper_69161880", "_IterWrapper_2DA0B2FA", "_IterWrapper_95BB7CF6", "_IterWrapper_D3E42EAD",
+    "_IterWrapper_ACF4F42A", "_IterWrapper_147EADCB", "_IterWrapper_97F7A1E4", "_IterWrapper_E2AD3CEF",
+    "_IterWrapper_0F9E8401", "_IterWrapper_E0E2070E", "_IterWrapper_160D886F", "_IterWrapper_48AE3CA7",
+    "_IterWrapper_0205E559", "_IterWrapper_3BC303E5", "_IterWrapper_67583BB9", "_IterWrapper_CC81B548",
+    "_IterWrapper_19DD6FC8", "_IterWrapper_5A85320B", "_IterWrapper_67CDACFC", "_IterWrapper_06767309",
+    "_IterWrapper_50C011E9", "_IterWrapper_C6733911", "_IterWrapper_734068E4", "_IterWrapper_9EDC79B3",
+    "_IterWrapper_47F42706", "_IterWrapper_F372CE9B", "_IterWrapper_813FBDB1", "_IterWrapper_B624088E",
+    "_IterWrapper_BC8E0B90", "_IterWrapper_8D47CCFD", "_IterWrapper_74663FA0", "_IterWrapper_A0B3E287",
+    "_IterWrapper_0C54E233", "_IterWrapper_1D8DF683", "_IterWrapper_87421956", "_IterWrapper_F68979BC",
+    "_IterWrapper_7A61B2BF", "_IterWrapper_0CE54B68", "_IterWrapper_557863CB", "_IterWrapper_CE4CA9F7",
+    "_IterWrapper_E84EBF33", "_IterWrapper_FB143832", "_IterWrapper_10AF5067", "_IterWrapper_E317BA0E",
+    "_IterWrapper_B3517B98", "_IterWrapper_5889DEF1", "_IterWrapper_91518E67", "_IterWrapper_4B61A1AE",
+    "_IterWrapper_DCAA41E8", "_IterWrapper_9CA51CC5", "_IterWrapper_3429DC19", "_IterWrapper_FA34FE0D",
+    "_IterWrapper_51A1E615", "_IterWrapper_7E180FDA", "_IterWrapper_292EBAD0", "_IterWrapper_E7C32114",
     "_IterWrapper_D3FB5FFF", "_IterWrapper_50CC8C2A", "_IterWrapper_C2048F13", "_IterWrapper_3F93F448",
 ]
 # The types this module's iteration part defines.
