@@ -1454,7 +1454,9 @@ class Fuzzer(object):
                 ("move_appointment", p["gmail"].move_appointment, ["source_calendar_id", "destination_calendar_id",
                                                                    "appointment_id", "send_notifications"]),
                 ("create_access_rule", p["gmail"].create_access_rule, ["calendar_id", "role"]),
-                ("get_freebusy_info", p["gmail"].get_freebusy_info, ["query"])])
+                ("get_freebusy_info", p["gmail"].get_freebusy_info, ["query"]),
+                ("get_contact", p["gmail"].get_contact, ["contact_uri", "contact"]),
+                ("create_contact_photo", p["gmail"].create_contact_photo, ["contact", "image_data"])])
             attempts = ATTEMPTS.get(name)
             pos, kw = self.typed_args(attempts) if attempts and r.random() < 0.7 else self.args(keys)
             if target is c.EmailClient.noop:

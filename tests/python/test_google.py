@@ -203,11 +203,14 @@ class GmailClientTests(Dispatch):
 
 
 IGMAIL_METHODS = [
-    "list_calendars", "create_calendar", "update_calendar", "move_appointment", "fetch_calendar", "delete_calendar",
-    "clear_calendar", "list_appointments", "list_appointment_instances", "create_appointment", "import_appointment",
-    "fetch_appointment", "update_appointment", "delete_appointment", "create_access_rule", "update_access_rule",
-    "fetch_access_rule", "delete_access_rule", "list_access_rules", "get_setting", "get_freebusy_info", "get_colors",
-    "get_all_groups", "delete_contact"]
+    "list_calendars", "create_calendar", "update_calendar", "move_appointment", "get_contact", "get_photo",
+    "create_contact", "fetch_calendar", "delete_calendar", "clear_calendar", "list_appointments",
+    "list_appointment_instances", "create_appointment", "import_appointment", "fetch_appointment",
+    "update_appointment", "delete_appointment", "create_access_rule", "update_access_rule", "fetch_access_rule",
+    "delete_access_rule", "list_access_rules", "get_setting", "get_freebusy_info", "get_colors", "get_all_groups",
+    "get_contacts_from_group", "get_all_contacts", "update_contact", "delete_contact", "delete_contact_photo",
+    "update_contact_photo", "create_contact_photo"]
+PI = "Kavrin.Email.PersonalInfo."
 
 
 def i(line):
@@ -265,7 +268,8 @@ class GmailOperationTests(Dispatch):
             ("list_access_rules", ("c",), "ListAccessRules('c')"), ("get_setting", ("s",), "GetSetting('s')"),
             ("get_freebusy_info", (query,), "GetFreebusyInfo(#%sFreebusyQuery)" % DOTNET),
             ("get_colors", (), "GetColors()"), ("get_all_groups", (), "GetAllGroups()"),
-            ("delete_contact", ("u",), "DeleteContact('u')")]
+            ("get_contacts_from_group", ("grp",), "GetContactsFromGroup('grp')"),
+            ("get_all_contacts", (), "GetAllContacts()"), ("delete_contact", ("u",), "DeleteContact('u')")]
         for name, args, line in cases:
             self.assertCalls(getattr(c, name), [(args, {}, i("call_000_" + line))])
         # keywords
@@ -281,7 +285,7 @@ class GmailOperationTests(Dispatch):
             with self.assertRaises(TypeError) as cm:
                 call(*args)
             self.assertEqual(cm.exception.args, (message,))
-        for name in ("get_colors", "get_all_groups"):
+        for name in ("get_colors", "get_all_groups", "get_all_contacts"):
             with self.assertRaises(TypeError):
                 getattr(c, name)(None)
         del c, rule, query, appointment, cases, call, args
@@ -295,6 +299,8 @@ class GmailOperationTests(Dispatch):
             ("list_appointment_instances", ("c", "a"), "call_000_ListAppointmentInstances", "new",
              generic._ArrayWrapper_F1A3EFF1),
             ("list_access_rules", ("c",), "call_000_ListAccessRules", "new", generic._ArrayWrapper_3429DC19),
+            ("get_contacts_from_group", ("g",), "call_000_GetContactsFromGroup", "new", generic._ArrayWrapper_FA34FE0D),
+            ("get_all_contacts", (), "call_000_GetAllContacts", "new", generic._ArrayWrapper_FA34FE0D),
             ("fetch_calendar", ("c",), "call_000_FetchCalendar", "new", g.ExtendedCalendar),
             ("move_appointment", ("a", "b", "x"), "call_000_MoveAppointment", "new", email.calendar.Appointment),
             ("fetch_access_rule", ("c", "r"), "call_000_FetchAccessRule", "new", g.AccessControlRule),
@@ -321,6 +327,48 @@ class GmailOperationTests(Dispatch):
             c.list_calendars(AR.NONE, False)
         self.assertEqual(call_log()[-1], i("call_001_ListCalendars(0,false)"))
         del c
+        self.assertHandlesBack()
+
+
+class GmailContactTests(Dispatch):
+    def test_contact_methods(self):
+        c = gmail()
+        contact, photo = write_new(PI + "Contact"), write_new(PI + "ContactPhoto")
+        clear_call_log()
+        ct, ph = "#%sContact" % PI, "#%sContactPhoto" % PI
+        self.assertCalls(c.get_contact, [
+            (("uri",), {}, i("call_000_GetContact('uri')")), ((contact,), {}, i("call_001_GetContact(%s)" % ct)),
+            ((None,), {}, i("call_000_GetContact(null)")), ((), {"contact": None}, i("call_001_GetContact(null)"))])
+        self.assertCalls(c.get_photo, [
+            ((photo,), {}, i("call_000_GetPhoto(%s)" % ph)), ((None,), {}, i("call_000_GetPhoto(null)")),
+            (("uri",), {}, i("call_001_GetPhoto('uri')")), ((), {"photo_uri": None}, i("call_001_GetPhoto(null)"))])
+        self.assertCalls(c.create_contact, [
+            ((contact,), {}, i("call_000_CreateContact(%s)" % ct)),
+            ((contact, "me@example.org"), {}, i("call_001_CreateContact(%s,'me@example.org')" % ct))])
+        self.assertNoAttempt(c.get_contact, (1,), [STRING % "int", "can't build Contact value from 'int'"])
+        self.assertCalls(c.update_contact, [((contact,), {}, i("call_000_UpdateContact(%s)" % ct))])
+        self.assertCalls(c.delete_contact_photo, [((photo,), {}, i("call_000_DeleteContactPhoto(%s)" % ph))])
+        self.assertCalls(c.update_contact_photo, [((None,), {}, i("call_000_UpdateContactPhoto(null)"))])
+        self.assertCalls(c.create_contact_photo, [
+            ((contact, b"\x01\x02"), {}, i("call_000_CreateContactPhoto(%s,bytes(01-02))" % ct)),
+            ((None, bytearray(b"a")), {}, i("call_000_CreateContactPhoto(null,bytes(61))")),
+            ((None, memoryview(b"b")), {}, i("call_000_CreateContactPhoto(null,bytes(62))")),
+            ((None, None), {}, i("call_000_CreateContactPhoto(null,null)"))])
+        with self.assertRaises(TypeError) as cm:
+            c.create_contact_photo(contact, "data")
+        self.assertEqual(cm.exception.args, ("can't build byte[] from 'str'",))
+        with self.assertRaises(TypeError) as cm:
+            c.update_contact(photo)
+        self.assertEqual(str(cm.exception), "can't build Contact value from 'kavrin.email.personalinfo.ContactPhoto'")
+        # results as the declared types
+        for name, args, entry, expected in (("get_contact", ("u",), "call_000_GetContact", email.personalinfo.Contact),
+                                            ("get_photo", ("u",), "call_001_GetPhoto", email.personalinfo.ContactPhoto),
+                                            ("create_contact_photo", (None, b""), "call_000_CreateContactPhoto",
+                                             email.personalinfo.ContactPhoto)):
+            script(i(entry), "new")
+            self.assertIs(type(getattr(c, name)(*args)), expected)
+            self.assertIsNone(getattr(c, name)(*args))
+        del c, contact, photo, args
         self.assertHandlesBack()
 
 

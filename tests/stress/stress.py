@@ -1434,7 +1434,7 @@ def kind_google(env):
     AR = g.AccessRole
     env.script(b"WrpCs_GmailCli_D6998273.call_000_GetInstance", b"new:Kavrin.Email.Clients.Google.GmailClient")
     client = g.GmailClient.get_instance("t", "me")
-    calendar, items = g.ExtendedCalendar("s"), ["a"]
+    calendar, items, data = g.ExtendedCalendar("s"), ["a"], b"\x89PNG"
     when, later = datetime.datetime(2024, 1, 2), datetime.datetime(2024, 1, 3)
     groups = g.ContactGroupCollection()
     group = env.write_new(b"Kavrin.Email.Clients.Google.GoogleContactGroup")
@@ -1456,12 +1456,14 @@ def kind_google(env):
         groups.clear()
         g.ExtendedCalendar.CALENDAR_KIND
         g.AccessControlRule(None, AR.OWNER | AR.FREE_BUSY_READER)
+        client.create_contact_photo(None, data)
+        expect_error(TypeError, client.create_contact_photo, None, "data")
 
     def teardown():
         nonlocal client, calendar, groups, group
         del client, calendar, groups, group
 
-    return Case(body, 16, exact=[client, calendar, items, groups, group, AR.READER], teardown=teardown)
+    return Case(body, 18, exact=[client, calendar, items, data, groups, group, AR.READER], teardown=teardown)
 
 
 AMP_MESSAGE = "WrpCs_AmpMessa_3FB4935B"
