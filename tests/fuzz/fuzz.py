@@ -605,6 +605,9 @@ class Fuzzer(object):
         p["gmail"] = c.google.IGmailClient._cast_to(env._write_new(b"Kavrin.Email.Clients.Google.GmailClient")).value
         p["freebusy_query"] = c.google.FreebusyQuery()
         p["extended_calendar"] = c.google.ExtendedCalendar()
+        vcard = e.personalinfo.vcard
+        p["vcard"], p["vcard_geo"], p["vcard_photo"] = vcard.VCardContact(), vcard.VCardGeo(), vcard.VCardPhoto()
+        p["vcard_security"] = vcard.VCardSecurity()
         p["socks"] = c.SocksProxy("proxy", 1080)
         p["http"] = c.HttpProxy("proxy", 3128)
         p["pipelining"] = env._write_new(b"Kavrin.Email.Clients.PipeliningStatus")
@@ -1409,7 +1412,8 @@ class Fuzzer(object):
                                           "calendar_expansion_max", "items"]),
                 (c.google.FreebusyCalendarInfo, ["calendar_id", "errors", "busy"]),
                 (c.google.FreebusyGroupInfo, ["group_id", "errors", "calendars"]),
-                (c.google.Range, ["start", "end"]), (c.google.Colors, ["background", "foreground"])])
+                (c.google.Range, ["start", "end"]), (c.google.Colors, ["background", "foreground"]),
+                (e.personalinfo.vcard.VCardContact, []), (e.personalinfo.vcard.VCardGeo, ["latitude"])])
             attempts = ATTEMPTS.get(cls.__name__)
             pos, kw = self.typed_args(attempts) if attempts and r.random() < 0.7 else self.args(keys)
             return self.call_desc(cls.__name__, pos, kw), lambda: cls(*pos, **kw)
@@ -1456,7 +1460,12 @@ class Fuzzer(object):
                 ("create_access_rule", p["gmail"].create_access_rule, ["calendar_id", "role"]),
                 ("get_freebusy_info", p["gmail"].get_freebusy_info, ["query"]),
                 ("get_contact", p["gmail"].get_contact, ["contact_uri", "contact"]),
-                ("create_contact_photo", p["gmail"].create_contact_photo, ["contact", "image_data"])])
+                ("create_contact_photo", p["gmail"].create_contact_photo, ["contact", "image_data"]),
+                ("load", e.personalinfo.vcard.VCardContact.load, ["file_path", "stream", "encoding"]),
+                ("load_as_multiple", e.personalinfo.vcard.VCardContact.load_as_multiple,
+                 ["file_path", "stream", "encoding"]),
+                ("vcard_save", p["vcard"].save, ["file_path", "stream", "save_format", "save_options"]),
+                ("save_to_pem", p["vcard_security"].save_to_pem, ["path", "stream"])])
             attempts = ATTEMPTS.get(name)
             pos, kw = self.typed_args(attempts) if attempts and r.random() < 0.7 else self.args(keys)
             if target is c.EmailClient.noop:
@@ -1478,7 +1487,9 @@ class Fuzzer(object):
                 ("mailgun_options", ["region", "domain", "api_key"]),
                 ("gmail", ["access_token", "timeout", "default_email"]),
                 ("freebusy_query", ["time_min", "time_zone", "group_expansion_max", "calendar_expansion_max", "items"]),
-                ("extended_calendar", ["hidden", "access_role", "summary", "id", "kind"])])
+                ("extended_calendar", ["hidden", "access_role", "summary", "id", "kind"]),
+                ("vcard_geo", ["latitude", "longitude"]), ("vcard_photo", ["data", "photo_type", "value_location"]),
+                ("vcard", ["labels", "mailer", "geo", "identification_info"])])
             obj, name = p[obj_key], r.choice(names)
             v = r.choice([self.value(), self.typed(r.choice(["secopt", "socks", "provider", "conn", "int32"]))])
             if r.random() < 0.1:

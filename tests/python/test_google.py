@@ -48,16 +48,6 @@ def dt(value):
     return "DateTime(%d,Unspecified)" % ticks(value)
 
 
-class Dispatch(Dispatch):
-    def no_attempt(self, call, args, kwargs=None):
-        """The messages of the TypeError when no attempt binds (.NET not called)."""
-        clear_call_log()
-        with self.assertRaises(TypeError) as cm:
-            call(*args, **(kwargs or {}))
-        self.assertEqual(call_log(), [])
-        return cm.exception.args[0]
-
-
 def gmail():
     """An IGmailClient, as get_instance answers it."""
     script(GMAIL + ".call_000_GetInstance", "new:" + DOTNET + "GmailClient")

@@ -42,7 +42,7 @@ BOUND = ["amp", "antispam", "bounce", "calendar", "calendar.recurrences", "mapi"
          "exceptions", "storage.mbox", "tools", "tools.logging", "tools.merging", "tools.search",
          "tools.verifications", "storage.pst", "personalinfo", "clients.imap", "clients.imap.models",
          "clients.deliveryservice", "clients.deliveryservice.mailgun", "clients.deliveryservice.sendgrid",
-         "clients.google"]
+         "clients.google", "personalinfo.vcard"]
 EMPTY = [name for name in all_modules() if name not in BOUND]
 
 

@@ -1466,6 +1466,42 @@ def kind_google(env):
     return Case(body, 18, exact=[client, calendar, items, data, groups, group, AR.READER], teardown=teardown)
 
 
+def kind_vcard(env):
+    """The vCard contact's overloaded static loaders (a path, a Python
+    stream) and its List result, the four-attempt save, Single coordinates,
+    a byte-array property, enumeration properties and a namespace
+    collection of delivery addresses."""
+    v = env.email.personalinfo.vcard
+    contact, geo, photo = v.VCardContact(), v.VCardGeo(), v.VCardPhoto()
+    addresses, address = v.VCardDeliveryAddressCollection(), v.VCardDeliveryAddress()
+    stream, data, fmt = io.BytesIO(b"BEGIN:VCARD"), b"\xff\xd8", env.email.mapi.ContactSaveFormat.V_CARD
+    many = b"WrpCs_VCardCon_74663FA0.call_000_LoadAsMultiple"
+    T = v.VCardDeliveryAddressType
+
+    def body(i):
+        v.VCardContact.load("p.vcf")
+        v.VCardContact.load(stream, "utf-8")
+        env.script(many, b"new")
+        check(len(v.VCardContact.load_as_multiple(stream, None)) == 0, "an empty list")
+        contact.save(stream, fmt)
+        expect_error(TypeError, contact.save, "p", 1)
+        geo.latitude = 0.1
+        check(geo.latitude == 0.10000000149011612, "a single-precision coordinate")
+        expect_error(TypeError, setattr, geo, "longitude", 1)
+        photo.data = data
+        photo.photo_type = v.VCardPhotoType.JPEG
+        address.address_type = T.HOME | T.WORK
+        addresses.append(address)
+        check(type(addresses[0]) is v.VCardDeliveryAddress, "an address item")
+        addresses.clear()
+
+    def teardown():
+        nonlocal contact, geo, photo, addresses, address, stream
+        del contact, geo, photo, addresses, address, stream
+
+    return Case(body, 16, exact=[contact, geo, photo, addresses, address, stream, data], teardown=teardown)
+
+
 AMP_MESSAGE = "WrpCs_AmpMessa_3FB4935B"
 AMP_CAROUSEL = "WrpCs_AmpCarou_ACD5AB74"
 SPAM = "WrpCs_SpamAnal_30CDA260"
@@ -1782,6 +1818,7 @@ KINDS = [
     ("MSG object model", kind_msg_objects),
     ("clients: delivery services", kind_delivery),
     ("clients: Google", kind_google),
+    ("vCard contact, parts and collections", kind_vcard),
 ]
 KIND_FUNCS = dict(KINDS)
 
