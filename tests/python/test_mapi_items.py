@@ -18,11 +18,13 @@ interop = email._wrpgen._interop
 
 NS = "WrpNs_Kavrin.WrpNs_Email.WrpNs_Mapi."
 COLLECTION = {interop._IterableWrapper, interop._IListWrapper, interop._IColWrapper}
+ITEM = {mapi.IMapiMessageItem, interop._IDisposableWrapper}
 
 # Python base, kind, interface markers
 CLASSES = {
     "FollowUpManager": (None, "static class", None),
     "FollowUpOptions": (None, "class", None),
+    "MapiCalendar": ("MapiMessageItemBase", "class", ITEM),
     "MapiCalendarAttendees": (None, "class", None),
     "MapiCalendarDailyRecurrencePattern": ("MapiCalendarRecurrencePattern", "class", None),
     "MapiCalendarEventRecurrence": (None, "class", None),
@@ -40,9 +42,13 @@ CLASSES = {
     "MapiCalendarTimeZoneRule": (None, "class", None),
     "MapiCalendarWeeklyRecurrencePattern": ("MapiCalendarRecurrencePattern", "class", None),
     "MapiCalendarYearlyAndMonthlyRecurrencePattern": ("MapiCalendarRecurrencePattern", "class", None),
+    "MapiDistributionList": ("MapiMessageItemBase", "class", ITEM),
     "MapiDistributionListMember": (None, "class", None),
     "MapiDistributionListMemberCollection": (None, "class", COLLECTION),
     "MapiElectronicAddress": (None, "class", None),
+    "MapiJournal": ("MapiMessageItemBase", "class", ITEM),
+    "MapiNote": ("MapiMessageItemBase", "class", ITEM),
+    "MapiTask": ("MapiMessageItemBase", "class", ITEM),
     "MapiTaskUsers": (None, "class", None),
 }
 
