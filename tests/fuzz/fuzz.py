@@ -1535,7 +1535,8 @@ class Fuzzer(object):
                 (c.google.FreebusyCalendarInfo, ["calendar_id", "errors", "busy"]),
                 (c.google.FreebusyGroupInfo, ["group_id", "errors", "calendars"]),
                 (c.google.Range, ["start", "end"]), (c.google.Colors, ["background", "foreground"]),
-                (e.personalinfo.vcard.VCardContact, []), (e.personalinfo.vcard.VCardGeo, ["latitude"])])
+                (e.personalinfo.vcard.VCardContact, []), (e.personalinfo.vcard.VCardGeo, ["latitude"]),
+                (e.personalinfo.vcard.VCardSaveOptions, ["version", "use_extensions"])])
             attempts = ATTEMPTS.get(cls.__name__)
             pos, kw = self.typed_args(attempts) if attempts and r.random() < 0.7 else self.args(keys)
             return self.call_desc(cls.__name__, pos, kw), lambda: cls(*pos, **kw)

@@ -364,7 +364,6 @@ class PerElementCallbacks(GenericTestCase):
 
     def test_unbound_element_types_fail_clearly(self):
         for slice_, position, kind, element, status in (
-                (18, 0, 0, "Kavrin.Email.Mapi.MapiContact", "2"),
                 (2, 0, 1, "Kavrin.Email.Clients.Activity.ExchangeFolder", "-1"),
                 (35, 0, 2, "Kavrin.Email.Clients.Activity.ExchangeFolder", "-1")):
             with self.subTest(slice=slice_, position=position):

@@ -35,7 +35,8 @@ ENUMS = ["VCardDeliveryAddressType", "VCardEmailType", "VCardPhotoType", "VCardS
          "VCardUrlType", "VCardValueLocation", "VCardVersion"]
 CLASSES = ["VCardAgent", "VCardContact", "VCardDeliveryAddress", "VCardDeliveryAddressCollection", "VCardEmail",
            "VCardEmailCollection", "VCardExplanatoryInfo", "VCardFullName", "VCardGeo", "VCardIdentificationInfo",
-           "VCardLabel", "VCardLabelCollection", "VCardOrganization", "VCardPhoto", "VCardSecurity", "VCardSound", "VCardTelephoneNumber", "VCardTelephoneNumberCollection", "VCardUrl",
+           "VCardLabel", "VCardLabelCollection", "VCardOrganization", "VCardPhoto", "VCardSaveOptions",
+           "VCardSecurity", "VCardSound", "VCardTelephoneNumber", "VCardTelephoneNumberCollection", "VCardUrl",
            "VCardUrlCollection"]
 COLLECTIONS = {"VCardDeliveryAddressCollection": "VCardDeliveryAddress", "VCardEmailCollection": "VCardEmail",
                "VCardLabelCollection": "VCardLabel", "VCardTelephoneNumberCollection": "VCardTelephoneNumber",
@@ -58,7 +59,7 @@ class ModuleTests(Dispatch):
             with self.subTest(name):
                 cls = getattr(v, name)
                 own = vars(cls)
-                self.assertEqual(cls.__bases__, (object,))
+                self.assertEqual(cls.__bases__, (mapi.ContactSaveOptions,) if name == "VCardSaveOptions" else (object,))
                 self.assertIsNone(own["_kavrin_clr_host"])
                 self.assertIsNone(own["_kavrin_clr_castable_obj"])
                 self.assertEqual(marker_names(cls),
@@ -68,6 +69,7 @@ class ModuleTests(Dispatch):
                 del obj
                 if name in COLLECTIONS:
                     self.assertEqual(own_names(cls), LIST_METHODS + CAST_METHODS + ["length"])
+        self.assertIn("default", vars(v.VCardSaveOptions))
         with self.assertRaises(TypeError) as cm:
             write_new(DOTNET + "VCardVersion")
         self.assertEqual(str(cm.exception), "unknown wrapper type")
@@ -75,7 +77,7 @@ class ModuleTests(Dispatch):
             v.VCardLabel()
         self.assertEqual(str(cm.exception), NO_CONSTRUCTOR)
         for name in CLASSES:
-            if name != "VCardLabel":
+            if name not in ("VCardLabel", "VCardSaveOptions"):
                 with self.assertRaises(TypeError):
                     getattr(v, name)(1)          # one attempt without arguments: the parser's error
         self.assertHandlesBack()
@@ -160,22 +162,27 @@ class ContactTests(Dispatch):
         self.assertHandlesBack()
 
     def test_save_attempts(self):
-        contact = v.VCardContact()
+        contact, options = v.VCardContact(), v.VCardSaveOptions()
         stream = io.BytesIO()
+        shown, py = "#" + DOTNET + "VCardSaveOptions", "#Kavrin.WrpGen.Testing.PyRawIoStream"
         clear_call_log()
         self.assertCalls(contact.save, [
             (("p",), {}, c("call_000_Save('p')")), ((None,), {}, c("call_000_Save(null)")),
-            (("p", F.WEB_DAV), {}, c("call_001_Save('p',%d)" % F.WEB_DAV)),
-            ((stream,), {}, c("call_003_Save(#Kavrin.WrpGen.Testing.PyRawIoStream)")),
-            ((), {"stream": stream, "save_format": F.WEB_DAV}, c("call_004_Save(#Kavrin.WrpGen.Testing.PyRawIoStream,%d)" % F.WEB_DAV))])
+            (("p", F.WEB_DAV), {}, c("call_001_Save('p',1)")),
+            (("p", None), {}, c("call_002_Save('p',null)")),
+            (("p", options), {}, c("call_002_Save('p',%s)" % shown)),
+            ((stream,), {}, c("call_003_Save(%s)" % py)),
+            ((stream, F.WEB_DAV), {}, c("call_004_Save(%s,1)" % py)),
+            ((), {"stream": stream, "save_options": options}, c("call_005_Save(%s,%s)" % (py, shown)))])
         messages = self.no_attempt(contact.save, ("p", 1))
-        self.assertEqual(len(messages), 4)
+        self.assertEqual(len(messages), 6)
         self.assertEqual(messages[1], "can't build ContactSaveFormat value from 'int'")
+        self.assertEqual(messages[2], "can't build ContactSaveOptions value from 'int'")
         fail_next(c("call_000_Save"))
         with self.assertRaises(RuntimeError) as cm:
             contact.save("p")
         self.assertEqual(str(cm.exception), PROXY_ERROR)
-        del contact, stream
+        del contact, options, stream
         self.assertHandlesBack()
 
     def test_properties(self):
@@ -209,6 +216,39 @@ class ContactTests(Dispatch):
         with self.assertRaises(TypeError):
             contact.labels = []                          # a class converter: no Python list
         del contact
+        self.assertHandlesBack()
+
+
+class SaveOptionsTests(Dispatch):
+    def test_constructors_properties_and_default(self):
+        V = v.VCardVersion
+        S = v.VCardSaveOptions
+        self.assertCalls(S, [((), {}, SAVE + ".ctor_000_VCardSaveOptions()"),
+                             ((V.V30, True), {}, SAVE + ".ctor_001_VCardSaveOptions(1,true)"),
+                             ((), {"version": V.V21, "use_extensions": False},
+                              SAVE + ".ctor_001_VCardSaveOptions(0,false)"),
+                             ((V.V30,), {}, SAVE + ".ctor_002_VCardSaveOptions(1)")])
+        for args in ((1,), (V.V30, 1)):
+            self.assertEqual(len(self.no_attempt(S, args)), 3)
+        self.assertEqual(self.no_attempt(S, (), {"version": 1})[2], "can't build VCardVersion value from 'int'")
+        opts = S(V.V30)
+        clear_call_log()
+        opts.version = V.V30
+        opts.use_extensions = True
+        self.assertEqual((opts.version, opts.use_extensions), (V.V30, True))
+        self.assertIsInstance(opts, mapi.ContactSaveOptions)
+        with self.assertRaises(TypeError) as cm:
+            opts.version = 1
+        self.assertEqual(str(cm.exception), "can't build VCardVersion value from 'int'")
+        self.assertEqual(call_log(), [SAVE + ".set_Version(1)", SAVE + ".set_UseExtensions(true)",
+                                      SAVE + ".get_Version()", SAVE + ".get_UseExtensions()"])
+        self.assertIs(type(vars(S)["default"]), email._FieldDescrType)
+        first, second = S.default, S.default
+        self.assertIs(type(first), S)
+        self.assertIsNot(first, second)
+        with self.assertRaises((TypeError, AttributeError)):
+            S.default = opts
+        del opts, first, second
         self.assertHandlesBack()
 
 
@@ -362,7 +402,9 @@ CASES = """[
         ("contact load", lambda: email.personalinfo.vcard.VCardContact.load("p")),
         ("contact save", lambda: email.personalinfo.vcard.VCardContact.save(email.personalinfo.vcard.VCardContact(), "p")),
         ("version builtin", lambda: email.personalinfo.vcard.VCardVersion._type_of()),
-        ("version member", lambda: email.personalinfo.vcard.VCardVersion.V30 | email.personalinfo.vcard.VCardVersion.V21),
+        ("version converter", lambda: email.personalinfo.vcard.VCardSaveOptions(email.personalinfo.vcard.VCardVersion.V30)),
+        ("save options", lambda: email.personalinfo.vcard.VCardSaveOptions()),
+        ("default", lambda: email.personalinfo.vcard.VCardSaveOptions.default),
         ]"""
 
 
@@ -374,15 +416,21 @@ class RefusedEntryTests(unittest.TestCase):
 
     def test_unusable_hosts(self):
         ilist = "Kavrin.WrpGen.Generic.SiApiCntList_67583BB9"
-        cases = self.run_case(["%s::CountOf" % ilist, CONTACT + "::call_004_Save",
+        cases = self.run_case(["%s::CountOf" % ilist, CONTACT + "::call_005_Save",
                                "WrpCs_VCardVer_463304E8::btp_GetType"])
         self.assertTrue(cases["url collection"].startswith("TypeError|%s|" % REFERENCED), cases["url collection"])
         self.assertIn(ilist, cases["url collection"])
         self.assertEqual(cases["url"], "ok")
-        contact = MISSING % (NS + CONTACT, "call_004_Save", REFUSED_STATUS)
+        contact = MISSING % (NS + CONTACT, "call_005_Save", REFUSED_STATUS)
         self.assertEqual(cases["contact load"], "TypeError|%s|None" % contact)
         self.assertEqual(cases["version builtin"][:10], "TypeError|")
-        self.assertEqual(cases["version member"], "ok")
+        self.assertEqual((cases["version converter"], cases["save options"]), ("ok", "ok"))
+
+    def test_unusable_save_options(self):
+        cases = self.run_case(["WrpCs_VCardSav_25551D67::getsa_Default"])
+        options = MISSING % (NS + SAVE, "getsa_Default", REFUSED_STATUS)
+        self.assertEqual(cases["save options"], "TypeError|%s|None" % options)
+        self.assertEqual(cases["default"], "TypeError|%s|None" % options)
 
 
 if __name__ == "__main__":

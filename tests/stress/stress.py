@@ -1468,11 +1468,12 @@ def kind_google(env):
 
 def kind_vcard(env):
     """The vCard contact's overloaded static loaders (a path, a Python
-    stream) and its List result, the four-attempt save, Single coordinates,
-    a byte-array property, enumeration properties and a namespace
-    collection of delivery addresses."""
+    stream) and its List result, the six-attempt save (save options of a
+    class derived from another module's), the static default options,
+    Single coordinates, a byte-array property, enumeration properties and a
+    namespace collection of delivery addresses."""
     v = env.email.personalinfo.vcard
-    contact, geo, photo = v.VCardContact(), v.VCardGeo(), v.VCardPhoto()
+    contact, geo, photo, options = v.VCardContact(), v.VCardGeo(), v.VCardPhoto(), v.VCardSaveOptions()
     addresses, address = v.VCardDeliveryAddressCollection(), v.VCardDeliveryAddress()
     stream, data, fmt = io.BytesIO(b"BEGIN:VCARD"), b"\xff\xd8", env.email.mapi.ContactSaveFormat.V_CARD
     many = b"WrpCs_VCardCon_74663FA0.call_000_LoadAsMultiple"
@@ -1485,6 +1486,8 @@ def kind_vcard(env):
         check(len(v.VCardContact.load_as_multiple(stream, None)) == 0, "an empty list")
         contact.save(stream, fmt)
         expect_error(TypeError, contact.save, "p", 1)
+        contact.save("p", options)
+        check(type(v.VCardSaveOptions.default) is v.VCardSaveOptions, "the default options")
         geo.latitude = 0.1
         check(geo.latitude == 0.10000000149011612, "a single-precision coordinate")
         expect_error(TypeError, setattr, geo, "longitude", 1)
@@ -1496,10 +1499,10 @@ def kind_vcard(env):
         addresses.clear()
 
     def teardown():
-        nonlocal contact, geo, photo, addresses, address, stream
-        del contact, geo, photo, addresses, address, stream
+        nonlocal contact, geo, photo, options, addresses, address, stream
+        del contact, geo, photo, options, addresses, address, stream
 
-    return Case(body, 16, exact=[contact, geo, photo, addresses, address, stream, data], teardown=teardown)
+    return Case(body, 18, exact=[contact, geo, photo, options, addresses, address, stream, data], teardown=teardown)
 
 
 AMP_MESSAGE = "WrpCs_AmpMessa_3FB4935B"
