@@ -739,6 +739,13 @@ class Fuzzer(object):
         p["pop3_infos"] = c.pop3.Pop3MessageInfoCollection()
         p["pop3_save"] = env._write_new(b"Kavrin.Email.Clients.Pop3.Models.Pop3SaveMessage")
         p["imap"] = c.imap.ImapClient("imap.example.org", 993)
+        p["mailgun_options"] = c.deliveryservice.mailgun.MailgunClientOptions()
+        p["gmail"] = c.google.IGmailClient._cast_to(env._write_new(b"Kavrin.Email.Clients.Google.GmailClient")).value
+        p["freebusy_query"] = c.google.FreebusyQuery()
+        p["extended_calendar"] = c.google.ExtendedCalendar()
+        vcard = e.personalinfo.vcard
+        p["vcard"], p["vcard_geo"], p["vcard_photo"] = vcard.VCardContact(), vcard.VCardGeo(), vcard.VCardPhoto()
+        p["vcard_security"] = vcard.VCardSecurity()
         p["socks"] = c.SocksProxy("proxy", 1080)
         p["http"] = c.HttpProxy("proxy", 3128)
         p["pipelining"] = env._write_new(b"Kavrin.Email.Clients.PipeliningStatus")
@@ -1823,7 +1830,19 @@ class Fuzzer(object):
                 (c.imap.ImapMonitoringEventArgs, ["folder_name", "new_messages", "deleted_messages"]),
                 (c.activity.Content, []), (c.activity.Webhook, []), (c.activity.ExchangeMailboxActivity, []),
                 (c.graph.OutlookCategory, ["item_id", "display_name", "preset"]),
-                (c.graph.ClassificationOverride, ["id", "sender", "classify_as"]), (c.graph.FolderInfo, ["properties"])])
+                (c.graph.ClassificationOverride, ["id", "sender", "classify_as"]), (c.graph.FolderInfo, ["properties"]),
+                (c.deliveryservice.mailgun.MailgunClient, ["domain_name", "api_key", "mail_gun_region"]),
+                (c.deliveryservice.sendgrid.SendGridClient, ["api_key", "sand_box_mode"]),
+                (c.google.Calendar, ["id", "e_tag", "summary", "description", "location", "time_zone"]),
+                (c.google.ExtendedCalendar, ["id", "summary", "description", "location", "time_zone"]),
+                (c.google.AccessControlRule, ["id", "e_tag", "scope", "role"]), (c.google.AclScope, ["type", "value"]),
+                (c.google.FreebusyQuery, ["time_min", "time_max", "time_zone", "group_expansion_max",
+                                          "calendar_expansion_max", "items"]),
+                (c.google.FreebusyCalendarInfo, ["calendar_id", "errors", "busy"]),
+                (c.google.FreebusyGroupInfo, ["group_id", "errors", "calendars"]),
+                (c.google.Range, ["start", "end"]), (c.google.Colors, ["background", "foreground"]),
+                (e.personalinfo.vcard.VCardContact, []), (e.personalinfo.vcard.VCardGeo, ["latitude"]),
+                (e.personalinfo.vcard.VCardSaveOptions, ["version", "use_extensions"])])
             attempts = ATTEMPTS.get(cls.__name__)
             pos, kw = self.typed_args(attempts) if attempts and r.random() < 0.7 else self.args(keys)
             return self.call_desc(cls.__name__, pos, kw), lambda: cls(*pos, **kw)
@@ -1894,7 +1913,23 @@ class Fuzzer(object):
                 ("list_messages", p["graph"].list_messages, ["id", "page", "query"]),
                 ("create_or_update_override", p["graph"].create_or_update_override,
                  ["sender", "classify_as", "classification_override"]),
-                ("get_client", c.graph.GraphClient.get_client, ["token_provider", "tenant_id"])])
+                ("get_client", c.graph.GraphClient.get_client, ["token_provider", "tenant_id"]),
+                ("get", c.deliveryservice.DeliveryServiceClientFactory.get, ["options"]),
+                ("get_instance", c.google.GmailClient.get_instance, ["access_token", "client_id", "client_secret",
+                                                                      "refresh_token", "default_email"]),
+                ("list_calendars", p["gmail"].list_calendars, ["min_access_role", "show_hidden"]),
+                ("create_calendar", p["gmail"].create_calendar, ["calendar", "use_color_rgb_format"]),
+                ("move_appointment", p["gmail"].move_appointment, ["source_calendar_id", "destination_calendar_id",
+                                                                   "appointment_id", "send_notifications"]),
+                ("create_access_rule", p["gmail"].create_access_rule, ["calendar_id", "role"]),
+                ("get_freebusy_info", p["gmail"].get_freebusy_info, ["query"]),
+                ("get_contact", p["gmail"].get_contact, ["contact_uri", "contact"]),
+                ("create_contact_photo", p["gmail"].create_contact_photo, ["contact", "image_data"]),
+                ("load", e.personalinfo.vcard.VCardContact.load, ["file_path", "stream", "encoding"]),
+                ("load_as_multiple", e.personalinfo.vcard.VCardContact.load_as_multiple,
+                 ["file_path", "stream", "encoding"]),
+                ("vcard_save", p["vcard"].save, ["file_path", "stream", "save_format", "save_options"]),
+                ("save_to_pem", p["vcard_security"].save_to_pem, ["path", "stream"])])
             attempts = ATTEMPTS.get(name)
             pos, kw = self.typed_args(attempts) if attempts and r.random() < 0.7 else self.args(keys)
             if target is c.EmailClient.noop:
@@ -1923,7 +1958,13 @@ class Fuzzer(object):
                 ("activity_click", ["blocked", "time_of_click", "url", "scope"]),
                 ("graph", ["resource", "timeout", "tenant_id"]),
                 ("graph_notebook", ["is_shared", "created_date_time", "links", "is_default_specified", "user_role"]),
-                ("graph_thumbnail", ["height", "is_width_specified", "url"])])
+                ("graph_thumbnail", ["height", "is_width_specified", "url"]),
+                ("mailgun_options", ["region", "domain", "api_key"]),
+                ("gmail", ["access_token", "timeout", "default_email"]),
+                ("freebusy_query", ["time_min", "time_zone", "group_expansion_max", "calendar_expansion_max", "items"]),
+                ("extended_calendar", ["hidden", "access_role", "summary", "id", "kind"]),
+                ("vcard_geo", ["latitude", "longitude"]), ("vcard_photo", ["data", "photo_type", "value_location"]),
+                ("vcard", ["labels", "mailer", "geo", "identification_info"])])
             obj, name = p[obj_key], r.choice(names)
             v = r.choice([self.value(), self.typed(r.choice(["secopt", "socks", "provider", "conn", "int32", "guid",
                                                              "nbool", "ndt"]))])

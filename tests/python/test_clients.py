@@ -105,6 +105,14 @@ class Dispatch(BindingTestCase):
             self.assertIs(entered, obj)
         self.assertEqual(call_log(), [line])
 
+    def no_attempt(self, call, args, kwargs=None):
+        """The messages of the TypeError when no attempt binds (.NET not called)."""
+        clear_call_log()
+        with self.assertRaises(TypeError) as cm:
+            call(*args, **(kwargs or {}))
+        self.assertEqual(call_log(), [])
+        return cm.exception.args[0]
+
     def assertNoAttempt(self, call, args, messages, kwargs=None):
         clear_call_log()
         with self.assertRaises(TypeError) as cm:

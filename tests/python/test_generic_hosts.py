@@ -49,12 +49,12 @@ class GenericHosts(unittest.TestCase):
     def test_missing_interop_class_leaves_the_host_not_valid(self):
         # No generic interop class exists for this instantiation: the first
         # entry fails, nothing is bound, and the message names it.
-        interop, entries, bound, not_valid, message = probe.generic_host("PyHost_gn_Iterable_9EDC79B3")
+        interop, entries, bound, not_valid, message = probe.generic_host("PyHost_gn_Iterable_10AF5067")
         self.assertTrue(not_valid)
         self.assertEqual(bound, [False] * len(entries))
         self.assertEqual(message, MISSING % (interop, "GetEnumerator", COR_E_TYPELOAD))
         # asked again: the same host, no new binding
-        self.assertEqual(probe.generic_host("PyHost_gn_Iterable_9EDC79B3")[4], message)
+        self.assertEqual(probe.generic_host("PyHost_gn_Iterable_10AF5067")[4], message)
 
 
 if __name__ == "__main__":

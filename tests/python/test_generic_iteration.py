@@ -366,7 +366,9 @@ class PerElementCallbacks(GenericTestCase):
         # every list and sequence table's element is bound in this build;
         # an iterator table's is not
         for slice_, position, kind, element, status in (
-                (7, 0, 0, "Kavrin.Email.Clients.Google.Range", "2"),):
+                (7, 0, 0, "Kavrin.Email.Clients.Google.Range", "2"),
+                (2, 0, 1, "Kavrin.Email.Clients.Activity.ExchangeFolder", "-1"),
+                (35, 0, 2, "Kavrin.Email.Clients.Activity.ExchangeFolder", "-1")):
             with self.subTest(slice=slice_, position=position):
                 got = _drive_unbound([], slice_, position, kind)
                 self.assertEqual(got, "%s!NotImplementedError: the .NET element type '%s' has no Python binding "

@@ -41,7 +41,9 @@ BOUND = ["amp", "antispam", "bounce", "calendar", "calendar.recurrences", "mapi"
          "clients.pop3", "clients.pop3.models", "clients.smtp", "clients.smtp.models", "common.delegate",
          "exceptions", "storage.mbox", "tools", "tools.logging", "tools.merging", "tools.search",
          "tools.verifications", "storage", "storage.nsf", "storage.olm", "storage.pst", "storage.zimbra",
-         "personalinfo", "clients.imap", "clients.imap.models"]
+         "personalinfo", "clients.imap", "clients.imap.models",
+         "clients.deliveryservice", "clients.deliveryservice.mailgun", "clients.deliveryservice.sendgrid",
+         "clients.google", "personalinfo.vcard"]
 BOUND += ["clients.activity", "clients.graph"]
 EMPTY = [name for name in all_modules() if name not in BOUND]
 

@@ -1480,6 +1480,118 @@ def kind_imap_client(env):
     return Case(body, 15, exact=[client, uids, flags, I.ImapClient, c.EmailClient], teardown=teardown, share=0.25)
 
 
+def kind_delivery(env):
+    """The delivery-service factory's interface result by run-time type (a
+    registered client of a child module, an unregistered class as the
+    interface), the clients as context managers, an enumeration property
+    and a base's property on derived options."""
+    ds = env.email.clients.deliveryservice
+    mg, R = ds.mailgun, ds.mailgun.MailgunRegion
+    get = b"WrpCs_Delivery_0DC9D90A.call_000_Get"
+    options = mg.MailgunClientOptions()
+    answers = [b"new:Kavrin.Email.Clients.DeliveryService.Mailgun.MailgunClient",
+               b"new:Kavrin.WrpGen.Testing.UnregisteredDeliveryServiceClient"]
+
+    def body(i):
+        env.script(get, answers[i & 1])
+        with ds.DeliveryServiceClientFactory.get(options) as client:
+            check(type(client) is (mg.MailgunClient, ds.IDeliveryServiceClient)[i & 1], "the client by run-time type")
+        options.region = R.EU
+        options.api_key = "k"
+        check(options.api_key == "k", "api_key through the base's host")
+        expect_error(TypeError, mg.MailgunClient, "d", "k", 1)
+        expect_error(TypeError, ds.DeliveryServiceClientFactory.get, "o")
+        with ds.sendgrid.SendGridClient(None, True):
+            pass
+
+    def teardown():
+        nonlocal options
+        del options
+
+    return Case(body, 10, exact=[options, R.EU, mg.MailgunClient], teardown=teardown)
+
+
+def kind_google(env):
+    """The Gmail client: its static factory's interface result, the members
+    an interface takes from its base interface, two-attempt methods with
+    enumeration and class arguments, exact array results; the free/busy
+    query's seven attempts with nullable limits, a namespace collection of
+    contact groups, static kind attributes through a derived class."""
+    g = env.email.clients.google
+    AR = g.AccessRole
+    env.script(b"WrpCs_GmailCli_D6998273.call_000_GetInstance", b"new:Kavrin.Email.Clients.Google.GmailClient")
+    client = g.GmailClient.get_instance("t", "me")
+    calendar, items, data = g.ExtendedCalendar("s"), ["a"], b"\x89PNG"
+    when, later = datetime.datetime(2024, 1, 2), datetime.datetime(2024, 1, 3)
+    groups = g.ContactGroupCollection()
+    group = env.write_new(b"Kavrin.Email.Clients.Google.GoogleContactGroup")
+    listed = b"WrpCs_IGmailCl_57DEC078.call_001_ListCalendars"
+
+    def body(i):
+        client.timeout = i & 0xFF
+        client.refresh_token()
+        env.script(listed, b"new")
+        check(len(client.list_calendars(AR.READER, True)) == 0, "an empty array")
+        client.create_calendar(calendar, bool(i & 1))
+        expect_error(TypeError, client.list_calendars, 2, True)
+        q = g.FreebusyQuery(when, later, "tz", i & 7, None, items)
+        q.group_expansion_max = None
+        check(q.calendar_expansion_max is None, "a limit never set")
+        expect_error(TypeError, g.FreebusyQuery, when, later, "ab")
+        groups.append(group)
+        check(type(groups[-1]) is g.GoogleContactGroup, "a group item")
+        groups.clear()
+        g.ExtendedCalendar.CALENDAR_KIND
+        g.AccessControlRule(None, AR.OWNER | AR.FREE_BUSY_READER)
+        client.create_contact_photo(None, data)
+        expect_error(TypeError, client.create_contact_photo, None, "data")
+
+    def teardown():
+        nonlocal client, calendar, groups, group
+        del client, calendar, groups, group
+
+    return Case(body, 18, exact=[client, calendar, items, data, groups, group, AR.READER], teardown=teardown)
+
+
+def kind_vcard(env):
+    """The vCard contact's overloaded static loaders (a path, a Python
+    stream) and its List result, the six-attempt save (save options of a
+    class derived from another module's), the static default options,
+    Single coordinates, a byte-array property, enumeration properties and a
+    namespace collection of delivery addresses."""
+    v = env.email.personalinfo.vcard
+    contact, geo, photo, options = v.VCardContact(), v.VCardGeo(), v.VCardPhoto(), v.VCardSaveOptions()
+    addresses, address = v.VCardDeliveryAddressCollection(), v.VCardDeliveryAddress()
+    stream, data, fmt = io.BytesIO(b"BEGIN:VCARD"), b"\xff\xd8", env.email.mapi.ContactSaveFormat.V_CARD
+    many = b"WrpCs_VCardCon_74663FA0.call_000_LoadAsMultiple"
+    T = v.VCardDeliveryAddressType
+
+    def body(i):
+        v.VCardContact.load("p.vcf")
+        v.VCardContact.load(stream, "utf-8")
+        env.script(many, b"new")
+        check(len(v.VCardContact.load_as_multiple(stream, None)) == 0, "an empty list")
+        contact.save(stream, fmt)
+        expect_error(TypeError, contact.save, "p", 1)
+        contact.save("p", options)
+        check(type(v.VCardSaveOptions.default) is v.VCardSaveOptions, "the default options")
+        geo.latitude = 0.1
+        check(geo.latitude == 0.10000000149011612, "a single-precision coordinate")
+        expect_error(TypeError, setattr, geo, "longitude", 1)
+        photo.data = data
+        photo.photo_type = v.VCardPhotoType.JPEG
+        address.address_type = T.HOME | T.WORK
+        addresses.append(address)
+        check(type(addresses[0]) is v.VCardDeliveryAddress, "an address item")
+        addresses.clear()
+
+    def teardown():
+        nonlocal contact, geo, photo, options, addresses, address, stream
+        del contact, geo, photo, options, addresses, address, stream
+
+    return Case(body, 18, exact=[contact, geo, photo, options, addresses, address, stream, data], teardown=teardown)
+
+
 AMP_MESSAGE = "WrpCs_AmpMessa_3FB4935B"
 AMP_CAROUSEL = "WrpCs_AmpCarou_ACD5AB74"
 SPAM = "WrpCs_SpamAnal_30CDA260"
@@ -2080,6 +2192,9 @@ KINDS = [
     ("clients: IMAP data types, queries, settings, builders", kind_imap),
     ("MAPI items", kind_mapi_items),
     ("clients: IMAP client", kind_imap_client),
+    ("clients: delivery services", kind_delivery),
+    ("clients: Google", kind_google),
+    ("vCard contact, parts and collections", kind_vcard),
 ]
 KIND_FUNCS = dict(KINDS)
 

@@ -106,4 +106,16 @@ namespace Kavrin.WrpGen.Testing
             Control.LogCall("Kavrin.WrpGen.Testing.UnregisteredGraphClient.Dispose()");
         }
     }
+
+    // A delivery-service client of a class that has no Python type of its
+    // own: the factory's result of this run-time type is wrapped as the
+    // declared interface.
+    public class UnregisteredDeliveryServiceClient : Kavrin.Email.Clients.DeliveryService.IDeliveryServiceClient
+    {
+        public void Dispose()
+        {
+            Control.LogCall("Kavrin.WrpGen.Testing.UnregisteredDeliveryServiceClient.Dispose()");
+            Store.Dispose(this);
+        }
+    }
 }
