@@ -1,8 +1,11 @@
 """The generic host classes generated from the catalogue: one per
 instantiation, each binding its interop class's entries in order."""
+import ast
 import unittest
 
 import kavrin._probe as probe
+
+from support import clean_env, run_python
 
 MISSING = ("While initializing the host for the '%s (Assembly=WrpInterop.Kavrin.Email)' type, "
            "an error occurred - Method '%s' not found (error=%d)")
@@ -47,15 +50,26 @@ class GenericHosts(unittest.TestCase):
         self.assertEqual(len(args_only), 8)
 
     def test_missing_interop_class_leaves_the_host_not_valid(self):
-        # No generic interop class exists for this instantiation: the first
-        # entry fails, nothing is bound, and the message names it.
-        interop, entries, bound, not_valid, message = probe.generic_host("PyHost_gn_Iterable_10AF5067")
+        # The interop class's first entry cannot be loaded (the stand-in
+        # answers as the runtime does for a missing class): nothing is bound,
+        # the host is not valid and the message names the entry; asked again,
+        # the same host answers without a new binding.
+        interop = "Kavrin.WrpGen.Generic.SiApiEnumerable_10AF5067"
+        code = (
+            "import kavrin._probe as probe\n"
+            "first = probe.generic_host('PyHost_gn_Iterable_10AF5067')\n"
+            "print(repr(first))\n"
+            "print(repr(probe.generic_host('PyHost_gn_Iterable_10AF5067')[4]))\n")
+        result = run_python(code, env=clean_env(
+            KAVRIN_STANDIN_REFUSE="%s::GetEnumerator=%d" % (interop, COR_E_TYPELOAD)))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        first, again = [ast.literal_eval(line) for line in result.stdout.splitlines()[-2:]]
+        got_interop, entries, bound, not_valid, message = first
+        self.assertEqual(got_interop, interop)
         self.assertTrue(not_valid)
         self.assertEqual(bound, [False] * len(entries))
         self.assertEqual(message, MISSING % (interop, "GetEnumerator", COR_E_TYPELOAD))
-        # asked again: the same host, no new binding
-        self.assertEqual(probe.generic_host("PyHost_gn_Iterable_10AF5067")[4], message)
-
+        self.assertEqual(again, message)
 
 if __name__ == "__main__":
     unittest.main()

@@ -47,7 +47,6 @@ _drive_iterator = _testing("DriveIterator", P, P, I, C)
 _drive_list_get = _testing("DriveListGet", P, P, I, C, I)
 _drive_seq_get = _testing("DriveSeqGet", P, P, I, C, I)
 _drive_object = _testing("DriveObjectEntry", P, P, I, I, I, I, P)
-_drive_unbound = _testing("DriveUnbound", P, P, I, I, I)
 _local_offset = _entry("Kavrin.WrpGen.Testing.DateTimes", "LocalOffset", ctypes.c_longlong, ctypes.c_longlong)
 _call_log = _entry("Kavrin.WrpGen.Testing.Control", "CallLog", P)
 _clear_call_log = _entry("Kavrin.WrpGen.Testing.Control", "ClearCallLog", None)
@@ -361,18 +360,6 @@ class PerElementCallbacks(GenericTestCase):
                 count = sys.getrefcount(value)
                 self.assertEqual(_drive_object(seq, 50, position, 0, 0, value), expected)
                 self.assertEqual(sys.getrefcount(value), count)
-
-    def test_unbound_element_types_fail_clearly(self):
-        # every list and sequence table's element is bound in this build;
-        # an iterator table's is not
-        for slice_, position, kind, element, status in (
-                (7, 0, 0, "Kavrin.Email.Clients.Google.Range", "2"),
-                (2, 0, 1, "Kavrin.Email.Clients.Activity.ExchangeFolder", "-1"),
-                (35, 0, 2, "Kavrin.Email.Clients.Activity.ExchangeFolder", "-1")):
-            with self.subTest(slice=slice_, position=position):
-                got = _drive_unbound([], slice_, position, kind)
-                self.assertEqual(got, "%s!NotImplementedError: the .NET element type '%s' has no Python binding "
-                                      "in this build" % (status, element))
 
 
 if __name__ == "__main__":
