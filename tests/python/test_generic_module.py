@@ -63,17 +63,6 @@ TYPE_ORDER = [
     "_IterWrapper_51A1E615", "_IterWrapper_7E180FDA", "_IterWrapper_292EBAD0", "_IterWrapper_E7C32114",
     "_IterWrapper_D3FB5FFF", "_IterWrapper_50CC8C2A", "_IterWrapper_C2048F13", "_IterWrapper_3F93F448",
 ]
-# and of the storage modules: FolderInfo CC81B548, MessageInfo 19DD6FC8 and
-# SaveResult 0C54E233 of PST, OlmFolder 8D47CCFD and OlmMessageInfo 06767309
-for _name, _after in (
-        ("_IterableWrapper_CC81B548", "_IterableWrapper_CBE911FC"),
-        ("_IterableWrapper_19DD6FC8", "_IterableWrapper_CC81B548"),
-        ("_IterableWrapper_06767309", "_ListWrapper_B80952C0"), ("_ListWrapper_8D47CCFD", "_IterableWrapper_06767309"),
-        ("_ListWrapper_0C54E233", "_ListWrapper_CD2ADAF8"),
-        ("_IterWrapper_CC81B548", "_IterWrapper_E0E2070E"), ("_IterWrapper_19DD6FC8", "_IterWrapper_CC81B548"),
-        ("_IterWrapper_06767309", "_IterWrapper_5A85320B"),
-        ("_IterWrapper_8D47CCFD", "_IterWrapper_F372CE9B"), ("_IterWrapper_0C54E233", "_IterWrapper_8D47CCFD")):
-    TYPE_ORDER.insert(TYPE_ORDER.index(_after) + 1, _name)
 # The types this module's iteration part defines.
 ITERATION_TYPES = ["_IterableWrapper_CBE911FC", "_IterWrapper_CBE911FC", "_IterWrapper_A4A29720",
                    "_IterWrapper_9F8DCB2C", "_IterWrapper_F372CE9B", "_IterWrapper_292EBAD0",
