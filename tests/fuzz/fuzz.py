@@ -19,7 +19,8 @@ MailQuery element, the by-reference result of validate, the date-time attempt
 Formatter's host serves), into the MAPI property model and the MSG object
 model of kavrin.email.mapi (nullable and by-reference getters, the property
 collection's 64-bit item slots, an interface's methods in a class's table,
-the descriptors, the GUID and OLE format statics), and into the generic list
+the descriptors, the GUID and OLE format statics, the property catalogues:
+find's nine attempts, the catalogue and tag constants), and into the generic list
 wrappers (item and slice
 assignment, extend, index, ...).
 
@@ -393,6 +394,33 @@ CAL_PROPERTY_TYPES = {"start_date": "dt", "end_date": "dt", "due_date": "dt", "u
                       "percent_complete": "single", "binary_data": "bytes", "start_days": "cal_days"}
 
 # the MAPI property model and the MSG object model: [(keyword, type), ...] per attempt
+MAPI_MESSAGE_ATTEMPTS = {
+    "MapiMessage": [[], [("format", "mfmt")], [("from_address", "str"), ("to", "str"), ("subject", "str"),
+                                              ("body", "str"), ("format", "mfmt")],
+                    [("from_address", "str"), ("to", "str"), ("subject", "str"), ("body", "str")]],
+    "MapiConversionOptions": [[], [("format", "mfmt")]],
+    "MapiAttachmentCollection": [[], [("owner", "mmsg")]],
+    "MapiRecipientCollection": [[]],
+    "MapiMessageReader": [[("path", "str")], [("stream", "stream")]],
+    "MapiMessageParseException": [[], [("message", "str")]],
+    "MapiMessagePropertyStream": [[("parent", "mmsg")]],
+    "load": [[("file_name", "str")], [("stream", "stream")], [("stream", "stream"), ("options", "mmsg")],
+             [("file_name", "str"), ("options", "mmsg")]],
+    "from_mail_message": [[("file_name", "str")], [("message", "mmsg")], [("message", "mmsg"), ("options", "mmsg")]],
+    "save": [[("file_name", "str"), ("options", "mmsg")], [("stream", "stream"), ("options", "mmsg")],
+             [("file_name", "str")], [("stream", "stream")]],
+    "decrypt": [[], [("certificate", "bytes")]],
+    "add_custom_property": [[("property", "prop"), ("string_name_id", "str")],
+                            [("type", "mtype"), ("data", "bytes"), ("string_name_id", "str")]],
+    "set_property": [[("pd", "pd"), ("value", "any")], [("value", "prop")]],
+    "set_body_content": [[("content", "str"), ("content_type", "mbody")],
+                         [("content", "str"), ("content_type", "mbody"), ("compression", "bool")]],
+    "set_message_flags": [[("flags", "mbody")]],
+    "atts_add": [[("name", "str"), ("msg", "mmsg")], [("name", "str"), ("data", "bytes")]],
+    "atts_replace": [[("index", "int32"), ("name", "str"), ("msg", "mmsg")]],
+    "recs_add": [[("address", "str"), ("display_name", "str"), ("recipient_type", "mbody")],
+                 [("address", "str"), ("address_type", "str"), ("display_name", "str"), ("recipient_type", "mbody")]],
+}
 MAPI_ATTEMPTS = {
     "set_property": [[("pd", "pd"), ("value", "any")], [("value", "prop")]],
     "try_get_property_string": [[("tag", "int64"), ("codepage", "int32")], [("tag", "int64")],
@@ -439,6 +467,12 @@ MAPI_ATTEMPTS = {
     "PidLidPropertyDescriptor": [[("long_id", "int64"), ("type", "dtype"), ("property_set", "guid")]],
     "PidNamePropertyDescriptor": [[("name", "str"), ("type", "dtype"), ("property_set", "guid")]],
     "OleDocumentFormat": [[("guid", "guid")]],
+    "find": [[("property_sets", "guids")], [("name", "str")], [("id", "int32"), ("type", "dtype")], [("id", "int32")],
+             [("tag", "int64")], [("name", "str"), ("type", "dtype"), ("property_set", "guid")],
+             [("name", "str"), ("property_set", "guid")],
+             [("lid", "int64"), ("type", "dtype"), ("property_set", "guid")], [("lid", "int64"), ("property_set", "guid")]],
+    "index_of": [[("name", "str")]], "find_or_get_current": [[("item", "pd")]],
+    "get_property_name": [[("tag", "int64")]],
     "MessageObject": [[("stream", "stream"), ("load_format", "mload")],
                       [("file_name", "str"), ("load_format", "mload")]],
     "MessageObjectProperty": [[("property_tag", "int64"), ("flags", "mflags"), ("value", "any")],
@@ -587,11 +621,16 @@ class Fuzzer(object):
         p["mapi_prop"] = mapi.MapiProperty(0x0037001F)
         p["mapi_named"] = mapi.MapiNamedProperty()
         p["mapi_provider"] = mapi.INamedPropertyTagProvider._cast_to(p["mapi_coll"]).value
+        p["kpl"] = mapi.KnownPropertyList.values
         p["pd_tag"] = mapi.PidTagPropertyDescriptor(0x0037001F)
         p["pd_lid"] = mapi.PidLidPropertyDescriptor(0x8005, mapi.PropertyDataType.BOOLEAN, uuid.UUID(int=5))
         p["msg_obj"] = mapi.msg.MessageObject(None, mapi.msg.MessageObjectLoadFormat.MSG)
         p["msg_prop"] = mapi.msg.MessageObjectProperty(1, mapi.msg.MapiPropertyFlags.READABLE, None)
         p["msg_entity"] = mapi.msg.MessageObjectAttachmentEntity()
+        p["mapi_msg"] = mapi.MapiMessage()
+        p["mapi_atts"] = mapi.MapiAttachmentCollection()
+        p["mapi_recs"] = mapi.MapiRecipientCollection()
+        p["mapi_conv"] = mapi.MapiConversionOptions()
         p["enum_value"] = fx.SampleFlags.SECOND._as_uni_enum()   # a System.Enum of kavrin.morrow
         self.kept.append(p["enum_value"])
         # the clients
@@ -608,6 +647,12 @@ class Fuzzer(object):
         p["itoken"] = c.ITokenProvider._cast_to(p["token_provider"]).value
         p["page"] = c.PageInfo(10)
         p["smtp_forward"] = env._write_new(b"Kavrin.Email.Clients.Smtp.Models.SmtpForward")
+        p["imap_folder"] = env._write_new(b"Kavrin.Email.Clients.Imap.ImapFolderInfo")
+        p["imap_flags"] = env._write_new(b"Kavrin.Email.Clients.Imap.ImapMessageFlags")
+        p["imap_folders"] = c.imap.ImapFolderInfoCollection()
+        p["imap_sort"] = c.imap.SortConditions()
+        p["imap_restore"] = c.imap.RestoreSettingsAsync()
+        p["imap_copy"] = env._write_new(b"Kavrin.Email.Clients.Imap.Models.ImapCopyMessages")
         env._script(b"WrpCs_EmailCli_9BD3F3DE.call_000_CreateConnection",
                     b"new:Kavrin.WrpGen.Testing.UnregisteredConnection")
         p["connection"] = p["smtp"].create_connection()
@@ -934,6 +979,9 @@ class Fuzzer(object):
             return (r.choice([[], [None], [self.value()], [self.value(), "rest"], (), [p["kinds"]], None,
                               type("Sub", (list,), {})(), [uuid.UUID(int=5)], [fx.SampleFlags.FIRST],
                               [datetime.datetime(2020, 1, 1)]]),)
+        if t == "guids":
+            return (r.choice([[uuid.UUID(int=5)], (uuid.UUID(int=1), uuid.UUID(int=2)), [], None, [None], ["x"], "abc",
+                              iter([uuid.UUID(int=3)]), {uuid.UUID(int=4)}, BadIter(), 5]),)
         if t == "strs":
             return (r.choice([[], ["a", None], "abc", ("a",), iter(["a"]), None, BadIter(), LyingLen(),
                               PyFlag.A | PyFlag.B, p["l_str"], p["l_list"], {"k": 1}, 5]),)
@@ -945,6 +993,13 @@ class Fuzzer(object):
             return (r.choice(list(mapi.PropertyDataType.__members__.values())[:5] + [
                 mapi.MapiPropertyType.UNICODE, mapi.msg.MapiType.UNICODE, mapi.msg.MapiPropertyFlags.READABLE,
                 mapi.msg.MessageObjectLoadFormat.MSG, mapi.msg.MessageObjectSaveFormat.MSG, 31, None]),)
+        if t in ("mfmt", "mbody"):
+            return (r.choice([mapi.OutlookMessageFormat.UNICODE, mapi.BodyContentType.HTML,
+                              mapi.MapiMessageFlags.READ | mapi.MapiMessageFlags.UNSENT, mapi.MapiRecipientType.TO,
+                              1, None, self.value()]),)
+        if t == "mmsg":
+            return (r.choice([p["mapi_msg"], p["mapi_conv"], p["mail"] if "mail" in p else None, None, 5, "x",
+                              p["msg_obj"]]),)
         if t == "anyenum":
             return (r.choice([p["enum_value"], None, PyFlag.A, fx.SampleFlags.FIRST, 5, self.value()]),)
         return None
@@ -1257,7 +1312,11 @@ class Fuzzer(object):
         the constructors, setters and statics of both models."""
         r, p, mapi = self.rng, self.pool, self.env.email.mapi
         msg = mapi.msg
-        op = r.randrange(8)
+        op = r.randrange(11)
+        if op == 10:
+            return self.catalogue_case()
+        if op >= 8:
+            return self.mapi_message_case()
         if op < 3:
             s, c, q = p["mapi_storage"], p["mapi_coll"], p["mapi_prop"]
             name, target = r.choice([
@@ -1391,6 +1450,74 @@ class Fuzzer(object):
         obj, name = r.choice([(f, "entry_id"), (f, "last_modification_time"), (s, "format"), (s, "root_folder"),
                               (st.MailStorageConverter, "mbox_message_options"), (p["mbox_reader"], "base_stream")])
         return "%s.%s" % (type(obj).__name__, name), lambda: getattr(obj, name)
+    def mapi_message_case(self):
+        """One call into the MAPI messages: the constructors of the message,
+        the options, the collections, the reader and the exceptions; the
+        message's attempt groups, the item base's set_property (one attempt
+        served by the container's host) and set_body_content, the
+        collections' add attempts and items, the message's and the options'
+        setters."""
+        r, p, mapi = self.rng, self.pool, self.env.email.mapi
+        m, atts, recs = p["mapi_msg"], p["mapi_atts"], p["mapi_recs"]
+        op = r.randrange(4)
+        if op == 0:
+            name, target = r.choice([
+                ("MapiMessage", mapi.MapiMessage), ("MapiConversionOptions", mapi.MapiConversionOptions),
+                ("MapiAttachmentCollection", mapi.MapiAttachmentCollection),
+                ("MapiRecipientCollection", mapi.MapiRecipientCollection),
+                ("MapiMessageReader", mapi.MapiMessageReader),
+                ("MapiMessageParseException", mapi.MapiMessageParseException),
+                ("MapiMessagePropertyStream", mapi.MapiMessagePropertyStream)])
+        elif op == 1:
+            name, target = r.choice([
+                ("load", mapi.MapiMessage.load), ("from_mail_message", mapi.MapiMessage.from_mail_message),
+                ("save", m.save), ("decrypt", m.decrypt), ("add_custom_property", m.add_custom_property),
+                ("set_property", m.set_property), ("set_body_content", m.set_body_content),
+                ("set_message_flags", m.set_message_flags), ("atts_add", atts.add), ("atts_replace", atts.replace),
+                ("recs_add", recs.add)])
+        elif op == 2:
+            obj, attr = r.choice([(m, "subject"), (m, "body"), (m, "sensitivity"), (m, "companies"),
+                                  (m, "recipients"), (m, "client_submit_time"), (m, "read_receipt_requested"),
+                                  (p["mapi_conv"], "format"), (p["mapi_conv"], "preserve_signature")])
+            v = r.choice([self.value(), None, recs, self.env.email.storage.pst.MapiSensitivity.PRIVATE,
+                          mapi.OutlookMessageFormat.UNICODE, ["a"], True])
+            return "mapi_msg.%s = %s" % (attr, short(v)), lambda: setattr(obj, attr, v)
+        else:
+            c = r.choice([atts, recs])
+            i, v = self.index(), r.choice([None, m, 5, "x", self.value()])
+            k = r.randrange(4)
+            if k == 0:
+                return "mapi_coll.append(%s)" % short(v), lambda: c.append(v)
+            if k == 1:
+                return "mapi_coll[%s]" % short(i), lambda: c[i]
+            if k == 2:
+                return "%s in mapi_coll" % short(v), lambda: v in c
+            return "mapi_coll.clear()", lambda: (c.clear(), len(c))
+        if r.random() < 0.8:
+            pos, kw = self.typed_args(MAPI_MESSAGE_ATTEMPTS[name])
+        else:
+            pos, kw = self.args(["file_name", "stream", "options", "name", "data", "msg", "content", "pd", "value"])
+        return self.call_desc("mapi." + name, pos, kw), lambda: target(*pos, **kw)
+    def catalogue_case(self):
+        """One use of the property catalogues: find's nine attempts and the
+        other lookup methods, a class attribute of each catalogue (one
+        constant not an identifier), get_property_name."""
+        r, p, mapi = self.rng, self.pool, self.env.email.mapi
+        k, T = p["kpl"], mapi.MapiPropertyTag
+        if r.random() < 0.6:
+            name, target = r.choice([("find", k.find), ("index_of", k.index_of),
+                                     ("find_or_get_current", k.find_or_get_current),
+                                     ("get_property_name", T.get_property_name)])
+            if r.random() < 0.8:
+                pos, kw = self.typed_args(MAPI_ATTEMPTS[name])
+            else:
+                pos, kw = self.args(["name", "id", "tag", "lid", "type", "property_set", "item"])
+            return self.call_desc("catalogue." + name, pos, kw), lambda: target(*pos, **kw)
+        holder, name = r.choice([(mapi.KnownPropertyList, "MILEAGE"), (mapi.KnownPropertyList, "ACCEPT_LANGUAGE"),
+                                 (mapi.KnownPropertyList, "YPOS"), (mapi.KnownPropertyList, "values"),
+                                 (k, "FROM"), (mapi.KnownPropertySets, "MEETING"), (T, "7BIT_DISPLAY_NAME"),
+                                 (T, "PID_TAG_URL_NAME"), (T, "SMTP_ADDRESS_W")])
+        return "%s.%s" % (type(holder).__name__ if holder is k else holder.__name__, name), lambda: getattr(holder, name)
 
     def shape_case(self):
         """One call into the fixture's shapes: the members an interface takes
@@ -1460,7 +1587,13 @@ class Fuzzer(object):
                 (c.pop3.Pop3MailboxInfo, ["count", "size"]), (c.pop3.Pop3MessageInfoCollection, []),
                 (e.exceptions.ObjectDisposedException, ["message", "format", "parameters"]),
                 (e.exceptions.OperationCanceledException, ["message", "format", "parameters"]),
-                (e.common.delegate.ItemCallbackArgs, ["item"])])
+                (e.common.delegate.ItemCallbackArgs, ["item"]),
+                (c.imap.ImapFolderInfoCollection, ["folders"]), (c.imap.ImapMessageInfoCollection, ["message_info_en"]),
+                (c.imap.BackupSettings, ["options", "execute_recursively", "restore_connection", "number_of_attempts",
+                                         "timeout_between_attempts"]),
+                (c.imap.RangeSeqSet, ["start_range", "end_range"]), (c.imap.SimpleSeqSet, ["value"]),
+                (c.imap.ImapQueryBuilder, ["default_encoding"]), (c.imap.FetchTimeoutException, ["message"]),
+                (c.imap.ImapMonitoringEventArgs, ["folder_name", "new_messages", "deleted_messages"])])
             attempts = ATTEMPTS.get(cls.__name__)
             pos, kw = self.typed_args(attempts) if attempts and r.random() < 0.7 else self.args(keys)
             return self.call_desc(cls.__name__, pos, kw), lambda: cls(*pos, **kw)
@@ -1496,7 +1629,16 @@ class Fuzzer(object):
                 ("get_message", p["pop3_infos"].get_message, ["unique_id", "sequence_number"]),
                 ("append", p["pop3_infos"].append, ["value"]),
                 ("set_output_stream", p["pop3_save"].set_output_stream, ["output_stream"]),
-                ("set_ignore_all", e.exceptions.ExceptionManager.set_ignore_all, ["value"])])
+                ("set_ignore_all", e.exceptions.ExceptionManager.set_ignore_all, ["value"]),
+                ("bitwise_or", c.imap.ImapMessageFlags.bitwise_or, ["a", "b"]),
+                ("keyword", c.imap.ImapMessageFlags.keyword, ["flag"]),
+                ("has_flag", p["imap_flags"].has_flag, ["what"]), ("split", p["imap_flags"].split, []),
+                ("add_range", p["imap_folders"].add_range, ["folders"]),
+                ("append", p["imap_folders"].append, ["value"]),
+                ("set_messages", p["imap_copy"].set_messages, ["start_sequence_number", "end_sequence_number",
+                                                               "start_unique_id", "end_unique_id", "sequence_numbers",
+                                                               "unique_ids", "message_infos"]),
+                ("set_message", p["imap_copy"].set_message, ["sequence_number", "unique_id"])])
             attempts = ATTEMPTS.get(name)
             pos, kw = self.typed_args(attempts) if attempts and r.random() < 0.7 else self.args(keys)
             if target is c.EmailClient.noop:
@@ -1514,7 +1656,10 @@ class Fuzzer(object):
                 ("token_provider", ["login", "use_basic_authorization", "request_url"]),
                 ("page", ["page_offset", "last_page", "next_page"]), ("connection", ["connection_id"]),
                 ("pop3", ["allowed_authentication", "supported_authentication", "default_port", "timeout"]),
-                ("pop3_info", ["unique_id", "sequence_number", "subject", "size", "date", "properties"])])
+                ("pop3_info", ["unique_id", "sequence_number", "subject", "size", "date", "properties"]),
+                ("imap_sort", ["sort_by", "reverse_by", "since", "use_u_id", "charset"]),
+                ("imap_restore", ["options", "folders", "state", "connection", "recursive"]),
+                ("imap_folder", ["folder_type", "uid_next", "IN_BOX"])])
             obj, name = p[obj_key], r.choice(names)
             v = r.choice([self.value(), self.typed(r.choice(["secopt", "socks", "provider", "conn", "int32"]))])
             if r.random() < 0.1:

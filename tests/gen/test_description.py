@@ -150,10 +150,22 @@ class LoaderTests(ScratchTestCase):
             tag = "0000CCCC"
             kind = "static_class"
             static_names = { strip_prefix = "PR_" }
-            statics = ["Int64 PR_7BIT_DISPLAY_NAME;", "Int64 PR_SUBJECT;", "Int64 PR_X; as PR_X_OWN"]
+            statics = ["Int64 PR_7BIT_DISPLAY_NAME;", "Int64 PR_SUBJECT;", "Int64 PR_X; as PR_X_OWN",
+                       "Int64 PidTagUrlName; as PID_TAG_URL_NAME"]
             ''')
-        self.assertEqual([s.name for s in m.classes[0].statics], ["7BIT_DISPLAY_NAME", "SUBJECT", "PR_X_OWN"])
-        self.assertEqual(m.classes[0].entries[:3], ["getsa_PR_7BIT_DISPLAY_NAME", "getsa_PR_SUBJECT", "getsa_PR_X"])
+        self.assertEqual([s.name for s in m.classes[0].statics],
+                         ["7BIT_DISPLAY_NAME", "SUBJECT", "PR_X_OWN", "PID_TAG_URL_NAME"])
+        self.assertEqual(m.classes[0].entries[:4], ["getsa_PR_7BIT_DISPLAY_NAME", "getsa_PR_SUBJECT", "getsa_PR_X",
+                                                    "getsa_PidTagUrlName"])
+        # a field without the prefix needs its name written
+        self.refused("lacks the prefix 'PR_'; give its name with \"as\"", classes='''
+            [[class]]
+            name = "Tags"
+            key = "0000BBBB"
+            tag = "0000CCCC"
+            static_names = { strip_prefix = "PR_" }
+            statics = ["Int64 PR_SUBJECT;", "Int64 PidTagUrlName;"]
+            ''')
         self.refused("lacks the prefix 'PR_'", classes='''
             [[class]]
             name = "Tags"

@@ -2,7 +2,8 @@
 host, an interface's methods in a class's table, interfaces that extend
 IDisposable and other interfaces, indexers with a write entry or a 64-bit
 index, iteration through the non-generic protocol, collections over system
-element types; what each yields and what it refuses."""
+element types, the stand-in's kept streams; what each yields and what it
+refuses."""
 import unittest
 
 from support import ScratchTestCase, description
@@ -220,6 +221,45 @@ interfaces = ["_IDisposableWrapper"]
 properties = ["Store Store { get; }"]
 statics = ["Store Shared { get; }"]
 """
+
+
+READER = '''
+[[class]]
+name = "Reader"
+key = "0000BBBB"
+tag = "0000CCCC"
+ctors = ["(String path)", "(Stream stream)"]
+methods = ["String Read()", "static String Peek()"]
+%s'''
+KEEPS = '[[class.standin]]\nentry = "ctor_001_Reader"\nkeeps = "stream"\n'
+READS = '[[class.standin]]\nentry = "call_000_Read"\nreads = "stream"\n'
+
+
+class StandinStreamTests(ScratchTestCase):
+    def test_a_kept_stream_and_the_method_that_reads_it(self):
+        m = self.module(classes=READER % (KEEPS + READS))
+        c = m.classes[0]
+        self.assertEqual([a.keeps for a in c.ctors], [None, "stream"])
+        self.assertEqual([a.reads for meth in c.methods for a in meth.attempts], ["stream", None])
+        import emit_standin
+        cs = emit_standin.emit(m, "t/t.toml", "t")["standin/t.gen.cs"]
+        self.assertIn('var o = new global::Kavrin.T.Reader();\n                Store.Set(o, "stream", a0);\n'
+                      '                return Handles.Alloc(o);', cs)
+        self.assertEqual(cs.count("Store.Set(o,"), 1)         # the path constructor keeps nothing
+        self.assertIn('var kept = Store.Get<System.IO.Stream>(this, "stream");\n            if (kept != null)\n'
+                      '                kept.CopyTo(System.IO.Stream.Null);\n            return (string)null;', cs)
+
+    def test_refusals(self):
+        cases = [
+            ("keeps no Stream parameter 'path'", KEEPS.replace("ctor_001", "ctor_000").replace('"stream"', '"path"')),
+            ("keeps no Stream parameter 'stream'", KEEPS.replace("ctor_001", "call_000")),
+            ("reads 'stream', which no constructor keeps", READS),
+            ("or is no instance method attempt", KEEPS + READS.replace("call_000_Read", "call_000_Peek")),
+            ("one of `keeps`, `reads`", KEEPS.replace('keeps = "stream"', 'keeps = "stream"\nreads = "stream"')),
+        ]
+        for fragment, tables in cases:
+            with self.subTest(fragment=fragment):
+                self.refused(fragment, classes=READER % tables)
 
 
 if __name__ == "__main__":

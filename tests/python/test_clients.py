@@ -112,6 +112,15 @@ class Dispatch(BindingTestCase):
         self.assertEqual(cm.exception.args, (messages,))
         self.assertEqual(call_log(), [])
 
+    def no_attempt(self, call, args, kwargs=None):
+        """The list of messages of a call that no attempt binds; nothing
+        reaches .NET."""
+        clear_call_log()
+        with self.assertRaises(TypeError) as cm:
+            call(*args, **(kwargs or {}))
+        self.assertEqual(call_log(), [])
+        return cm.exception.args[0]
+
 
 # ---- the module ----------------------------------------------------------------------
 

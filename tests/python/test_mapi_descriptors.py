@@ -372,7 +372,7 @@ HOSTS = {
         "ctor_000_MapiNamedProperty", "ctor_001_MapiNamedProperty", "ctor_002_MapiNamedProperty",
         "ctor_003_MapiNamedProperty", "ctor_004_MapiNamedProperty", "get_NameId", "get_Kind", "get_Oom", "get_Guid"]),
     "MapiObjectProperty": ("WrpCs_MapiObje_3EA289DC", [
-        "get_IsOutlookMessage", "get_OleDocumentFormat", "get_DocumentName", "get_Properties"]),
+        "call_000_ToMapiMessage", "get_IsOutlookMessage", "get_OleDocumentFormat", "get_DocumentName", "get_Properties"]),
     "MapiNamedPropertyMappingStorage": ("WrpCs_MapiName_452F2F75", [
         "ctor_000_MapiNamedPropertyMappingStorage", "call_000_AddNamedPropertyMapping",
         "call_001_AddNamedPropertyMapping", "call_000_GetNextAvailablePropertyId", "get_Name", "get_Content"]),

@@ -37,7 +37,7 @@ ENUMS = [
 
 
 class PstEnumerationTests(BindingTestCase):
-    def test_module_holds_the_enumerations_in_building_order(self):
+    def test_module_holds_the_enumerations_first_in_building_order(self):
         self.assertEqual(pst.__name__, "kavrin.email.storage.pst")
         self.assertNotIn("kavrin.email.storage.pst", sys.modules)
         names = [n for n in vars(pst) if not n.startswith("__")]
@@ -69,6 +69,14 @@ class PstEnumerationTests(BindingTestCase):
                 cls.__members__[last]._cast_from(None)         # never reaches .NET
                 self.assertEqual(call_log(), ["WrpCs_%s.btp_TypeOf()" % interop,
                                               "WrpCs_%s.btp_GetType(%d)" % (interop, value)])
+
+    def test_builtins_that_do_not_reach_dotnet(self):
+        clear_call_log()
+        self.assertEqual((pst.SaveStatus._cast_as(None).status, pst.SaveStatus._is_assignable(None)), (0, False))
+        self.assertEqual(pst.FileFormat.PST._cast_from(5).status, 0)
+        self.assertEqual(call_log(), [])
+        pst.SaveStatus._cast_to(None)                                 # a null reference reaches .NET
+        self.assertEqual(call_log(), ["WrpCs_SaveStat_094F165D.btp_CastTo(null)"])
 
     def test_flag_combinations_and_enum_refusals(self):
         combined = pst.RestoreOptions.RECURSIVE | pst.RestoreOptions.REMOVE_NONEXISTENT_ITEMS

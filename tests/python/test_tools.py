@@ -195,6 +195,31 @@ class BuilderTests(BindingTestCase):
         del msg, obj, reply
         self.assertHandlesBack()
 
+    def test_build_response_dispatch(self):
+        # attempt 0 takes a MailMessage (or None), attempt 1 a MapiMessage,
+        # which the MailMessage converter hands to .NET and .NET refuses
+        mail, mapi_msg = email.MailMessage(), email.mapi.MapiMessage()
+        for cls, interop in self.BUILDERS + [(tools.ResponseMessageBuilder, RESPONSE)]:
+            with self.subTest(cls.__name__):
+                obj = cls() if cls is not tools.ResponseMessageBuilder else write_new(
+                    "Kavrin.Email.Tools.ResponseMessageBuilder")
+                clear_call_log()
+                obj.build_response(mail)
+                self.assertIsNone(obj.build_response(msg=mapi_msg))
+                script(interop + ".call_001_BuildResponse", "new:Kavrin.Email.Mapi.MapiMessage")
+                reply = obj.build_response(mapi_msg)
+                self.assertIs(type(reply), email.mapi.MapiMessage)
+                self.assertEqual([l for l in call_log() if l.startswith(interop)], [
+                    interop + ".call_000_BuildResponse(#Kavrin.Email.MailMessage)",
+                    interop + ".call_001_BuildResponse(#Kavrin.Email.Mapi.MapiMessage)",
+                    interop + ".call_001_BuildResponse(#Kavrin.Email.Mapi.MapiMessage)"])
+                with self.assertRaises(TypeError) as cm:
+                    obj.build_response(5)
+                self.assertEqual(cm.exception.args[0], ["can't build MailMessage value from 'int'",
+                                                        "can't build MapiMessage value from 'int'"])
+        del mail, mapi_msg, obj, reply, cm
+        self.assertHandlesBack()
+
     def test_inherited_properties_use_the_base_host(self):
         M = tools.OriginalMessageAdditionMode
         for cls, _ in self.BUILDERS:

@@ -1393,6 +1393,53 @@ def kind_pop3(env):
                 share=0.25)
 
 
+def kind_imap(env):
+    """The IMAP data types: list collections over library elements with their
+    array and IList constructor attempts, the flag set's three-attempt static
+    method and array result, the nullable date-time of the conditions, the
+    five-attempt sequence-set constructor, settings over the PST enumerations
+    and an Object property, and the chained builders of clients.imap.models."""
+    c, e = env.email.clients, env.email
+    I, K = c.imap, c.imap.SortingKey
+    flags_entry = b"WrpCs_ImapMess_BC8E0B90.getsa_Answered"
+    create = b"WrpCs_ImapCopy_9F6790FD.call_000_Create"
+    folder = env.write_new(b"Kavrin.Email.Clients.Imap.ImapFolderInfo")
+    info = env.write_new(b"Kavrin.Email.Clients.Imap.ImapMessageInfo")
+    when, folders = datetime.datetime(2024, 1, 2, 3, 4, 5), []
+
+    def body(i):
+        coll = I.ImapFolderInfoCollection(folders)
+        coll.append(folder)
+        coll.add_range(f for f in (folder,))
+        check(len(coll) == 1 and type(coll[0]) is I.ImapFolderInfo, "a folder collection of one")
+        expect_error(TypeError, I.ImapFolderInfoCollection, "ab")
+        I.ImapMessageInfoCollection(message_info_en=[info]).append(info)
+        env.script(flags_entry, b"new")
+        f = I.ImapMessageFlags.answered
+        I.ImapMessageFlags.bitwise_or(f, "kw")
+        expect_error(TypeError, I.ImapMessageFlags.bitwise_or, "a", "b")
+        f.split()
+        cond = I.SortConditions()
+        cond.since = when if i & 1 else None
+        cond.sort_by = K.DATE | K.TO
+        expect_error(TypeError, setattr, cond, "sort_by", 1)
+        I.RangeSeqSet("1", "9")
+        expect_error(TypeError, I.RangeSeqSet, I.SimpleSeqSet(), "x")
+        I.BackupSettings(e.storage.pst.BackupOptions.RECURSIVE)
+        settings = I.RestoreSettingsAsync()
+        settings.state = folders
+        settings.options = e.storage.pst.RestoreOptions.RECURSIVE
+        env.script(create, b"new")
+        I.models.ImapCopyMessages.create().set_messages(message_infos=[info])
+
+    def teardown():
+        nonlocal folder, info
+        del folder, info
+
+    return Case(body, 22, exact=[folder, info, folders, I.ImapFolderInfo, c.MessageInfoBase], teardown=teardown,
+                share=0.25)
+
+
 AMP_MESSAGE = "WrpCs_AmpMessa_3FB4935B"
 AMP_CAROUSEL = "WrpCs_AmpCarou_ACD5AB74"
 SPAM = "WrpCs_SpamAnal_30CDA260"
@@ -1712,6 +1759,95 @@ def kind_storage(env):
         del reader, storage, folder, folders
 
     return Case(body, 20, exact=[reader, storage, folder, folders, stream], teardown=teardown, share=0.25)
+MAPI_MSG, MAPI_READER = "WrpCs_MapiMess_67CDACFC.", "WrpCs_MapiMess_AA10FDE7."
+
+
+def kind_mapi_messages(env):
+    """The MAPI messages: the constructor and load attempts, set_property's
+    attempt served by the container's host, the two set_body_content
+    attempts, the interface result by run-time type, the attachment
+    collection's bytes and message attempts and its list protocol over
+    MapiAttachment items, the recipients' attempts, the PST sensitivity, and
+    a reader that keeps a Python stream for .NET."""
+    mapi, pst = env.email.mapi, env.email.storage.pst
+    B, F = mapi.BodyContentType, mapi.OutlookMessageFormat
+    m = mapi.MapiMessage()
+    prop, pd = mapi.MapiProperty(1), mapi.PidTagPropertyDescriptor(1)
+    atts, recs = mapi.MapiAttachmentCollection(m), mapi.MapiRecipientCollection()
+    data = b"attachment data"
+    item = env.write_new(b"Kavrin.Email.Mapi.MapiMessage")
+    e = {n: n.encode() for n in (MAPI_MSG + "call_000_ToMapiMessageItem",)}
+
+    def body(i):
+        mapi.MapiMessage(F.UNICODE)
+        err = expect_error(TypeError, mapi.MapiMessage, 1)
+        check(len(err.args[0]) == 4, "four attempt messages")
+        mapi.MapiMessage.load(io.BytesIO())
+        m.set_property(prop)
+        m.set_property(pd, i)
+        m.set_body_content("x", B.HTML)
+        m.set_body_content("x", B.RTF, True)
+        err = expect_error(TypeError, m.set_body_content, "x", 1)
+        check(len(err.args[0]) == 2, "two attempt messages")
+        env.script(e[MAPI_MSG + "call_000_ToMapiMessageItem"], b"new:Kavrin.Email.Mapi.MapiMessage")
+        check(type(m.to_mapi_message_item()) is mapi.MapiMessage, "run-time type")
+        m.sensitivity = pst.MapiSensitivity.PRIVATE
+        expect_error(TypeError, setattr, m, "sensitivity", 2)
+        atts.add("n", data)
+        atts.add("n", item)
+        expect_error(TypeError, atts.add, "n", 5)
+        expect_error(TypeError, atts.__contains__, 5)
+        atts.append(None)
+        check(atts[-1] is None, "appended item")
+        atts.clear()
+        recs.add("a@x", "A", mapi.MapiRecipientType.TO)
+        reader = mapi.MapiMessageReader(io.BytesIO(data))
+        reader.read_message()
+        with reader:
+            pass
+
+    def teardown():
+        nonlocal m, prop, pd, atts, recs, item
+        del m, prop, pd, atts, recs, item
+
+    return Case(body, 22, exact=[m, prop, pd, atts, recs, data, item, B, F], teardown=teardown, share=0.25)
+def kind_catalogues(env):
+    """The property catalogues: descriptor class attributes of three result
+    types, the list itself, find's nine attempts (one binding, none
+    binding), the other lookup methods, the property-set GUIDs and the
+    property-tag constants (one not an identifier), get_property_name."""
+    mapi = env.email.mapi
+    K, S, T, DT = mapi.KnownPropertyList, mapi.KnownPropertySets, mapi.MapiPropertyTag, mapi.PropertyDataType
+    kpl = K.values
+    g = uuid.UUID("00112233-4455-6677-8899-aabbccddeeff")
+    e = {n: n.encode() for n in ("WrpCs_MapiProp_B17A2F13.getsa_PR_SUBJECT", "WrpCs_KnownPro_BCD07FA0.getsa_Meeting")}
+
+    def body(i):
+        check(type(K.MILEAGE) is mapi.PidLidPropertyDescriptor, "PidLid row")
+        check(type(K.ACCEPT_LANGUAGE) is mapi.PidNamePropertyDescriptor, "PidName row")
+        check(type(kpl.YPOS) is mapi.PidTagPropertyDescriptor, "PidTag row")
+        check(type(K.values) is K, "values")
+        kpl.find(7, DT.STRING)
+        kpl.find([g])
+        kpl.find("x", g)
+        e9 = expect_error(TypeError, kpl.find, 7, 8)
+        check(len(e9.args[0]) == 9, "nine attempt messages")
+        kpl.index_of("n")
+        kpl.find_or_get_current(None)
+        K.get_values()
+        env.script(e["WrpCs_KnownPro_BCD07FA0.getsa_Meeting"], str(g).encode())
+        check(S.MEETING == g, "property set")
+        env.script(e["WrpCs_MapiProp_B17A2F13.getsa_PR_SUBJECT"], b"1099511627776")
+        check(T.SUBJECT == 2 ** 40, "tag")
+        getattr(T, "7BIT_DISPLAY_NAME")
+        T.get_property_name(1)
+        expect_error(TypeError, T.get_property_name, True)
+
+    def teardown():
+        nonlocal kpl
+        del kpl
+
+    return Case(body, 19, exact=[kpl, g], teardown=teardown, share=0.5)
 
 
 KINDS = [
@@ -1754,6 +1890,9 @@ KINDS = [
     ("MAPI property model", kind_mapi_properties),
     ("MSG object model", kind_msg_objects),
     ("storage: MBOX readers, converter, PST storage and folders", kind_storage),
+    ("MAPI messages, attachments, recipients, reader", kind_mapi_messages),
+    ("MAPI property catalogues", kind_catalogues),
+    ("clients: IMAP data types, queries, settings, builders", kind_imap),
 ]
 KIND_FUNCS = dict(KINDS)
 

@@ -116,7 +116,11 @@ def python_name(dotnet, given, where, what, upper=False, rule=None):
     """The Python name of a member or parameter: the naming rule's (or a
     per-class rule's), or the one written after "as", which must differ from
     the rule's and be usable."""
-    derived = rule(dotnet) if rule else snake_case(dotnet, upper)
+    derived = rule(dotnet, given is not None) if rule else snake_case(dotnet, upper)
+    if derived is None:
+        # outside the class's own rule (a field without its prefix): the
+        # name written after "as"
+        return given
     if given is None:
         if keyword.iskeyword(derived):
             raise DescriptionError("%s: the Python name of %s %r is a keyword; give one with \"as\""
@@ -196,6 +200,11 @@ class Attempt(object):
         # test equipment: what the stand-in library answers when an argument
         # is one of the static attributes of its type
         self.standin = None
+        # test equipment: the stream parameter that the stand-in keeps with
+        # the new object (a constructor), the kept stream that the stand-in
+        # library's method reads to its end (a method)
+        self.keeps = None
+        self.reads = None
         # an attempt served by another type's host: the type as written, and
         # (once resolved) that type, whose host holds `entry`
         self.served_name = served
@@ -352,11 +361,21 @@ def static_rule(data, where):
         raise DescriptionError("%s: unknown static_names keys %s" % (where, sorted(unknown)))
     prefix = data["strip_prefix"]
 
-    def rule(dotnet):
+    def rule(dotnet, named):
+        """The field's name by the rule; None for a field without the
+        prefix whose name is written with "as" (named), which the rule
+        does not cover."""
         if not dotnet.startswith(prefix):
-            raise DescriptionError("%s: the static %r lacks the prefix %r" % (where, dotnet, prefix))
+            if named:
+                return None
+            raise DescriptionError("%s: the static %r lacks the prefix %r; give its name with \"as\""
+                                   % (where, dotnet, prefix))
         return dotnet[len(prefix):]
     return rule
+
+
+def is_static_attempt(m, a):
+    return m.static or (m.mixed and not a.instance)
 
 
 class StandinAnswers(object):
@@ -500,12 +519,37 @@ class ClassType(InteropNamed):
 
     def _standin(self, data):
         entry = data["entry"]
+        if "keeps" in data or "reads" in data:
+            self._standin_stream(data, entry)
+            return
         for m in self.methods:
             for a in m.attempts:
                 if a.entry == entry:
                     a.standin = StandinAnswers(data, "%s %s" % (self.where, entry))
                     return
         raise DescriptionError("%s: stand-in answers for %r, which is no method attempt" % (self.where, entry))
+
+    def _standin_stream(self, data, entry):
+        """A constructor that keeps its Stream parameter `keeps` with the new
+        object (the stand-in's store owns the Python stream behind it, as a
+        library does), or a method that reads the kept stream `reads`."""
+        where = "%s %s" % (self.where, entry)
+        unknown = set(data) - {"entry", "keeps", "reads"}
+        if unknown or ("keeps" in data) == ("reads" in data):
+            raise DescriptionError("%s: a stand-in stream table has `entry` and one of `keeps`, `reads`" % where)
+        if "keeps" in data:
+            a = next((a for a in self.ctors if a.entry == entry), None)
+            if a is None or not any(p.dotnet == data["keeps"] and p.type == "Stream" for p in a.params):
+                raise DescriptionError("%s: keeps no Stream parameter %r of a constructor" % (where, data["keeps"]))
+            a.keeps = data["keeps"]
+            return
+        a = next((a for m in self.methods for a in m.attempts
+                  if a.entry == entry and not a.served_name and not is_static_attempt(m, a)), None)
+        kept = {c.keeps for c in self.ctors if c.keeps}
+        if a is None or data["reads"] not in kept:
+            raise DescriptionError("%s: reads %r, which no constructor keeps, or is no instance method attempt"
+                                   % (where, data["reads"]))
+        a.reads = data["reads"]
 
     def _entries(self):
         entries = [c.entry for c in self.ctors]

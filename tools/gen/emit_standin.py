@@ -612,6 +612,13 @@ class StandinEmitter(object):
                     w.append("        public %s%s %s(%s)\n        {\n%s        }\n"
                              % ("static " if static else "", net, m.dotnet, params, self.standin_answers(a)))
                     continue
+                if a.reads:
+                    # reads the stream the object keeps to its end, then answers the default
+                    w.append('        public %s %s(%s)\n        {\n            var kept = Store.Get<System.IO.Stream>'
+                             '(this, "%s");\n            if (kept != null)\n                kept.CopyTo(System.IO.Stream.Null);\n'
+                             '%s        }\n' % (net, m.dotnet, params, a.reads,
+                                                  "            %s\n" % body.strip() if body else ""))
+                    continue
                 w.append("        public %s%s %s(%s) {%s}\n" % ("static " if static else "", net, m.dotnet, params, body))
         w.append("    }\n")
         return "".join(w)
@@ -712,8 +719,14 @@ class StandinEmitter(object):
         w.append("    public static unsafe class %s\n    {\n" % c.cs_class)
         w.append('        const string C = "%s.";\n\n' % c.cs_class)
         for a in c.ctors:
-            w.append(self.entry(c, a.entry, False, a.params, "ctor_handle",
-                                lambda args: ["return Handles.Alloc(new %s());" % net]))
+            def made(args, a=a):
+                if not a.keeps:
+                    return ["return Handles.Alloc(new %s());" % net]
+                # the object keeps the stream it was made on (its store owns the Python stream)
+                i = next(i for i, p in enumerate(a.params) if p.dotnet == a.keeps)
+                return ["var o = new %s();" % net, 'Store.Set(o, "%s", %s);' % (a.keeps, args[i]),
+                        "return Handles.Alloc(o);"]
+            w.append(self.entry(c, a.entry, False, a.params, "ctor_handle", made))
         for m in own_methods(c):
             for a in own_attempts(m):
                 def body(args, m=m, a=a):

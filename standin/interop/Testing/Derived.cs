@@ -35,4 +35,12 @@ namespace Kavrin.WrpGen.Testing
         public Kavrin.Email.Clients.OAuthToken GetAccessToken(string service) { return null; }
         public Kavrin.Email.Clients.OAuthToken GetAccessToken(bool ignoreExistingToken, string service) { return null; }
     }
+
+    // An IMAP monitoring state of a type that has no Python type of its own:
+    // an interface result of this run-time type is wrapped as the declared
+    // interface. Its folder name is the property store's.
+    public class UnregisteredMonitoringState : Kavrin.Email.Clients.Imap.IImapMonitoringState
+    {
+        public string FolderName { get { return Store.Get<string>(this, "FolderName"); } }
+    }
 }
