@@ -67,6 +67,7 @@ static const char kAssembly[] = "WrpInterop.Kavrin.Email";
 #define GROUP "WrpNs_Kavrin.WrpNs_WrpGen.WrpNs_Testing.WrpCs_GroupSam_5A3B1E71"
 #define CATALOGUE "WrpNs_Kavrin.WrpNs_WrpGen.WrpNs_Testing.WrpCs_Catalogu_5A3B1E51"
 #define VALUES "Kavrin.WrpGen.Testing.Values"
+#define IMAP "WrpNs_Kavrin.WrpNs_Email.WrpNs_Clients.WrpNs_Imap.WrpCs_ImapClie_014850D2"
 
 enum {
     E_FREE_INSTANCE,
@@ -96,6 +97,7 @@ enum {
     E_G_CTOR_016,
     E_G_ADD_FLAGS_027,
     E_G_MARK_FLAGS,
+    E_I_ADD_FLAGS_027,
     E_V_ECHO_GUID,
     E_V_ECHO_INT32,
     E_V_ROUND_TRIP_INT32,
@@ -130,6 +132,7 @@ static const char* const kEntries[E_COUNT][2] = {
     {GROUP, "ctor_016_GroupSample"},
     {GROUP, "call_027_AddFlags"},
     {GROUP, "call_000_MarkFlags"},
+    {IMAP, "call_027_AddMessageFlags"},
     {VALUES, "EchoGuid"},
     {VALUES, "EchoInt32"},
     {VALUES, "RoundTripInt32"},
@@ -170,6 +173,8 @@ static PyTypeObject* g_sample_type;   /* the fixture's OverloadSample (an ISampl
 static PyTypeObject* g_flags_type;    /* the fixture's SampleFlags */
 static PyObject* g_uuid_type;         /* uuid.UUID */
 static PyObject* g_bytes_le;          /* "bytes_le" */
+static PyTypeObject* g_connection_type;   /* kavrin.email.clients.IConnection */
+static PyTypeObject* g_imap_flags_type;   /* kavrin.email.clients.imap.ImapMessageFlags */
 
 static PyObject* bind(PyObject* self, PyObject* args) {
     PyObject *stream_type, *io_bases;
@@ -208,6 +213,16 @@ static PyObject* bind_fixture(PyObject* self, PyObject* args) {
     Py_XSETREF(g_flags_type, (PyTypeObject*)flags);
     Py_INCREF(uuid_type);
     Py_XSETREF(g_uuid_type, uuid_type);
+    Py_RETURN_NONE;
+}
+
+static PyObject* bind_imap(PyObject* self, PyObject* args) {
+    PyObject *connection, *flags;
+    if (!PyArg_ParseTuple(args, "O!O!", &PyType_Type, &connection, &PyType_Type, &flags)) return NULL;
+    Py_INCREF(connection);
+    Py_XSETREF(g_connection_type, (PyTypeObject*)connection);
+    Py_INCREF(flags);
+    Py_XSETREF(g_imap_flags_type, (PyTypeObject*)flags);
     Py_RETURN_NONE;
 }
 
@@ -423,12 +438,17 @@ static PyObject* group_new(PyObject* m, PyObject* args, PyObject* kwds) {
 
 /* (connection, message_info_set, flags, modification_sequence) to `entry`:
  * the connection's handle, the set as the Python iterable itself (kind 2). */
-static PyObject* flags_call(PyObject* args, PyObject* kwds, int entry) {
+static PyObject* flags_call(PyObject* args, PyObject* kwds, int entry, PyTypeObject* connection_type,
+                            PyTypeObject* flags_type) {
     static char* kw[] = {"self", "connection", "message_info_set", "flags", "modification_sequence", NULL};
     PyObject *obj, *connection, *infos, *flags;
     long long sequence;
-    if (!PyArg_ParseTupleAndKeywords(args, kwds, "OO!OO!L", kw, &obj, g_sample_type, &connection, &infos,
-                                     g_sample_type, &flags, &sequence))
+    if (!connection_type || !flags_type) {
+        PyErr_SetString(PyExc_RuntimeError, "the argument types are not bound");
+        return NULL;
+    }
+    if (!PyArg_ParseTupleAndKeywords(args, kwds, "OO!OO!L", kw, &obj, connection_type, &connection, &infos,
+                                     flags_type, &flags, &sequence))
         return NULL;
     if (!Py_TYPE(infos)->tp_iter && !PySequence_Check(infos)) {
         PyErr_SetString(PyExc_TypeError, "an iterable is required");
@@ -440,11 +460,16 @@ static PyObject* flags_call(PyObject* args, PyObject* kwds, int entry) {
 }
 
 static PyObject* add_flags(PyObject* m, PyObject* args, PyObject* kwds) {
-    return flags_call(args, kwds, E_G_ADD_FLAGS_027);
+    return flags_call(args, kwds, E_G_ADD_FLAGS_027, g_sample_type, g_sample_type);
 }
 
 static PyObject* mark_flags(PyObject* m, PyObject* args, PyObject* kwds) {
-    return flags_call(args, kwds, E_G_MARK_FLAGS);
+    return flags_call(args, kwds, E_G_MARK_FLAGS, g_sample_type, g_sample_type);
+}
+
+/* The last of ImapClient's 28 add_message_flags attempts. */
+static PyObject* imap_add_flags(PyObject* m, PyObject* args, PyObject* kwds) {
+    return flags_call(args, kwds, E_I_ADD_FLAGS_027, g_connection_type, g_imap_flags_type);
 }
 
 /* A uuid.UUID as its 16 bytes_le bytes. */
@@ -801,6 +826,8 @@ static PyTypeObject ListIter_Type = {
 static PyMethodDef methods[] = {
     {"bind", bind, METH_VARARGS,
      "bind(stream type, io bases): resolve the entries (after import kavrin.email)"},
+    {"bind_imap", bind_imap, METH_VARARGS,
+     "bind_imap(IConnection, ImapMessageFlags): the IMAP client's argument types"},
     {"bind_fixture", bind_fixture, METH_VARARGS,
      "bind_fixture(OverloadSample, SampleFlags, uuid.UUID): the fixture's types the arguments are checked against"},
     {"clear_call_log", clear_call_log, METH_NOARGS, "empty the stand-in's call log"},
@@ -819,6 +846,7 @@ static PyMethodDef methods[] = {
     {"group_new", (PyCFunction)(void (*)(void))group_new, KW, NULL},
     {"add_flags", (PyCFunction)(void (*)(void))add_flags, KW, NULL},
     {"mark_flags", (PyCFunction)(void (*)(void))mark_flags, KW, NULL},
+    {"imap_add_flags", (PyCFunction)(void (*)(void))imap_add_flags, KW, NULL},
     {"echo_guid", echo_guid, METH_O, NULL},
     {"echo_nullable", echo_nullable, METH_O, NULL},
     {"echo_by_ref", echo_by_ref, METH_O, NULL},

@@ -50,11 +50,13 @@ import kavrin._probe as probe  # noqa: E402
 import _kavrin_bench_baseline as bl  # noqa: E402
 from support import call_log as probe_call_log  # noqa: E402  (the stand-in's call log)
 from test_enums import tree_enumerations  # noqa: E402
+from test_binding_root import script, write_new  # noqa: E402
 
 STREAM_WRAPPER = email._wrpgen._interop._StreamWrapper
 bl.bind(STREAM_WRAPPER, (io.RawIOBase, io.BufferedIOBase))
 FIXTURE = probe.binding_module()
 bl.bind_fixture(FIXTURE.OverloadSample, FIXTURE.SampleFlags, uuid.UUID)
+bl.bind_imap(email.clients.IConnection, email.clients.imap.ImapMessageFlags)
 
 LIST_ITEMS = 10000
 BIG = 1 << 20
@@ -81,11 +83,15 @@ def setup():
     # a .NET MemoryStream in kavrin.email's own stream wrapper
     stream = probe.adopt(probe.new_stream_handle(b""), STREAM_WRAPPER)
     group = binding.GroupSample()
+    # the IMAP client, a connection of an unregistered run-time type and a flags object
+    script("WrpCs_EmailCli_9BD3F3DE.call_000_CreateConnection", "new:Kavrin.WrpGen.Testing.UnregisteredConnection")
+    connection = email.clients.smtp.SmtpClient().create_connection()
+    imap_flags = write_new("Kavrin.Email.Clients.Imap.ImapMessageFlags")
     return {
         "p": probe, "G": binding.GroupSample, "g": group, "marked": binding.OverloadSample(),
         "flags": binding.OverloadSample(), "sec": binding.SampleFlags.SECOND, "port": 993, "infos": [],
         "seq": 9, "guid": uuid.UUID("00112233-4455-6677-8899-aabbccddeeff"), "nv": 7, "outlist": [5],
-        "bl": bl,
+        "bl": bl, "imap": email.clients.imap.ImapClient(), "conn": connection, "iflags": imap_flags,
         "msg": msg, "vmsg": bl.View(msg, email.MailAddress), "MA": email.MailAddress,
         "S": binding.OverloadSample, "s": sample, "vs": bl.View(sample),
         "ilist": ilist, "vilist": bl.ListView(ilist, 0),
@@ -118,6 +124,7 @@ CASES = [
     ("last_of_four", "last of four attempts (describe(DateTime, TimeSpan))", "s.describe(when, span)", "bl.describe_when(s, when, span)", 20000, "ns", 1.3),
     ("last_of_17", "last of 17 constructors (GroupSample(str, int, str, I, enum))", "G(name, port, text, marked, sec)", "bl.group_new(G, name, port, text, marked, sec)", 20000, "ns", 1.3),
     ("last_of_28", "last of 28 attempts, named (GroupSample.add_flags)", "g.add_flags(connection=marked, message_info_set=infos, flags=flags, modification_sequence=seq)", "bl.add_flags(g, connection=marked, message_info_set=infos, flags=flags, modification_sequence=seq)", 20000, "ns", 1.3),
+    ("imap_last_of_28", "last of 28 attempts, named (ImapClient.add_message_flags)", "imap.add_message_flags(connection=conn, message_info_set=infos, flags=iflags, modification_sequence=seq)", "bl.imap_add_flags(imap, connection=conn, message_info_set=infos, flags=iflags, modification_sequence=seq)", 20000, "ns", 1.3),
     ("one_of_1", "  same parameters, one attempt (GroupSample.mark_flags)", "g.mark_flags(connection=marked, message_info_set=infos, flags=flags, modification_sequence=seq)", "bl.mark_flags(g, connection=marked, message_info_set=infos, flags=flags, modification_sequence=seq)", 20000, "ns", 1.3),
     ("guid_arg", "Guid argument (uuid.UUID)", "p.bench_guid(guid)", "bl.echo_guid(guid)", 20000, "ns", 1.3),
     ("nullable_arg", "Nullable<Int32> argument", "p.bench_nullable(nv)", "bl.echo_nullable(nv)", 20000, "ns", 1.3),

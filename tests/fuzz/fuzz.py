@@ -20,8 +20,12 @@ Formatter's host serves), into the MAPI property model and the MSG object
 model of kavrin.email.mapi (nullable and by-reference getters, the property
 collection's 64-bit item slots, an interface's methods in a class's table,
 the descriptors, the GUID and OLE format statics, the property catalogues:
-find's nine attempts, the catalogue and tag constants), and into the generic list
-wrappers (item and slice
+find's nine attempts, the catalogue and tag constants), into its MAPI items (the
+calendar's six save attempts, UInt16 and UInt32 fields, enumerations converted
+inline, the follow-up manager's static methods, the member and rule
+collections), into the contact bindings and the MAPI contact (save and load
+groups, the 64-bit enumeration, the category class attributes, the entry
+lists, the property sets), and into the generic list wrappers (item and slice
 assignment, extend, index, ...).
 
 Each call must succeed or raise an ordinary exception; a crash, a SystemError,
@@ -478,10 +482,92 @@ MAPI_ATTEMPTS = {
     "MessageObjectProperty": [[("property_tag", "int64"), ("flags", "mflags"), ("value", "any")],
                               [("id", "int32"), ("type", "mtypes"), ("flags", "mflags"), ("value", "any")]],
 }
+CONTACT_ATTEMPTS = {
+    "save": [[("stream", "stream")], [("file_path", "str")], [("file_path", "str"), ("save_options", "csopt")],
+             [("file_path", "str"), ("save_format", "csave")], [("stream", "stream"), ("save_format", "csave")],
+             [("stream", "stream"), ("save_options", "csopt")]],
+    "load": [[("file_path", "str")], [("file_path", "str"), ("format", "cload")], [("stream", "stream")],
+             [("stream", "stream"), ("format", "cload")]],
+    "from_v_card": [[("file_path", "str")], [("file_path", "str"), ("encoding", "str")], [("stream", "stream")],
+                    [("stream", "stream"), ("encoding", "str")]],
+    "set_body_content": [[("content", "str"), ("content_type", "csave")],
+                         [("content", "str"), ("content_type", "csave"), ("compression", "bool")]],
+    "MapiContact": [[], [("display_name", "str"), ("electonic_address", "str")],
+                    [("display_name", "str"), ("electonic_address", "str"), ("company_name", "str")],
+                    [("display_name", "str"), ("electonic_address", "str"), ("company_name", "str"),
+                     ("primary_telephone_number", "str")]],
+    "EmailAddress": [[], [("address", "str")], [("address", "str"), ("display_name", "str")]],
+    "ContactPhoto": [[("data", "bytes"), ("photo_image_format", "photofmt")]],
+    "MapiContactPhoto": [[("data", "bytes"), ("photo_image_format", "photofmt")]],
+    "MapiContactElectronicAddress": [[], [("display_name", "str"), ("address_type", "str"), ("email_address", "str")],
+                                     [("email_address", "str")], [("fax_number", "str"), ("email_address", "str")]],
+    "MapiContactNamePropertySet": [[], [("given_name", "str"), ("middle_name", "str"), ("surname", "str")]],
+    "MapiContactTelephonePropertySet": [[], [("primary_telephone_number", "str")], [("properties", "pcoll")]],
+    "MapiContactProfessionalPropertySet": [[], [("company_name", "str"), ("title", "str")], [("properties", "pcoll")]],
+    "MapiContactCollection": [[], [("collection", "strs")]],
+    "PhoneNumberCategory": [[("description", "str")]],
+}
 KIND_PROPERTIES = {"id": "guid", "ratio": "single", "offset": "int16", "month": "uint16", "period": "uint32",
                    "amount": "decimal", "since": "ndt", "shared": "nbool", "limit": "nint32", "created": "dt",
                    "state": "any", "data": "bytes", "names": "strs", "name_record": "strs", "parts": "strs"}
 KIND_STATICS = {"set_default_ratio": "single", "set_epoch": "ndt"}
+# the MAPI items: constructors and methods by their attempts
+MAPI_ITEM_ATTEMPTS = {
+    "MapiCalendar": [[], [("location", "str"), ("summary", "str"), ("description", "str"), ("start_date", "dt"), ("end_date", "dt")],
+                     [("location", "str"), ("summary", "str"), ("description", "str"), ("start_date", "dt"), ("end_date", "dt"), ("organizer", "str"), ("attendees", "recips")],
+                     [("location", "str"), ("summary", "str"), ("description", "str"), ("start_date", "dt"), ("end_date", "dt"), ("organizer", "addr"), ("attendees", "recips")]],
+    "MapiElectronicAddress": [[], [("display_name", "str"), ("address_type", "str"), ("email_address", "str")],
+                              [("email_address", "str")], [("fax_number", "str"), ("email_address", "str")]],
+    "FollowUpOptions": [[], [("flag_request", "str")], [("flag_request", "str"), ("start_date", "dt"),
+                                                        ("due_date", "dt")],
+                        [("flag_request", "str"), ("start_date", "dt"), ("due_date", "dt"), ("reminder_time", "dt")]],
+    "MapiTask": [[], [("subject", "str"), ("body", "str"), ("start_date", "dt"), ("due_date", "dt")]],
+    "MapiJournal": [[], [("subject", "str"), ("body", "str"), ("description", "str"), ("brief_description", "str")]],
+    "MapiNote": [[], [("subject", "str"), ("body", "str")]],
+    "MapiDistributionList": [[], [("display_name", "str"), ("members", "members")]],
+    "MapiDistributionListMember": [[("display_name", "str"), ("email_address", "str")]],
+    "calendar_save": [[("file_path", "str"), ("save_options", "copts")], [("stream", "stream"), ("save_options", "copts")],
+                      [("file_path", "str")], [("file_path", "str"), ("save_format", "asf")], [("stream", "stream")],
+                      [("stream", "stream"), ("save_format", "asf")]],
+    "task_save": [[("stream", "stream"), ("save_format", "tsf")], [("file_path", "str"), ("save_format", "tsf")]],
+    "note_save": [[("stream", "stream"), ("save_format", "nsf")], [("file_path", "str"), ("save_format", "nsf")]],
+    "journal_save": [[("file_name", "str")], [("stream", "stream")]],
+    "from_v_todo": [[("file_path", "str")], [("file_path", "str"), ("detect_encoding", "bool")],
+                    [("stream", "stream")], [("stream", "stream"), ("detect_encoding", "bool")]],
+    "from_string": [[("pattern", "str")]], "from_save_format": [[("save_format", "asf")]],
+    "set_flag": [[("message", "mmsg"), ("flag_request", "str")],
+                 [("message", "mmsg"), ("flag_request", "str"), ("start_date", "dt"), ("due_date", "dt")]],
+    "set_flag_for_recipients": [[("message", "mmsg"), ("flag_request", "str")],
+                                [("message", "mmsg"), ("flag_request", "str"), ("reminder_time", "dt")]],
+    "add_category": [[("message", "mmsg"), ("category_name", "str")]],
+    "remove_voting_button": [[("message", "mmsg"), ("display_name", "str")]],
+    "get_categories": [[("message", "mmsg")]], "get_voting_buttons": [[("message", "mmsg")]],
+    "get_options": [[("message", "mmsg")]], "set_options": [[("message", "mmsg"), ("options", "fuo")]],
+}
+# the MAPI items' properties by pool key: name and kind
+MAPI_ITEM_PROPERTIES = {
+    "mi_calendar": {"organizer": "addr", "client_intent": "intent", "busy_status": "busy", "sequence": "int32",
+                    "start_date": "dt", "attendees": "attendees", "recurrence": "recurrence", "uid": "str",
+                    "start_date_time_zone": "zone", "is_all_day": "bool", "attachments": "any"},
+    "mi_rule": {"year": "uint16", "month": "uint16", "milliseconds": "uint16", "position": "dayposition",
+                "date": "dt"},
+    "mi_zone_info": {"year": "uint16", "time_zone_flags": "zflags", "standard_date": "rule", "bias": "int32"},
+    "mi_zone": {"key_name": "str", "time_zone_rules": "zrules"},
+    "mi_monthly": {"period": "uint32", "day": "uint32", "day_of_week": "dow", "position": "dayposition",
+                   "pattern_type": "ptype", "occurrence_count": "uint32", "start_date": "dt", "exceptions": "any"},
+    "mi_event": {"recurrence_pattern": "pattern_m", "time_zone_struct": "zone", "clip_end": "dt",
+                 "is_exception": "bool"},
+    "mi_exception": {"meeting_type": "state", "busy_status": "busy", "sub_type": "int32", "attachments": "any"},
+    "mi_member": {"entry_id": "bytes", "entry_id_type": "entrytype", "contact_address_type": "addrtype",
+                  "display_name": "str"},
+    "mi_task": {"status": "tstatus", "users": "users", "recurrence": "pattern_m", "percent_complete": "int32",
+                "flags": "any", "due_date": "dt"},
+    "mi_users": {"assigner": "addr", "ownership": "ownership", "owner": "str", "attendees": "any"},
+    "mi_journal": {"duration": "span", "flags": "jflags", "document_status": "jstatus", "end_time": "dt"},
+    "mi_note": {"color": "color", "width": "int32", "creation_date": "dt"},
+    "mi_options": {"start_date": "dt", "code_page": "int32", "categories": "str", "is_completed": "bool"},
+    "mi_ics": {"keep_original_date_time_stamp": "bool", "product_identifier": "str", "save_format": "asf"},
+}
 PROPERTY_TYPES = {"display_name": "str", "participation_status": "status", "ews_id": "str", "web_dav_id": "str",
                   "google_id": "str", "unique_id": "str", "sequence_number": "int32", "name": "str",
                   "count": "int32", "flag": "bool", "when": "dt", "partner": "sample", "ratio": "float",
@@ -627,10 +713,18 @@ class Fuzzer(object):
         p["msg_obj"] = mapi.msg.MessageObject(None, mapi.msg.MessageObjectLoadFormat.MSG)
         p["msg_prop"] = mapi.msg.MessageObjectProperty(1, mapi.msg.MapiPropertyFlags.READABLE, None)
         p["msg_entity"] = mapi.msg.MessageObjectAttachmentEntity()
+        pi = e.personalinfo
+        p["c_contact"], p["c_mapi"] = pi.Contact(), mapi.MapiContact()
+        p["c_options"] = mapi.WebDavContactSaveOptions()
+        p["c_photo"] = mapi.MapiContactPhoto(b"", mapi.MapiContactPhotoImageFormat.GIF)
+        p["c_numbers"], p["c_events"], p["c_phone"] = pi.PhoneNumberList(), pi.EventList(), pi.PhoneNumber()
+        p["c_email"], p["c_names"] = pi.EmailAddress("a@b.c"), mapi.MapiContactNamePropertySet()
+        p["c_contacts"], p["c_tel"] = mapi.MapiContactCollection(), mapi.MapiContactTelephonePropertySet()
         p["mapi_msg"] = mapi.MapiMessage()
         p["mapi_atts"] = mapi.MapiAttachmentCollection()
         p["mapi_recs"] = mapi.MapiRecipientCollection()
         p["mapi_conv"] = mapi.MapiConversionOptions()
+        self.make_mapi_items_pool()
         p["enum_value"] = fx.SampleFlags.SECOND._as_uni_enum()   # a System.Enum of kavrin.morrow
         self.kept.append(p["enum_value"])
         # the clients
@@ -640,6 +734,7 @@ class Fuzzer(object):
         p["pop3_info"] = env._write_new(b"Kavrin.Email.Clients.Pop3.Pop3MessageInfo")
         p["pop3_infos"] = c.pop3.Pop3MessageInfoCollection()
         p["pop3_save"] = env._write_new(b"Kavrin.Email.Clients.Pop3.Models.Pop3SaveMessage")
+        p["imap"] = c.imap.ImapClient("imap.example.org", 993)
         p["socks"] = c.SocksProxy("proxy", 1080)
         p["http"] = c.HttpProxy("proxy", 3128)
         p["pipelining"] = env._write_new(b"Kavrin.Email.Clients.PipeliningStatus")
@@ -706,6 +801,123 @@ class Fuzzer(object):
         p["byday"] = env._write_new(b"Kavrin.Email.Calendar.Recurrences.ByDay")
         p["daily"], p["weekly"] = rec.DailyRecurrencePattern(3), rec.WeeklyRecurrencePattern(when)
         p["yearly"] = rec.YearlyRecurrencePattern()
+
+    def make_mapi_items_pool(self):
+        env, p = self.env, self.pool
+        mapi = env.email.mapi
+        p["mi_calendar"], p["mi_task"], p["mi_journal"], p["mi_note"] = (mapi.MapiCalendar(), mapi.MapiTask(),
+                                                                         mapi.MapiJournal(), mapi.MapiNote())
+        p["mi_list"], p["mi_members"] = mapi.MapiDistributionList(), mapi.MapiDistributionListMemberCollection()
+        p["mi_member"], p["mi_address"] = mapi.MapiDistributionListMember("a", "a@x"), mapi.MapiElectronicAddress()
+        p["mi_rule"], p["mi_zone_info"] = mapi.MapiCalendarTimeZoneRule(), mapi.MapiCalendarTimeZoneInfo()
+        p["mi_zone"], p["mi_zone_rules"] = mapi.MapiCalendarTimeZone(), mapi.MapiCalendarTimeZoneInfoCollection()
+        p["mi_monthly"], p["mi_event"] = mapi.MapiCalendarMonthlyRecurrencePattern(), mapi.MapiCalendarEventRecurrence()
+        p["mi_exception"], p["mi_users"] = mapi.MapiCalendarExceptionInfo(), mapi.MapiTaskUsers()
+        p["mi_options"], p["mi_ics"] = mapi.FollowUpOptions(), mapi.MapiCalendarIcsSaveOptions()
+        p["mi_attendees"] = mapi.MapiCalendarAttendees()
+        p["mi_message"] = env._write_new(b"Kavrin.Email.Mapi.MapiMessage")
+        p["mi_recipients"] = env._write_new(b"Kavrin.Email.Mapi.MapiRecipientCollection")
+
+    def mapi_item_value(self, t):
+        """A value for one of the MAPI items' own kinds (None: not one of them)."""
+        r, p, mapi = self.rng, self.pool, self.env.email.mapi
+        cal = self.env.email.calendar
+        objects = {"recips": ["mi_recipients", "mi_members"], "addr": ["mi_address", "mi_member"],
+                   "members": ["mi_members", "mi_recipients"], "copts": ["mi_ics", "mi_options"],
+                   "mmsg": ["mi_message", "mi_calendar"], "fuo": ["mi_options", "mi_ics"],
+                   "attendees": ["mi_attendees", "mi_recipients"], "recurrence": ["mi_event", "mi_monthly"],
+                   "zone": ["mi_zone", "mi_zone_info"], "rule": ["mi_rule", "mi_zone"],
+                   "zrules": ["mi_zone_rules", "mi_members"], "pattern_m": ["mi_monthly", "mi_event"],
+                   "users": ["mi_users", "mi_address"]}
+        enums = {"asf": cal.AppointmentSaveFormat, "tsf": mapi.TaskSaveFormat, "nsf": mapi.NoteSaveFormat,
+                 "intent": mapi.MapiCalendarClientIntent, "busy": mapi.MapiCalendarBusyStatus,
+                 "dayposition": cal.recurrences.DayPosition, "zflags": mapi.MapiCalendarTimeZoneFlags,
+                 "dow": mapi.MapiCalendarDayOfWeek, "ptype": mapi.MapiCalendarRecurrencePatternType,
+                 "state": mapi.MapiCalendarState, "entrytype": mapi.MapiDistributionListEntryIdType,
+                 "addrtype": mapi.MapiDistributionListContactAddressType, "tstatus": mapi.MapiTaskStatus,
+                 "ownership": mapi.MapiTaskOwnership, "jflags": mapi.MapiJournalFlags,
+                 "jstatus": mapi.MapiJournalDocumentStatus, "color": mapi.NoteColor}
+        if t in objects:
+            return r.choice([p[k] for k in objects[t]] + [None, "x", 5, [self.value()]])
+        if t in enums:
+            members = list(enums[t].__members__.values())
+            return r.choice(members + [members[0] | members[-1], 1, None, mapi.MapiCalendarBusyStatus.BUSY,
+                                       PyIntFlag.X, self.value()])
+        return None
+
+    def mapi_items_case(self):
+        """One call into the MAPI items: the constructors and methods by their
+        attempts (the calendar's six save attempts, the follow-up manager's
+        static methods), the properties of every item kind (UInt16 and UInt32
+        fields, enumerations converted inline, exact-type objects, bytes, a
+        TimeSpan result), the member and rule collections' list protocol."""
+        r, p, mapi = self.rng, self.pool, self.env.email.mapi
+
+        def value_of(t):
+            v = self.mapi_item_value(t)
+            return self.typed(t) if v is None else v
+
+        def typed_args(attempts):
+            vals = [(k, value_of(t)) for k, t in r.choice(attempts)]
+            if r.random() < 0.1 and vals:
+                vals.pop(r.randrange(len(vals)))
+            split = r.randrange(len(vals) + 1) if r.random() < 0.4 else len(vals)
+            return [v for _, v in vals[:split]], dict(vals[split:])
+
+        op = r.randrange(6)
+        if op == 0:
+            cls = getattr(mapi, r.choice(sorted(n for n in MAPI_ITEM_ATTEMPTS if n[0].isupper())))
+            pos, kw = typed_args(MAPI_ITEM_ATTEMPTS[cls.__name__]) if r.random() < 0.8 else self.args(
+                ["location", "subject", "email_address"])
+            return self.call_desc(cls.__name__, pos, kw), lambda: cls(*pos, **kw)
+        if op == 1:
+            M = mapi.FollowUpManager
+            name, target = r.choice([
+                ("calendar_save", p["mi_calendar"].save), ("task_save", p["mi_task"].save),
+                ("note_save", p["mi_note"].save), ("journal_save", p["mi_journal"].save),
+                ("journal_save", p["mi_list"].save), ("from_v_todo", mapi.MapiTask.from_v_todo),
+                ("from_string", mapi.MapiCalendarRecurrencePatternFactory.from_string),
+                ("from_save_format", mapi.MapiCalendarSaveOptions.from_save_format),
+                ("set_flag", M.set_flag), ("set_flag_for_recipients", M.set_flag_for_recipients),
+                ("add_category", M.add_category), ("remove_voting_button", M.remove_voting_button),
+                ("get_categories", M.get_categories), ("get_voting_buttons", M.get_voting_buttons),
+                ("get_options", M.get_options), ("set_options", M.set_options)])
+            pos, kw = typed_args(MAPI_ITEM_ATTEMPTS[name]) if r.random() < 0.8 else self.args(
+                ["message", "stream", "file_path"])
+            return self.call_desc("mapi." + name, pos, kw), lambda: target(*pos, **kw)
+        if op in (2, 3):
+            key = r.choice(sorted(MAPI_ITEM_PROPERTIES))
+            obj = p[key]
+            name = r.choice(sorted(MAPI_ITEM_PROPERTIES[key]))
+            if r.random() < 0.3:
+                return "%s.%s" % (key, name), lambda: getattr(obj, name)
+            v = value_of(MAPI_ITEM_PROPERTIES[key][name]) if r.random() < 0.8 else self.value()
+            if r.random() < 0.05:
+                return "del %s.%s" % (key, name), lambda: delattr(obj, name)
+            return "%s.%s = %s" % (key, name, short(v)), lambda: setattr(obj, name, v)
+        if op == 4:
+            key = r.choice(["mi_members", "mi_zone_rules"])
+            coll = p[key]
+            v = r.choice([p["mi_member"], p["mi_zone_info"], None, self.value()])
+            k = r.randrange(5)
+            if k == 0:
+                return "%s.append(%s)" % (key, short(v)), lambda: (coll.append(v), len(coll) > 8 and coll.clear())
+            if k == 1:
+                i = self.index()
+                return "%s[%s]" % (key, short(i)), lambda: coll[i]
+            if k == 2:
+                return "%s.contains(%s)" % (key, short(v)), lambda: coll.contains(v)
+            if k == 3:
+                return "list(%s)" % key, lambda: (list(coll), coll.length)
+            return "%s.pop()" % key, lambda: coll.pop()
+        holder = r.choice([mapi.MapiCalendarSaveOptions, mapi.FollowUpManager,
+                           mapi.MapiCalendarRecurrencePatternFactory, mapi.MapiCalendarWeeklyRecurrencePattern])
+        name = r.choice(["default_ics", "default_msg", "_is_assignable", "_cast_as", "_cast_to", "_reinterpret_obj"])
+        if name.startswith("_"):
+            v = r.choice([p["mi_monthly"], p["mi_calendar"], None, self.value()])
+            fn = getattr(holder, name)
+            return "%s.%s(%s)" % (holder.__name__, name, short(v)), lambda: fn(v)
+        return "%s.%s" % (holder.__name__, name), lambda: getattr(holder, name)
 
     def make_lists(self):
         probe, T, p = self.env.probe, self.list_types, self.pool
@@ -1002,6 +1214,11 @@ class Fuzzer(object):
                               p["msg_obj"]]),)
         if t == "anyenum":
             return (r.choice([p["enum_value"], None, PyFlag.A, fx.SampleFlags.FIRST, 5, self.value()]),)
+        if t in ("csave", "cload", "csopt", "photofmt", "pcoll"):
+            pi = self.env.email.personalinfo
+            return (r.choice([mapi.ContactSaveFormat.MSG, pi.ContactLoadFormat.V_CARD, p["c_options"],
+                              mapi.MapiContactSaveOptions.default, mapi.MapiContactPhotoImageFormat.UNDEFINED,
+                              p["mapi_coll"], p["c_contact"], 2, -1, None, "x"]),)
         return None
 
     def kind_case(self):
@@ -1060,8 +1277,10 @@ class Fuzzer(object):
         """(description, thunk) of one random call."""
         r = self.rng
         e, fx, p = self.env.email, self.env.fixture, self.pool
-        kind = r.randrange(25)
-        if kind == 24:  # the storage modules
+        kind = r.randrange(26)
+        if kind == 24:  # the contacts and the MAPI contact
+            return self.contacts_case()
+        if kind == 25:  # the storage modules
             return self.storage_case()
         if kind in (15, 16):   # the value kinds of KindSample
             return self.kind_case()
@@ -1071,6 +1290,8 @@ class Fuzzer(object):
             return self.client_case()
         if kind == 22:  # the tools modules
             return self.tools_case()
+        if kind == 23 and r.random() < 0.5:    # the MAPI items
+            return self.mapi_items_case()
         if kind == 23:  # the MAPI property model and the MSG object model
             return self.mapi_case()
         if kind == 0:   # constructors
@@ -1450,6 +1671,63 @@ class Fuzzer(object):
         obj, name = r.choice([(f, "entry_id"), (f, "last_modification_time"), (s, "format"), (s, "root_folder"),
                               (st.MailStorageConverter, "mbox_message_options"), (p["mbox_reader"], "base_stream")])
         return "%s.%s" % (type(obj).__name__, name), lambda: getattr(obj, name)
+    def contacts_case(self):
+        """One call into the contact bindings and the MAPI contact: the save,
+        load and constructor groups, enumeration, photo, category, date and
+        set properties, the entry lists' list protocol and the category
+        class attributes."""
+        r, p, e = self.rng, self.pool, self.env.email
+        pi, mapi = e.personalinfo, e.mapi
+        op = r.randrange(5)
+        if op == 0:
+            name, target = r.choice([("save", p["c_contact"].save), ("load", pi.Contact.load),
+                                     ("save", p["c_mapi"].save), ("from_v_card", mapi.MapiContact.from_v_card),
+                                     ("set_body_content", p["c_mapi"].set_body_content)])
+            pos, kw = self.typed_args(CONTACT_ATTEMPTS[name]) if r.random() < 0.8 else self.args(
+                ["file_path", "stream", "save_format", "format", "encoding"])
+            return self.call_desc(name, pos, kw), lambda: target(*pos, **kw)
+        if op == 1:
+            cls = r.choice([pi.Contact, pi.ContactPhoto, pi.EmailAddress, pi.PhoneNumber, pi.PhoneNumberCategory,
+                            pi.EventList, mapi.MapiContact, mapi.MapiContactPhoto, mapi.MapiContactElectronicAddress,
+                            mapi.MapiContactNamePropertySet, mapi.MapiContactTelephonePropertySet,
+                            mapi.MapiContactProfessionalPropertySet, mapi.MapiContactCollection,
+                            mapi.ContactSaveOptions, mapi.MapiContactSaveOptions])
+            attempts = CONTACT_ATTEMPTS.get(cls.__name__)
+            pos, kw = self.typed_args(attempts) if attempts and r.random() < 0.8 else self.args(["data", "address"])
+            return self.call_desc(cls.__name__, pos, kw), lambda: cls(*pos, **kw)
+        if op == 2:
+            obj_key, names = r.choice([
+                ("c_contact", ["gender", "notes_format", "file_as_mapping", "photo", "display_name", "id",
+                               "email_addresses"]),
+                ("c_mapi", ["name_info", "telephones", "photo", "events", "attachments"]),
+                ("c_phone", ["prefered", "category", "number"]), ("c_email", ["category", "routing_type", "address"]),
+                ("c_events", ["birthday", "anniversary"]), ("c_numbers", ["home", "tty_tdd", "length"]),
+                ("c_names", ["file_under_id", "display_name"]), ("c_tel", ["use_autocomplete", "is_empty"])])
+            obj, name = p[obj_key], r.choice(names)
+            v = r.choice([pi.Gender.MALE, pi.TextFormat.HTML, pi.FileAsMapping.NONE, p["c_photo"], p["c_names"],
+                          p["c_tel"], pi.PhoneNumberCategory("x"), datetime.date(2020, 1, 1), 2 ** 32 - 1,
+                          2 ** 32, True, self.value()])
+            return "%s.%s = %s" % (obj_key, name, short(v)), lambda: setattr(obj, name, v)
+        if op == 3:
+            lst, v = r.choice([p["c_numbers"], p["c_contacts"]]), r.choice([p["c_phone"], p["c_mapi"], None,
+                                                                               self.value()])
+            i = r.choice([0, -1, 1, 2 ** 31, self.index()])
+            k = r.randrange(5)
+            if k == 0:
+                return "list.append(%s)" % short(v), lambda: lst.append(v)
+            if k == 1:
+                return "list[%s]" % short(i), lambda: lst[i]
+            if k == 2:
+                return "%s in list" % short(v), lambda: v in lst
+            if k == 3:
+                return "list.pop(%s)" % short(i), lambda: lst.pop(i)
+            return "list[%s] = %s" % (short(i), short(v)), lambda: lst.__setitem__(i, v)
+        holder, name = r.choice([(pi.PhoneNumberCategory, "tty_tdd"), (pi.EventCategory, "CUSTOM_VALUE"),
+                                 (pi.InstantMessengerCategory, "im_address1"),
+                                 (mapi.WebDavContactSaveOptions, "default"),
+                                 (pi.FileAsMapping, "NONE")])
+        return "%s.%s" % (holder.__name__, name), lambda: getattr(holder, name)
+
     def mapi_message_case(self):
         """One call into the MAPI messages: the constructors of the message,
         the options, the collections, the reader and the exceptions; the
@@ -1585,6 +1863,8 @@ class Fuzzer(object):
                 (c.pop3.Pop3Client, ["host", "port", "username", "password", "auth_info", "use_o_auth",
                                      "token_provider", "security_options"]),
                 (c.pop3.Pop3MailboxInfo, ["count", "size"]), (c.pop3.Pop3MessageInfoCollection, []),
+                (c.imap.ImapClient, ["host", "port", "username", "password", "auth_info", "use_o_auth",
+                                     "token_provider", "security_options"]),
                 (e.exceptions.ObjectDisposedException, ["message", "format", "parameters"]),
                 (e.exceptions.OperationCanceledException, ["message", "format", "parameters"]),
                 (e.common.delegate.ItemCallbackArgs, ["item"]),
@@ -1638,7 +1918,24 @@ class Fuzzer(object):
                 ("set_messages", p["imap_copy"].set_messages, ["start_sequence_number", "end_sequence_number",
                                                                "start_unique_id", "end_unique_id", "sequence_numbers",
                                                                "unique_ids", "message_infos"]),
-                ("set_message", p["imap_copy"].set_message, ["sequence_number", "unique_id"])])
+                ("set_message", p["imap_copy"].set_message, ["sequence_number", "unique_id"]),
+                ("imap.add_message_flags", p["imap"].add_message_flags,
+                 ["connection", "sequence_number", "unique_id", "start_uid", "end_uid", "uid_set", "sequence_set",
+                  "message_info_set", "flags", "modification_sequence"]),
+                ("imap.delete_messages", p["imap"].delete_messages,
+                 ["connection", "uid_set", "sequence_set", "start_uid", "end_uid", "modification_sequence",
+                  "commit_now"]),
+                ("imap.commit_deletes", p["imap"].commit_deletes, ["connection", "sleep", "uid_set", "unique_id"]),
+                ("imap.list_messages", p["imap"].list_messages,
+                 ["connection", "folder_name", "fields_list", "max_number_of_messages", "query",
+                  "message_extra_fields", "retrieve_recursively", "modification_sequence"]),
+                ("imap.exist_folder", p["imap"].exist_folder, ["connection", "folder_name", "folder_info"]),
+                ("imap.select_folder", p["imap"].select_folder, ["connection", "folder_name", "read_only"]),
+                ("imap.list_folders", p["imap"].list_folders,
+                 ["connection", "parent_folder", "load_full_info", "options", "return_options"]),
+                ("imap.client_capabilities", p["imap"].client_capabilities, ["connection", "capability_names"]),
+                ("imap.restore", p["imap"].restore, ["pst", "settings"]),
+                ("imap.set_default_folder", c.imap.ImapClient.set_default_folder, ["value"])])
             attempts = ATTEMPTS.get(name)
             pos, kw = self.typed_args(attempts) if attempts and r.random() < 0.7 else self.args(keys)
             if target is c.EmailClient.noop:
@@ -1659,7 +1956,9 @@ class Fuzzer(object):
                 ("pop3_info", ["unique_id", "sequence_number", "subject", "size", "date", "properties"]),
                 ("imap_sort", ["sort_by", "reverse_by", "since", "use_u_id", "charset"]),
                 ("imap_restore", ["options", "folders", "state", "connection", "recursive"]),
-                ("imap_folder", ["folder_type", "uid_next", "IN_BOX"])])
+                ("imap_folder", ["folder_type", "uid_next", "IN_BOX"]),
+                ("imap", ["delimiter", "auto_commit", "allowed_authentication", "current_folder", "default_port",
+                          "thread_algorithms", "client_identification_info", "server_supported_compression"])])
             obj, name = p[obj_key], r.choice(names)
             v = r.choice([self.value(), self.typed(r.choice(["secopt", "socks", "provider", "conn", "int32"]))])
             if r.random() < 0.1:

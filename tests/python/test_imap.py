@@ -90,6 +90,7 @@ LISTS = ["ImapAttachmentInfoCollection", "ImapFolderInfoCollection", "ImapFolder
 search = email.tools.search
 BASES = {
     "ESearchOptions": search.QueryField, "ImapMessageInfo": clients.MessageInfoBase,
+    "ImapClient": clients.EmailClient,
     "ImapPageInfo": clients.PageInfo, "ImapQueryBuilder": search.MailQueryBuilder,
     "ModificationSequenceField": search.QueryField, "PageSettingsAsync": imap.PageSettings,
     "RangeSeqSet": imap.SequenceSetBaseValue, "RestoreSettingsAsync": imap.RestoreSettings,

@@ -1438,6 +1438,46 @@ def kind_imap(env):
 
     return Case(body, 22, exact=[folder, info, folders, I.ImapFolderInfo, c.MessageInfoBase], teardown=teardown,
                 share=0.25)
+def kind_imap_client(env):
+    """The IMAP client: 28-attempt flag groups bound by position and by the
+    last keywords, set and range attempts, the out-list of exist_folder, a
+    nullable bool, 64-bit flag properties, the static folder, a wrapped list
+    result by run-time type and the no-attempt list of 17 constructor
+    messages."""
+    c = env.email.clients
+    I = c.imap
+    fetch = b"WrpCs_ImapClie_014850D2.call_000_FetchMessages"
+    exist = b"WrpCs_ImapClie_014850D2.call_001_ExistFolder/folderInfo"
+    client, uids = I.ImapClient("imap.example.com", 993, "u", "p"), ["17", "18"]
+    flags = env.write_new(b"Kavrin.Email.Clients.Imap.ImapMessageFlags")
+
+    def body(i):
+        client.add_message_flags(i & 0xFF, flags)
+        client.change_message_flags(uids, flags, i)
+        client.remove_message_flags(connection=None, message_info_set=[], flags=flags, modification_sequence=i)
+        e_ = expect_error(TypeError, client.add_message_flags)
+        check(len(e_.args[0]) == 28, "add_message_flags(): expected 28 attempt messages")
+        client.delete_messages("1", "5", True)
+        client.commit_deletes("17")
+        client.list_messages("INBOX")
+        env.script(exist, b"new")
+        holder = []
+        client.exist_folder("INBOX", holder)
+        check(type(holder[0]) is I.ImapFolderInfo, "exist_folder fills the list")
+        client.select_folder("INBOX", None)
+        client.allowed_authentication = I.ImapKnownAuthenticationType.LOGIN | I.ImapKnownAuthenticationType.IMAP_LOGIN
+        env.script(fetch, b"new")
+        got = client.fetch_messages(uids)
+        check(type(got).__name__ == "_IListWrapper_B80952C0", "the unregistered list as its wrapper")
+        I.ImapClient.default_folder
+        e_ = expect_error(TypeError, I.ImapClient, "h", 993, 1)
+        check(len(e_.args[0]) == 17, "ImapClient(str, int, int): expected 17 attempt messages")
+
+    def teardown():
+        nonlocal client, flags
+        del client, flags
+
+    return Case(body, 15, exact=[client, uids, flags, I.ImapClient, c.EmailClient], teardown=teardown, share=0.25)
 
 
 AMP_MESSAGE = "WrpCs_AmpMessa_3FB4935B"
@@ -1759,6 +1799,74 @@ def kind_storage(env):
         del reader, storage, folder, folders
 
     return Case(body, 20, exact=[reader, storage, folder, folders, stream], teardown=teardown, share=0.25)
+PI_CONTACT_SHORT = "WrpCs_Contact_FA34FE0D"
+
+
+def kind_contacts(env):
+    """The contact bindings and the MAPI contact: the save and load groups
+    over streams, paths, formats and options, the 64-bit enumeration, the
+    category class attributes, the entry lists' list protocol and optional
+    dates, the photo subclass through its base's converter, the MAPI
+    contact's constructor group, property sets and collection."""
+    email = env.email
+    pi, mapi = email.personalinfo, email.mapi
+    c, m = pi.Contact(), mapi.MapiContact()
+    numbers, events = pi.PhoneNumberList(), pi.EventList()
+    phone, address = pi.PhoneNumber(), pi.EmailAddress("a@b.c", "A")
+    options = mapi.MapiContactSaveOptions()
+    photo = mapi.MapiContactPhoto(b"\x01", mapi.MapiContactPhotoImageFormat.JPEG)
+    names, contacts = mapi.MapiContactNamePropertySet("G", None, "S"), mapi.MapiContactCollection()
+    pyio = io.BytesIO(b"x")
+    when = datetime.date(2020, 1, 2)
+    e = {n: n.encode() for n in (PI_CONTACT_SHORT + ".get_FileAsMapping", PI_CONTACT_SHORT + ".call_002_Load")}
+
+    def body(i):
+        c.save(pyio)
+        c.save("c.vcf", options)
+        c.save(pyio, mapi.ContactSaveFormat.MSG)
+        err = expect_error(TypeError, c.save, "c.vcf", 0)
+        check(len(err.args[0]) == 6, "Contact.save: six attempt messages")
+        env.script(e[PI_CONTACT_SHORT + ".call_002_Load"], b"new")
+        check(type(pi.Contact.load(pyio)) is pi.Contact, "load as Contact")
+        c.file_as_mapping = pi.FileAsMapping.NONE
+        env.script(e[PI_CONTACT_SHORT + ".get_FileAsMapping"], b"4294967295")
+        check(c.file_as_mapping is pi.FileAsMapping.NONE, "64-bit member")
+        expect_error(TypeError, setattr, c, "gender", 1)
+        c.photo = photo
+        c.display_name = None
+        c.email_addresses.work = address
+        check(type(pi.PhoneNumberCategory.home) is pi.PhoneNumberCategory, "category attribute")
+        pi.EventCategory.BIRTHDAY_VALUE
+        phone.category = None
+        numbers.append(phone)
+        check(type(numbers[0]) is pi.PhoneNumber and len(numbers) == 1, "list item")
+        expect_error(TypeError, numbers.__contains__, 5)
+        numbers.pop()
+        events.birthday = when
+        events.birthday = None
+        address.equals(address, None)
+        mapi.MapiContact("N", "a", "Co", "5")
+        err = expect_error(TypeError, mapi.MapiContact, display_name="N", electronic_address="a")
+        check(len(err.args[0]) == 4, "MapiContact(): four attempt messages")
+        m.save(pyio, options)
+        m.set_body_content("b", mapi.BodyContentType.RTF, False)
+        m.name_info = names
+        m.photo = None
+        expect_error(TypeError, setattr, m, "photo", 5)
+        contacts.append(m)
+        check(type(contacts[-1]) is mapi.MapiContact, "collection item")
+        contacts.clear()
+        names.file_under_id = 2 ** 32 - 1
+        mapi.MapiContactSaveOptions.default
+
+    def teardown():
+        nonlocal c, m, numbers, events, phone, address, options, photo, names, contacts
+        del c, m, numbers, events, phone, address, options, photo, names, contacts
+
+    return Case(body, 35, exact=[c, m, numbers, events, phone, address, options, photo, names, contacts, pyio, when],
+                teardown=teardown, share=0.25)
+
+
 MAPI_MSG, MAPI_READER = "WrpCs_MapiMess_67CDACFC.", "WrpCs_MapiMess_AA10FDE7."
 
 
@@ -1850,6 +1958,58 @@ def kind_catalogues(env):
     return Case(body, 19, exact=[kpl, g], teardown=teardown, share=0.5)
 
 
+def kind_mapi_items(env):
+    """The MAPI items: the calendar's six save attempts and its enumerations
+    converted inline, the UInt16 rule fields and UInt32 pattern fields,
+    exact-type object properties, the save options' static defaults, the
+    member collection's list protocol, the journal's TimeSpan, the task's
+    static from_v_todo and the follow-up manager's static methods."""
+    mapi = env.email.mapi
+    ASF = env.email.calendar.AppointmentSaveFormat
+    CI, DOW = mapi.MapiCalendarClientIntent, mapi.MapiCalendarDayOfWeek
+    calendar, rule = mapi.MapiCalendar(), mapi.MapiCalendarTimeZoneRule()
+    monthly, members = mapi.MapiCalendarMonthlyRecurrencePattern(), mapi.MapiDistributionListMemberCollection()
+    member, journal = mapi.MapiDistributionListMember("a", "a@x"), mapi.MapiJournal()
+    message = env.write_new(b"Kavrin.Email.Mapi.MapiMessage")
+    stream, when, intent = io.BytesIO(), datetime.datetime(2020, 1, 1), CI.MANAGER | CI.DELEGATE
+    entry = b"WrpCs_MapiCale_B6AF0EA7.get_RecurrencePattern"
+
+    def body(i):
+        calendar.save("x", ASF.MSG)
+        calendar.save(stream, mapi.MapiCalendarSaveOptions.default_ics)
+        e = expect_error(TypeError, calendar.save, b"x")
+        check(len(e.args[0]) == 6, "save(bytes): expected 6 attempt messages")
+        calendar.client_intent = intent
+        expect_error(TypeError, setattr, calendar, "busy_status", 2)
+        calendar.organizer = mapi.MapiElectronicAddress("a@x")
+        rule.month = 65535
+        expect_error(OverflowError, setattr, rule, "month", 65536)
+        check(0 <= rule.year <= 65535, "uint16")
+        monthly.day = 2 ** 32 - 1
+        monthly.day_of_week = DOW.MONDAY | DOW.FRIDAY
+        expect_error(TypeError, setattr, monthly, "pattern_type", 1)
+        recurrence = mapi.MapiCalendarEventRecurrence()
+        env.script(entry, b"new:Kavrin.Email.Mapi.MapiCalendarWeeklyRecurrencePattern")
+        check(type(recurrence.recurrence_pattern) is mapi.MapiCalendarRecurrencePattern, "exact pattern")
+        members.append(member)
+        check(type(members[0]) is mapi.MapiDistributionListMember, "member item")
+        members.clear()
+        member.entry_id = b"\x01\x02"
+        check(type(journal.duration) is datetime.timedelta, "duration")
+        mapi.MapiTask.from_v_todo(stream, detect_encoding=True)
+        mapi.FollowUpManager.set_flag(message, "Call", when, when)
+        mapi.FollowUpManager.get_options(message)
+        check(mapi.FollowUpManager._is_assignable(message) is False, "static class")
+        mapi.FollowUpOptions("Call", when, when, when)
+
+    def teardown():
+        nonlocal calendar, rule, monthly, members, member, journal, message
+        del calendar, rule, monthly, members, member, journal, message
+
+    return Case(body, 26, exact=[calendar, rule, monthly, members, member, journal, message, stream, when, intent],
+                teardown=teardown, share=0.25)
+
+
 KINDS = [
     ("constructor", kind_constructor),
     ("property get/set", kind_property),
@@ -1890,9 +2050,12 @@ KINDS = [
     ("MAPI property model", kind_mapi_properties),
     ("MSG object model", kind_msg_objects),
     ("storage: MBOX readers, converter, PST storage and folders", kind_storage),
+    ("contacts: personal info, MAPI contact", kind_contacts),
     ("MAPI messages, attachments, recipients, reader", kind_mapi_messages),
     ("MAPI property catalogues", kind_catalogues),
     ("clients: IMAP data types, queries, settings, builders", kind_imap),
+    ("MAPI items", kind_mapi_items),
+    ("clients: IMAP client", kind_imap_client),
 ]
 KIND_FUNCS = dict(KINDS)
 
