@@ -1295,9 +1295,11 @@ class Fuzzer(object):
         """(description, thunk) of one random call."""
         r = self.rng
         e, fx, p = self.env.email, self.env.fixture, self.pool
-        kind = r.randrange(25)
+        kind = r.randrange(26)
         if kind == 24:  # the contacts and the MAPI contact
             return self.contacts_case()
+        if kind == 25:  # the storage modules
+            return self.storage_case()
         if kind in (15, 16):   # the value kinds of KindSample
             return self.kind_case()
         if kind in (17, 18):   # the calendar and the recurrences
@@ -1625,6 +1627,68 @@ class Fuzzer(object):
             return "%s.%s(%s)" % (holder.__name__, name, short(v)), lambda: fn(v)
         return "%s.%s" % (holder.__name__, name), lambda: getattr(holder, name)
 
+    def storage_case(self):
+        """One call into the storage modules: the MBOX readers' and writers'
+        by-reference str attempts and constructors, the converter's static
+        attribute and setter, the PST storage's factories, its class
+        by-reference look-up and bytes and str id attempts, a folder's
+        attempts with id collections, the folder list's item slots."""
+        r, p, st = self.rng, self.pool, self.env.email.storage
+        M, P = st.mbox, st.pst
+        if "pst_storage" not in p:
+            p["pst_storage"] = self.env._write_new(b"Kavrin.Email.Storage.Pst.PersonalStorage")
+            p["pst_folder"] = P.FolderInfo()
+            p["pst_folders"] = P.FolderInfoCollection()
+            p["mbox_reader"] = self.env._write_new(b"Kavrin.Email.Storage.Mbox.MboxrdStorageReader")
+            p["mbox_writer"] = self.env._write_new(b"Kavrin.Email.Storage.Mbox.MboxrdStorageWriter")
+        s, f, fl = p["pst_storage"], p["pst_folder"], p["pst_folders"]
+        op = r.randrange(4)
+        if op == 0:
+            cls, attempts = r.choice([
+                (M.MboxrdStorageReader, [[("stream", "stream"), ("leave_open", "bool")],
+                                         [("file_name", "str"), ("leave_open", "bool")]]),
+                (M.MboxoStorageReader, [[("file_name", "str"), ("options", "str")]]),
+                (M.MboxrdStorageWriter, [[("file_name", "str"), ("leave_open", "bool")]]),
+                (st.nsf.NotesStorageFacility, [[("file_name", "str")], [("stream", "stream")]]),
+                (st.olm.OlmStorage, [[("file_name", "str")]]), (st.zimbra.TgzReader, [[("file_name", "str")]]),
+                (P.ItemMovedEventArgs, [[("message", "str")], [("entry_id", "str"), ("properties", "str")]]),
+                (P.FolderInfo, [[]]), (P.PersonalStorageLoadOptions, [[]])])
+            pos, kw = self.typed_args(attempts) if r.random() < 0.7 else self.args(["stream", "file_name"])
+            return self.call_desc(cls.__name__, pos, kw), lambda: cls(*pos, **kw)
+        if op == 1:
+            name, target, attempts = r.choice([
+                ("read_next_message", p["mbox_reader"].read_next_message, [[("from_marker", "holder")], []]),
+                ("write_message", p["mbox_writer"].write_message, [[("message", "mail"), ("from_marker", "holder")]]),
+                ("create_reader", M.MboxStorageReader.create_reader, [[("file_name", "str"), ("leave_open", "bool")]]),
+                ("mbox_to_pst", st.MailStorageConverter.mbox_to_pst, [[("mbox_file_name", "str"),
+                                                                      ("pst_data_stream", "stream")]]),
+                ("set_mbox_message_options", st.MailStorageConverter.set_mbox_message_options, [[("v", "str")]]),
+                ("from_file", P.PersonalStorage.from_file, [[("file_name", "str"), ("writable", "bool")]]),
+                ("try_to_get_folder_by_id", s.try_to_get_folder_by_id, [[("entry_id_string", "str"),
+                                                                        ("folder", "holder")]]),
+                ("get_folder_by_id", s.get_folder_by_id, [[("entry_id", "bytes")], [("entry_id_string", "str")]]),
+                ("split_into", s.split_into, [[("chunk_size", "int64"), ("path", "str")]]),
+                ("merge_with", s.merge_with, [[("source_file_names", "strs")]]),
+                ("get_contents", f.get_contents, [[("start_index", "int32"), ("count", "int32")], []]),
+                ("delete_child_items", f.delete_child_items, [[("entry_id_collection", "strs")]]),
+                ("delete_child_item", f.delete_child_item, [[("entry_id", "bytes")]]),
+                ("add_sub_folder", f.add_sub_folder, [[("name", "str"), ("create_hierarchy", "bool")]])])
+            pos, kw = self.typed_args(attempts) if r.random() < 0.7 else self.args(["entry_id", "name"])
+            return self.call_desc("storage." + name, pos, kw), lambda: target(*pos, **kw)
+        if op == 2:
+            i = r.choice([0, -1, 1, 2 ** 31, -2 ** 63, self.index()])
+            v = r.choice([f, None, s, self.value()])
+            k = r.randrange(4)
+            if k == 0:
+                return "pst_folders.append(%s)" % short(v), lambda: fl.append(v)
+            if k == 1:
+                return "pst_folders[%s]" % short(i), lambda: fl[i]
+            if k == 2:
+                return "%s in pst_folders" % short(v), lambda: v in fl
+            return "pst_folders.pop()", lambda: fl.pop() if len(fl) else None
+        obj, name = r.choice([(f, "entry_id"), (f, "last_modification_time"), (s, "format"), (s, "root_folder"),
+                              (st.MailStorageConverter, "mbox_message_options"), (p["mbox_reader"], "base_stream")])
+        return "%s.%s" % (type(obj).__name__, name), lambda: getattr(obj, name)
     def contacts_case(self):
         """One call into the contact bindings and the MAPI contact: the save,
         load and constructor groups, enumeration, photo, category, date and

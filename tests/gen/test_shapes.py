@@ -193,6 +193,35 @@ class StandinShapeTests(ScratchTestCase):
         self.assertNotIn("GetEnumerator", derived)
         self.assertNotIn("IEnumerable", derived.split("{", 1)[0])   # nor lists the interfaces again
 
+    def test_a_property_named_store(self):
+        (m,) = self.load(("s/s.toml", STORE_PROPERTY))
+        import emit_standin
+        cs = emit_standin.emit(m, "s/s.toml", "s")["standin/s.gen.cs"]
+        self.assertIn('get { return global::Kavrin.WrpGen.Testing.Store.Get<global::Kavrin.S.Store>(this, "Store"); }', cs)
+        self.assertNotIn(" Store.", cs)   # the property store is named in full wherever it is used
+
+
+STORE_PROPERTY = """
+[module]
+name = "kavrin.s"
+key = "0000BBBB"
+namespace = "Kavrin.S"
+
+[[class]]
+name = "Store"
+key = "0000BBB1"
+tag = "0000BBB2"
+converters = ["result"]
+
+[[class]]
+name = "Holder"
+key = "0000BBB3"
+tag = "0000BBB4"
+interfaces = ["_IDisposableWrapper"]
+properties = ["Store Store { get; }"]
+statics = ["Store Shared { get; }"]
+"""
+
 
 READER = '''
 [[class]]

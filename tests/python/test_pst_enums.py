@@ -41,7 +41,9 @@ class PstEnumerationTests(BindingTestCase):
         self.assertEqual(pst.__name__, "kavrin.email.storage.pst")
         self.assertNotIn("kavrin.email.storage.pst", sys.modules)
         names = [n for n in vars(pst) if not n.startswith("__")]
+        # the module's classes follow its enumerations
         self.assertEqual(names[:len(ENUMS)], [e[0] for e in ENUMS])
+        self.assertFalse([n for n in names[len(ENUMS):] if hasattr(getattr(pst, n), "__members__")])
 
     def test_classes_and_members(self):
         for name, base, _, members in ENUMS:

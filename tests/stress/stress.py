@@ -1867,6 +1867,50 @@ def kind_msg_objects(env):
     return Case(body, 17, exact=[m, q, coll, stream, g, LOAD, SAVE], teardown=teardown, share=0.25)
 
 
+def kind_storage(env):
+    """The storage modules: the MBOX reader's by-reference str attempts and
+    create_reader's four stream and file-name attempts, the converter's
+    static attribute with its setter, the PST storage's class by-reference
+    folder, folders' Bytes results and enumerables by run-time type, the
+    folder list's list protocol and the refused str of an id collection."""
+    st = env.email.storage
+    M, P = st.mbox, st.pst
+    enum_folders = b"WrpCs_FolderIn_CC81B548.call_000_EnumerateFolders"
+    try_folder = b"WrpCs_Personal_F5B2195C.call_000_TryToGetFolderById/folder"
+    entry_id = b"WrpCs_FolderIn_CC81B548.get_EntryId"
+    reader = env.write_new(b"Kavrin.Email.Storage.Mbox.MboxrdStorageReader")
+    storage = env.write_new(b"Kavrin.Email.Storage.Pst.PersonalStorage")
+    folder, folders, stream = P.FolderInfo(), P.FolderInfoCollection(), io.BytesIO()
+
+    def body(i):
+        marker = []
+        reader.read_next_message(marker)
+        check(len(marker) == 1, "read_next_message leaves one item in the list")
+        M.MboxStorageReader.create_reader(stream, None)
+        e = expect_error(TypeError, M.MboxrdStorageReader, "f", 1)
+        check(len(e.args[0]) == 4, "four constructor attempts")
+        st.MailStorageConverter.mbox_to_pst("a.mbox", stream)
+        st.MailStorageConverter.mbox_message_options
+        st.MailStorageConverter.set_mbox_message_options(None)
+        found = []
+        env.script(try_folder, b"new")
+        storage.try_to_get_folder_by_id("id", found)
+        check(type(found[0]) is P.FolderInfo, "the folder found in the list")
+        expect_error(TypeError, storage.try_to_get_folder_by_id, "id", ())
+        env.script(entry_id, b"01-02")
+        check(folder.entry_id == bytearray(b"\x01\x02"), "entry_id is a bytearray")
+        env.script(enum_folders, b"new:Kavrin.Email.Storage.Pst.FolderInfoCollection")
+        check(type(folder.enumerate_folders()) is P.FolderInfoCollection, "folders by run-time type")
+        folders.append(folder)
+        check(folders[0] == folder and len(folders) == 1, "folder list item")
+        folders.pop()
+        expect_error(TypeError, folder.delete_child_items, "id")
+
+    def teardown():
+        nonlocal reader, storage, folder, folders
+        del reader, storage, folder, folders
+
+    return Case(body, 20, exact=[reader, storage, folder, folders, stream], teardown=teardown, share=0.25)
 PI_CONTACT_SHORT = "WrpCs_Contact_FA34FE0D"
 
 
@@ -2184,6 +2228,7 @@ KINDS = [
     ("tools: appenders, query callbacks, validation, formatters", kind_tools),
     ("MAPI property model", kind_mapi_properties),
     ("MSG object model", kind_msg_objects),
+    ("storage: MBOX readers, converter, PST storage and folders", kind_storage),
     ("contacts: personal info, MAPI contact", kind_contacts),
     ("activity client, records", kind_activity),
     ("Graph client, notebooks, folder names", kind_graph),

@@ -9,6 +9,9 @@ from kinds import VALUE_KINDS
 
 # enumeration width -> C# integer type
 ENUM_CS = {"Int32": "int", "Int64": "long", "Byte": "byte"}
+# the property store of the stand-in objects, named in full: a library class
+# may have a member of the same name (PersonalStorage.Store)
+STORE = "global::Kavrin.WrpGen.Testing.Store"
 
 # generic kind -> the .NET type over its element (a C# format)
 GENERIC_NET = {
@@ -565,8 +568,9 @@ class StandinEmitter(object):
                 get = "GetOrNew"  # a fresh object answers an empty collection
             elif self.is_generic(p.type) and generic_value(p.type).kind == "List":
                 get = "GetOrNew"  # a list property answers one lasting list, as a library's own does
-            w.append('        public %s %s\n        {\n            get { return Store.%s<%s>(this, "%s"); }\n'
-                     '            set { Store.Set(this, "%s", value); }\n        }\n\n' % (net, p.dotnet, get, net, p.dotnet, p.dotnet))
+            w.append('        public %s %s\n        {\n            get { return %s.%s<%s>(this, "%s"); }\n'
+                     '            set { %s.Set(this, "%s", value); }\n        }\n\n'
+                     % (net, p.dotnet, STORE, get, net, p.dotnet, STORE, p.dotnet))
         w.append(self.explicit_interface_members(c))
         if c.iter_protocol and not self._inherited_list(c):
             w.append("        public System.Collections.IEnumerator GetEnumerator()\n        {\n"
@@ -578,16 +582,16 @@ class StandinEmitter(object):
             # again, so that its own name is logged)
             hides = bool(c.base) and self.m.by_name[c.base].disposable
             w.append('        public %svoid Dispose()\n        {\n            Control.LogCall("%s.Dispose()");\n'
-                     '            Store.Dispose(this);\n        }\n\n' % ("new " if hides else "", c.dotnet))
+                     '            %s.Dispose(this);\n        }\n\n' % ("new " if hides else "", c.dotnet, STORE))
         if c.iterable and not (c.base and self.m.by_name[c.base].iterable == c.iterable):
             # IEnumerable<T>: the items of a List<T> kept with the object (a
             # class whose base enumerates the same items inherits its enumerator)
             item = next(x for x in self.all_classes() if x.tag == c.iterable and x.kind != "interface")
             inet = "global::" + item.dotnet
             w.append("        public System.Collections.Generic.IEnumerator<%s> GetEnumerator()\n        {\n"
-                     "            return Store.GetOrNew<System.Collections.Generic.List<%s>>(this, \"$items\").GetEnumerator();\n"
+                     "            return %s.GetOrNew<System.Collections.Generic.List<%s>>(this, \"$items\").GetEnumerator();\n"
                      "        }\n\n        System.Collections.IEnumerator System.Collections.IEnumerable.GetEnumerator()\n"
-                     "        {\n            return GetEnumerator();\n        }\n\n" % (inet, inet))
+                     "        {\n            return GetEnumerator();\n        }\n\n" % (inet, STORE, inet))
         for s in c.statics:
             net = self.net_type(s.type)
             # a static attribute of a class type answers an object of that type
@@ -595,9 +599,9 @@ class StandinEmitter(object):
             cls = self.m.by_name.get(s.type)
             lasting = self.is_generic(s.type) and generic_value(s.type).kind == "List"
             read = "GetOrNew" if (cls and cls.kind in ("class", "class_cast_from")) or lasting else "Get"
-            w.append('        public static %s %s\n        {\n            get { return Store.%s<%s>(typeof(%s), "%s"); }\n'
-                     '            set { Store.Set(typeof(%s), "%s", value); }\n        }\n\n'
-                     % (net, s.dotnet, read, net, short, s.dotnet, short, s.dotnet))
+            w.append('        public static %s %s\n        {\n            get { return %s.%s<%s>(typeof(%s), "%s"); }\n'
+                     '            set { %s.Set(typeof(%s), "%s", value); }\n        }\n\n'
+                     % (net, s.dotnet, STORE, read, net, short, s.dotnet, STORE, short, s.dotnet))
         for m in own_methods(c):
             for a in own_attempts(m):
                 net = "void" if a.result == "void" else self.net_type(a.result)
