@@ -142,6 +142,49 @@ def clear_call_log():
     _control_fn("ClearCallLog")()
 
 
+
+def check_dispatch_table(test, call, cases, entries, result_type=False):
+    """Runs `call` with each case's arguments, (args, kwargs, expected):
+    `expected` is the one entry line the arguments bind, as `entries()`
+    lists the calls since the log was cleared, or the number of messages of
+    the TypeError raised when no attempt binds (and then nothing reaches
+    .NET). With `result_type`, a call of a type must give an instance of
+    exactly that type and any other call None."""
+    for index, (args, kwargs, expected) in enumerate(cases):
+        with test.subTest(case=index):
+            clear_call_log()
+            if isinstance(expected, int):
+                with test.assertRaises(TypeError) as cm:
+                    call(*args, **kwargs)
+                (messages,) = cm.exception.args
+                test.assertIsInstance(messages, list)
+                test.assertEqual(len(messages), expected)
+                test.assertEqual(entries(), [])
+            else:
+                result = call(*args, **kwargs)
+                if result_type:
+                    if isinstance(call, type):
+                        test.assertIs(type(result), call)
+                    else:
+                        test.assertIsNone(result)
+                del result
+                test.assertEqual(entries(), [expected])
+
+
+def check_enum_casts(test, cls, obj, as_object, value, member=None):
+    """An enumeration's `_cast_to` and `_cast_as` of the boxed .NET value
+    `obj` succeed with a `cls` value equal to `value` (the very `member`,
+    where given), and `_reinterpret_obj` of its object handle gives that
+    value too."""
+    for builtin in ("_cast_to", "_cast_as"):
+        result = getattr(cls, builtin)(obj)
+        test.assertEqual(result.status, 1)
+        test.assertIs(type(result.value), cls)
+        test.assertEqual(int(result.value), value)
+        if member is not None:
+            test.assertIs(result.value, member)
+    test.assertEqual(int(cls._reinterpret_obj(as_object)), value)
+
 _collect = []
 
 

@@ -6,7 +6,7 @@ import unittest
 
 import kavrin.email as email
 
-from support import refused_cases
+from support import check_dispatch_table, refused_cases
 from test_binding_root import CAST_METHODS, MISSING, PROXY_ERROR, REFUSED_STATUS, BindingTestCase, script, write_new
 from test_protocols import call_log, clear_call_log, fail_next
 
@@ -55,21 +55,7 @@ class DispatchTests(BindingTestCase):
         super().tearDown()
 
     def check_table(self, call, cases):
-        for index, (args, kwargs, expected) in enumerate(cases):
-            with self.subTest(case=index):
-                clear_call_log()
-                if isinstance(expected, int):
-                    with self.assertRaises(TypeError) as cm:
-                        call(*args, **kwargs)
-                    (messages,) = cm.exception.args
-                    self.assertIsInstance(messages, list)
-                    self.assertEqual(len(messages), expected)
-                    self.assertEqual(entries(), [])
-                else:
-                    result = call(*args, **kwargs)
-                    self.assertIs(type(result), call) if isinstance(call, type) else self.assertIsNone(result)
-                    del result
-                    self.assertEqual(entries(), [expected])
+        check_dispatch_table(self, call, cases, entries, result_type=True)
 
     def test_constructor(self):
         self.check_table(antispam.SpamAnalyzer, [

@@ -11,7 +11,7 @@ import unittest
 
 import kavrin.email as email
 
-from support import clean_env, run_python
+from support import check_enum_casts, clean_env, run_python
 from test_binding_root import (CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, BindingTestCase,
                                script, write_new)
 from test_mapi_enums import BUILTINS, _box, _to_object
@@ -299,19 +299,12 @@ class EnumerationTests(CalendarTestCase):
             with self.subTest(name=name, value=value):
                 cls = getattr(calendar, name)
                 obj, as_object = boxed(name, value)
-                for builtin in ("_cast_to", "_cast_as"):
-                    result = getattr(cls, builtin)(obj)
-                    self.assertEqual(result.status, 1)
-                    self.assertIs(type(result.value), cls)
-                    self.assertEqual(int(result.value), value)
-                    if member is not None:
-                        self.assertIs(result.value, member)
-                self.assertEqual(int(cls._reinterpret_obj(as_object)), value)
+                check_enum_casts(self, cls, obj, as_object, value, member)
         obj, as_object = boxed("AppointmentSaveFormat", 7)
         for builtin, arg in (("_cast_to", obj), ("_reinterpret_obj", as_object)):
             with self.assertRaises(ValueError):
                 getattr(calendar.AppointmentSaveFormat, builtin)(arg)
-        del obj, as_object, result
+        del obj, as_object
         self.assertHandlesBack()
 
     def test_refusals_without_dotnet(self):

@@ -9,7 +9,7 @@ import unittest
 
 import kavrin.email as email
 
-from support import clean_env, run_python
+from support import check_dispatch_table, clean_env, run_python
 from test_binding_root import MISSING, PROXY_ERROR, REFUSED_STATUS, BindingTestCase, script
 from test_protocols import call_log, clear_call_log, fail_next
 
@@ -37,19 +37,7 @@ class DispatchTests(BindingTestCase):
         super().tearDown()
 
     def check_table(self, call, cases):
-        for index, (args, kwargs, expected) in enumerate(cases):
-            with self.subTest(case=index):
-                clear_call_log()
-                if isinstance(expected, int):
-                    with self.assertRaises(TypeError) as cm:
-                        call(*args, **kwargs)
-                    (messages,) = cm.exception.args
-                    self.assertIsInstance(messages, list)
-                    self.assertEqual(len(messages), expected)
-                    self.assertEqual(entries(), [])
-                else:
-                    call(*args, **kwargs)
-                    self.assertEqual(entries(), [expected])
+        check_dispatch_table(self, call, cases, entries)
 
     def test_constructor(self):
         a, b = email.MailAddress("a@x"), email.MailAddress("b@x")

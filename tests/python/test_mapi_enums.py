@@ -12,7 +12,7 @@ import unittest
 import kavrin.email as email
 import kavrin._probe as probe
 
-from support import clean_env, run_python
+from support import check_enum_casts, clean_env, run_python
 from test_binding_root import BindingTestCase, MISSING, PROXY_ERROR, REFUSED_STATUS, write_new
 from test_protocols import _control, call_log, clear_call_log, fail_next
 
@@ -232,18 +232,14 @@ class BuiltinTests(BindingTestCase):
             with self.subTest(name=name, value=value):
                 cls = getattr(mapi, name)
                 obj, as_object = boxed(name, value)
-                for builtin in ("_cast_to", "_cast_as"):
-                    result = getattr(cls, builtin)(obj)
-                    self.assertEqual(result.status, 1)
-                    self.assertIs(type(result.value), cls)
-                    self.assertEqual(int(result.value), value)
+                check_enum_casts(self, cls, obj, as_object, value)
                 member = cls._reinterpret_obj(as_object)
                 self.assertIs(type(member), cls)
                 self.assertEqual(int(member), value)
                 self.assertIs(cls._is_assignable(obj), True)
         self.assertIs(mapi.MapiRecipientType._cast_to(boxed("MapiRecipientType", -2147483648)[0]).value,
                       mapi.MapiRecipientType.SUBMITTED)
-        del obj, as_object, result, member
+        del obj, as_object, member
         self.assertHandlesBack()
 
     def test_cast_entries_and_their_log(self):

@@ -9,6 +9,7 @@ import unittest
 import kavrin.email as email
 import kavrin._probe as probe
 
+from support import check_enum_casts
 from test_binding_root import BindingTestCase, CAST_METHODS, write_new
 from test_mapi_enums import BUILTINS, _box, _to_object
 from test_protocols import call_log, clear_call_log
@@ -124,19 +125,12 @@ class EnumerationTests(BindingTestCase):
             with self.subTest(case=number):
                 cls = getattr(smtp, name)
                 obj, as_object = boxed(name, value)
-                for builtin in ("_cast_to", "_cast_as"):
-                    result = getattr(cls, builtin)(obj)
-                    self.assertEqual(result.status, 1)
-                    self.assertIs(type(result.value), cls)
-                    self.assertEqual(int(result.value), value)
-                    if member is not None:
-                        self.assertIs(result.value, member)
-                self.assertEqual(int(cls._reinterpret_obj(as_object)), value)
+                check_enum_casts(self, cls, obj, as_object, value, member)
         # an IntEnum has no member for 3: the class call's ValueError
         obj, _ = boxed("SmtpDeliveryMethod", 3)
         with self.assertRaises(ValueError):
             smtp.SmtpDeliveryMethod._cast_to(obj)
-        del obj, as_object, result
+        del obj, as_object
         self.assertHandlesBack()
 
 
