@@ -53,6 +53,31 @@ class BindingTestCase(unittest.TestCase):
         gc.collect()
         self.assertEqual(probe.live_handles(), self.live)
 
+    def assertWrapperShape(self, cls, module, base, markers, dotnet=None):
+        """A wrapper type's place and Python base, its host and castable
+        markers and cast built-ins, its interface markers (None: no marker
+        attributes; otherwise both sets equal `markers`), that it cannot be
+        subclassed and, given its .NET full name, that a .NET object of that
+        name comes back as exactly this type, shown by that name."""
+        own = vars(cls)
+        self.assertEqual(cls.__module__, module)
+        self.assertEqual(cls.__bases__, (base or object,))
+        self.assertIsNone(own["_kavrin_clr_host"])
+        self.assertIsNone(own["_kavrin_clr_castable_obj"])
+        for cast in CAST_METHODS:
+            self.assertIn(cast, own)
+        for marker in ("_additional_interfaces", "_implicit_interfaces"):
+            if markers is None:
+                self.assertNotIn(marker, own)
+            else:
+                self.assertEqual(own[marker], markers)
+        with self.assertRaises(TypeError):
+            type("Derived", (cls,), {})
+        if dotnet is not None:
+            obj = write_new(dotnet)
+            self.assertIs(type(obj), cls)
+            self.assertEqual(repr(obj), dotnet)
+
 
 class TypeShapeTests(BindingTestCase):
     TYPES = [

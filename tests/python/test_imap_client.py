@@ -39,6 +39,27 @@ def at_most(n, given):
     return "function takes at most %d argument%s (%d given)" % (n, "" if n == 1 else "s", given)
 
 
+# The 28 attempts of add_message_flags and of remove_message_flags, alike;
+# change_message_flags orders its first eight otherwise.
+FLAG_ATTEMPTS = [
+    "connection:C sequence_number:i flags:F", "connection:C unique_id:s flags:F", "sequence_number:i flags:F",
+    "unique_id:s flags:F", "connection:C sequence_number:i flags:F modification_sequence:l",
+    "connection:C unique_id:s flags:F modification_sequence:l",
+    "sequence_number:i flags:F modification_sequence:l", "unique_id:s flags:F modification_sequence:l",
+    "start_uid:s end_uid:s flags:F", "start_sequence:i end_sequence:i flags:F",
+    "connection:C start_uid:s end_uid:s flags:F", "connection:C start_sequence:i end_sequence:i flags:F",
+    "start_uid:s end_uid:s flags:F modification_sequence:l",
+    "start_sequence:i end_sequence:i flags:F modification_sequence:l",
+    "connection:C start_uid:s end_uid:s flags:F modification_sequence:l",
+    "connection:C start_sequence:i end_sequence:i flags:F modification_sequence:l", "uid_set:S flags:F",
+    "sequence_set:N flags:F", "connection:C uid_set:S flags:F", "connection:C sequence_set:N flags:F",
+    "uid_set:S flags:F modification_sequence:l", "sequence_set:N flags:F modification_sequence:l",
+    "connection:C uid_set:S flags:F modification_sequence:l",
+    "connection:C sequence_set:N flags:F modification_sequence:l", "message_info_set:M flags:F",
+    "connection:C message_info_set:M flags:F", "message_info_set:M flags:F modification_sequence:l",
+    "connection:C message_info_set:M flags:F modification_sequence:l",
+]
+
 # Every method's attempts in attempt order: "keyword:kind ..." (C IConnection,
 # i Int32, l Int64, b bool, s str, F ImapMessageFlags, S/N/M/G iterables of
 # str, Int32, ImapMessageInfo and MailMessage, m MailMessage, L ImapListFields,
@@ -48,23 +69,7 @@ def at_most(n, given):
 # U BackupSettings, D ImapIdentificationInfo, Z RestoreSettings,
 # W PersonalStorage, A array of str); the methods in the type's table order.
 ATTEMPTS = [
-    ("add_message_flags", "AddMessageFlags", [
-        "connection:C sequence_number:i flags:F", "connection:C unique_id:s flags:F", "sequence_number:i flags:F",
-        "unique_id:s flags:F", "connection:C sequence_number:i flags:F modification_sequence:l",
-        "connection:C unique_id:s flags:F modification_sequence:l",
-        "sequence_number:i flags:F modification_sequence:l", "unique_id:s flags:F modification_sequence:l",
-        "start_uid:s end_uid:s flags:F", "start_sequence:i end_sequence:i flags:F",
-        "connection:C start_uid:s end_uid:s flags:F", "connection:C start_sequence:i end_sequence:i flags:F",
-        "start_uid:s end_uid:s flags:F modification_sequence:l",
-        "start_sequence:i end_sequence:i flags:F modification_sequence:l",
-        "connection:C start_uid:s end_uid:s flags:F modification_sequence:l",
-        "connection:C start_sequence:i end_sequence:i flags:F modification_sequence:l", "uid_set:S flags:F",
-        "sequence_set:N flags:F", "connection:C uid_set:S flags:F", "connection:C sequence_set:N flags:F",
-        "uid_set:S flags:F modification_sequence:l", "sequence_set:N flags:F modification_sequence:l",
-        "connection:C uid_set:S flags:F modification_sequence:l",
-        "connection:C sequence_set:N flags:F modification_sequence:l", "message_info_set:M flags:F",
-        "connection:C message_info_set:M flags:F", "message_info_set:M flags:F modification_sequence:l",
-        "connection:C message_info_set:M flags:F modification_sequence:l",]),
+    ("add_message_flags", "AddMessageFlags", FLAG_ATTEMPTS),
     ("append_message", "AppendMessage", [
         "connection:C message:m", "connection:C folder_name:s message:m", "connection:C file_name:s",
         "connection:C folder_name:s file_name:s", "message:m", "folder_name:s message:m", "file_name:s",
@@ -79,19 +84,7 @@ ATTEMPTS = [
         "connection:C sequence_number:i flags:F", "unique_id:s flags:F modification_sequence:l",
         "sequence_number:i flags:F modification_sequence:l",
         "connection:C unique_id:s flags:F modification_sequence:l",
-        "connection:C sequence_number:i flags:F modification_sequence:l", "start_uid:s end_uid:s flags:F",
-        "start_sequence:i end_sequence:i flags:F", "connection:C start_uid:s end_uid:s flags:F",
-        "connection:C start_sequence:i end_sequence:i flags:F",
-        "start_uid:s end_uid:s flags:F modification_sequence:l",
-        "start_sequence:i end_sequence:i flags:F modification_sequence:l",
-        "connection:C start_uid:s end_uid:s flags:F modification_sequence:l",
-        "connection:C start_sequence:i end_sequence:i flags:F modification_sequence:l", "uid_set:S flags:F",
-        "sequence_set:N flags:F", "connection:C uid_set:S flags:F", "connection:C sequence_set:N flags:F",
-        "uid_set:S flags:F modification_sequence:l", "sequence_set:N flags:F modification_sequence:l",
-        "connection:C uid_set:S flags:F modification_sequence:l",
-        "connection:C sequence_set:N flags:F modification_sequence:l", "message_info_set:M flags:F",
-        "connection:C message_info_set:M flags:F", "message_info_set:M flags:F modification_sequence:l",
-        "connection:C message_info_set:M flags:F modification_sequence:l",]),
+        "connection:C sequence_number:i flags:F modification_sequence:l"] + FLAG_ATTEMPTS[8:]),
     ("client_capabilities", "ClientCapabilities", [
         "capability_names:A", "connection:C capability_names:A",]),
     ("commit_deletes", "CommitDeletes", [
@@ -210,23 +203,7 @@ ATTEMPTS = [
         "message_info_set:M folder_name:s",]),
     ("noop", "Noop", [
         "connection:C", "",]),
-    ("remove_message_flags", "RemoveMessageFlags", [
-        "connection:C sequence_number:i flags:F", "connection:C unique_id:s flags:F", "sequence_number:i flags:F",
-        "unique_id:s flags:F", "connection:C sequence_number:i flags:F modification_sequence:l",
-        "connection:C unique_id:s flags:F modification_sequence:l",
-        "sequence_number:i flags:F modification_sequence:l", "unique_id:s flags:F modification_sequence:l",
-        "start_uid:s end_uid:s flags:F", "start_sequence:i end_sequence:i flags:F",
-        "connection:C start_uid:s end_uid:s flags:F", "connection:C start_sequence:i end_sequence:i flags:F",
-        "start_uid:s end_uid:s flags:F modification_sequence:l",
-        "start_sequence:i end_sequence:i flags:F modification_sequence:l",
-        "connection:C start_uid:s end_uid:s flags:F modification_sequence:l",
-        "connection:C start_sequence:i end_sequence:i flags:F modification_sequence:l", "uid_set:S flags:F",
-        "sequence_set:N flags:F", "connection:C uid_set:S flags:F", "connection:C sequence_set:N flags:F",
-        "uid_set:S flags:F modification_sequence:l", "sequence_set:N flags:F modification_sequence:l",
-        "connection:C uid_set:S flags:F modification_sequence:l",
-        "connection:C sequence_set:N flags:F modification_sequence:l", "message_info_set:M flags:F",
-        "connection:C message_info_set:M flags:F", "message_info_set:M flags:F modification_sequence:l",
-        "connection:C message_info_set:M flags:F modification_sequence:l",]),
+    ("remove_message_flags", "RemoveMessageFlags", FLAG_ATTEMPTS),
     ("rename_folder", "RenameFolder", [
         "connection:C folder_name:s new_folder_name:s", "folder_name:s new_folder_name:s",]),
     ("request_checkpoint", "RequestCheckpoint", [

@@ -9,7 +9,7 @@ import unittest
 import kavrin.email as email
 
 from support import refused_cases
-from test_binding_root import (CAST_METHODS, MISSING, NO_CONSTRUCTOR, REFUSED_STATUS, BindingTestCase, script,
+from test_binding_root import (MISSING, NO_CONSTRUCTOR, REFUSED_STATUS, BindingTestCase, script,
                                write_new)
 from test_protocols import call_log, clear_call_log
 
@@ -49,24 +49,8 @@ class ModuleTests(BindingTestCase):
         for name, (base, markers) in CLASSES.items():
             cls = getattr(mapi, name)
             with self.subTest(name):
-                own = vars(cls)
-                self.assertEqual((cls.__module__, cls.__name__), ("kavrin.email.mapi", name))
-                self.assertEqual(cls.__bases__, (base or object,))
-                self.assertIsNone(own["_kavrin_clr_host"])
-                self.assertIsNone(own["_kavrin_clr_castable_obj"])
-                for cast in CAST_METHODS:
-                    self.assertIn(cast, own)
-                if markers:
-                    self.assertEqual(own["_additional_interfaces"], markers)
-                    self.assertEqual(own["_implicit_interfaces"], markers)
-                else:
-                    self.assertNotIn("_additional_interfaces", own)
-                    self.assertNotIn("_implicit_interfaces", own)
-                with self.assertRaises(TypeError):
-                    type("Derived", (cls,), {})
-                obj = write_new("Kavrin.Email.Mapi." + name)
-                self.assertIs(type(obj), cls)
-        del obj
+                self.assertEqual(cls.__name__, name)
+                self.assertWrapperShape(cls, "kavrin.email.mapi", base, markers or None, "Kavrin.Email.Mapi." + name)
         self.assertHandlesBack()
 
     def test_photo_is_a_contact_photo(self):

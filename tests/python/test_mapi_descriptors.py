@@ -12,7 +12,7 @@ import uuid
 import kavrin.email as email
 
 from support import clean_env, run_python
-from test_binding_root import CAST_METHODS, MISSING, NO_CONSTRUCTOR, REFUSED_STATUS, BindingTestCase, script, write_new
+from test_binding_root import MISSING, NO_CONSTRUCTOR, REFUSED_STATUS, BindingTestCase, script
 from test_protocols import call_log, clear_call_log
 
 mapi = email.mapi
@@ -60,26 +60,10 @@ class ModuleTests(BindingTestCase):
         for name, (base, kind) in CLASSES.items():
             cls = getattr(mapi, name)
             with self.subTest(name):
-                own = vars(cls)
-                self.assertEqual(cls.__module__, "kavrin.email.mapi")
-                self.assertEqual(cls.__bases__, (getattr(mapi, base) if base else object,))
-                self.assertIsNone(own["_kavrin_clr_host"])
-                self.assertIsNone(own["_kavrin_clr_castable_obj"])
-                for cast in CAST_METHODS:
-                    self.assertIn(cast, own)
-                if name == "MapiPropertyCollection":
-                    self.assertEqual(own["_additional_interfaces"], {mapi.INamedPropertyTagProvider,
-                                                                     interop._IterableWrapper})
-                else:
-                    self.assertNotIn("_additional_interfaces", own)
-                    self.assertNotIn("_implicit_interfaces", own)
-                with self.assertRaises(TypeError):
-                    type("Derived", (cls,), {})
-                if kind == "class":
-                    obj = write_new("Kavrin.Email.Mapi." + name)
-                    self.assertIs(type(obj), cls)
-                    self.assertEqual(repr(obj), "Kavrin.Email.Mapi." + name)
-        del obj
+                markers = ({mapi.INamedPropertyTagProvider, interop._IterableWrapper}
+                           if name == "MapiPropertyCollection" else None)
+                self.assertWrapperShape(cls, "kavrin.email.mapi", getattr(mapi, base) if base else None, markers,
+                                        "Kavrin.Email.Mapi." + name if kind == "class" else None)
         self.assertHandlesBack()
 
     def test_types_without_constructor(self):

@@ -106,26 +106,8 @@ class ModuleTests(BindingTestCase):
         for name, (base, kind, markers) in CLASSES.items():
             cls = getattr(mapi, name)
             with self.subTest(name):
-                own = vars(cls)
-                self.assertEqual(cls.__module__, "kavrin.email.mapi")
-                self.assertEqual(cls.__bases__, (getattr(mapi, base) if base else object,))
-                self.assertIsNone(own["_kavrin_clr_host"])
-                self.assertIsNone(own["_kavrin_clr_castable_obj"])
-                for cast in CAST_METHODS:
-                    self.assertIn(cast, own)
-                if markers:
-                    self.assertEqual(own["_additional_interfaces"], markers)
-                    self.assertEqual(own["_implicit_interfaces"], markers)
-                else:
-                    self.assertNotIn("_additional_interfaces", own)
-                    self.assertNotIn("_implicit_interfaces", own)
-                with self.assertRaises(TypeError):
-                    type("Derived", (cls,), {})
-                if kind == "class":
-                    obj = write_new("Kavrin.Email.Mapi." + name)
-                    self.assertIs(type(obj), cls)
-                    self.assertEqual(repr(obj), "Kavrin.Email.Mapi." + name)
-        del obj
+                self.assertWrapperShape(cls, "kavrin.email.mapi", getattr(mapi, base) if base else None, markers,
+                                        "Kavrin.Email.Mapi." + name if kind == "class" else None)
         self.assertHandlesBack()
 
     # own members in table order: methods, then properties and statics (casts and markers aside)

@@ -15,7 +15,7 @@ import kavrin.email as email
 import kavrin._probe as probe
 
 from support import run_python
-from test_binding_root import (CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, BindingTestCase,
+from test_binding_root import (MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, BindingTestCase,
                                script, write_new)
 from test_mapi_descriptors import CLASS_CASTS, run_logged
 from test_mapi_properties import entries, lines, ticks
@@ -78,21 +78,8 @@ class ModuleTests(BindingTestCase):
         for name, (base, markers, kind) in CLASSES.items():
             cls = getattr(mapi, name)
             with self.subTest(name):
-                own = vars(cls)
-                self.assertEqual(cls.__module__, "kavrin.email.mapi")
-                self.assertEqual(cls.__bases__, (getattr(mapi, base) if base else object,))
-                self.assertIsNone(own["_kavrin_clr_host"])
-                self.assertIsNone(own["_kavrin_clr_castable_obj"])
-                for cast in CAST_METHODS:
-                    self.assertIn(cast, own)
-                if markers is None:
-                    self.assertNotIn("_additional_interfaces", own)
-                    self.assertNotIn("_implicit_interfaces", own)
-                else:
-                    self.assertEqual(own["_additional_interfaces"], marker_set(markers))
-                    self.assertEqual(own["_implicit_interfaces"], marker_set(markers))
-                with self.assertRaises(TypeError):
-                    type("Derived", (cls,), {})
+                self.assertWrapperShape(cls, "kavrin.email.mapi", getattr(mapi, base) if base else None,
+                                        None if markers is None else marker_set(markers))
 
     def test_registered_under_the_dotnet_name(self):
         for name, (_, _, kind) in CLASSES.items():
