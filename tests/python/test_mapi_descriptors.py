@@ -11,7 +11,7 @@ import uuid
 
 import kavrin.email as email
 
-from support import clean_env, run_python
+from support import clean_env, run_cases, run_python
 from test_binding_root import MISSING, NO_CONSTRUCTOR, REFUSED_STATUS, BindingTestCase, script
 from test_protocols import call_log, clear_call_log
 
@@ -433,14 +433,7 @@ import kavrin.email as email
 mapi = email.mapi
 DT = mapi.PropertyDataType
 
-def outcome(action):
-    try:
-        action()
-    except Exception as e:
-        return "%s|%s|%s" % (type(e).__name__, e, e.__cause__)
-    return "ok"
-
-for name, action in [
+report([
         ("property", lambda: mapi.MapiProperty(1)),
         ("named", lambda: mapi.MapiNamedProperty()),
         ("object property", lambda: mapi.MapiObjectProperty._type_of()),
@@ -453,17 +446,13 @@ for name, action in [
         ("container result", lambda: email.mapi.MapiPropertyContainer._is_assignable(None)),
         ("storage", lambda: mapi.MapiNamedPropertyMappingStorage()),
         ("stream", lambda: mapi.MapiAttachmentPropertyStream()),
-        ("ole", lambda: mapi.OleDocumentFormat.unknown)]:
-    print("CASE|%s|%s" % (name, outcome(action)))
+        ("ole", lambda: mapi.OleDocumentFormat.unknown)])
 """
 
 
 class UnusableTests(unittest.TestCase):
     def run_case(self, refused):
-        result, _ = run_logged(UNUSABLE_SCRIPT, ";".join("%s::%s=%d" % (NS + c, e, REFUSED_STATUS)
-                                                         for c, e in refused))
-        self.assertEqual(result.returncode, 0, result)
-        return dict(l.split("|", 2)[1:] for l in result.stdout.splitlines() if l.startswith("CASE|"))
+        return run_cases(UNUSABLE_SCRIPT, ";".join("%s::%s=%d" % (NS + c, e, REFUSED_STATUS) for c, e in refused))[0]
 
     @staticmethod
     def own(interop_class, entry):
@@ -494,9 +483,7 @@ class UnusableTests(unittest.TestCase):
         self.assertEqual(cases["collection"], self.chained(PROVIDER, "btp_CastAs"))
         self.assertEqual(cases["container result"], "ok")
         # the enumerable protocol host
-        result, _ = run_logged(UNUSABLE_SCRIPT, "Kavrin.WrpGen.Interop.SiApiEnumerable::GetEnumerator=%d"
-                               % REFUSED_STATUS)
-        cases = dict(l.split("|", 2)[1:] for l in result.stdout.splitlines() if l.startswith("CASE|"))
+        cases, _ = run_cases(UNUSABLE_SCRIPT, "Kavrin.WrpGen.Interop.SiApiEnumerable::GetEnumerator=%d" % REFUSED_STATUS)
         self.assertEqual(cases["collection"], "TypeError|one or more refereced type is not initialized|" + MISSING % (
             "Kavrin.WrpGen.Interop.SiApiEnumerable", "GetEnumerator", REFUSED_STATUS))
         self.assertEqual((cases["provider"], cases["container result"]), ("ok", "ok"))

@@ -13,6 +13,7 @@ import unittest
 
 import kavrin.email as email
 
+from support import run_cases
 from test_binding_root import (CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, BindingTestCase,
                                script, write_new)
 from test_mapi_descriptors import run_logged
@@ -1291,14 +1292,7 @@ UNUSABLE_SCRIPT = r"""
 import kavrin.email as email
 mapi = email.mapi
 
-def outcome(action):
-    try:
-        action()
-    except Exception as e:
-        return "%s|%s|%s" % (type(e).__name__, e, e.__cause__)
-    return "ok"
-
-for name, action in [
+report([
         ("pattern", lambda: mapi.MapiCalendarRecurrencePattern._type_of()),
         ("daily", lambda: mapi.MapiCalendarDailyRecurrencePattern()),
         ("yearly", lambda: mapi.MapiCalendarYearlyAndMonthlyRecurrencePattern()),
@@ -1321,18 +1315,15 @@ for name, action in [
         ("save options", lambda: mapi.MapiCalendarSaveOptions.default_ics),
         ("manager", lambda: mapi.FollowUpManager.clear_flag(None)),
         ("manager casts", lambda: mapi.FollowUpManager._is_assignable(None)),
-        ("options", lambda: mapi.FollowUpOptions())]:
-    print("CASE|%s|%s" % (name, outcome(action)))
+        ("options", lambda: mapi.FollowUpOptions())])
 """
 
 
 class UnusableTests(unittest.TestCase):
     def run_case(self, refused):
-        result, _ = run_logged(UNUSABLE_SCRIPT, ";".join(
+        return run_cases(UNUSABLE_SCRIPT, ";".join(
             ("%s::%s=%d" % (NS + "WrpCs_" + c, e, REFUSED_STATUS)) if "." not in c else
-            ("%s::%s=%d" % (c, e, REFUSED_STATUS)) for c, e in refused))
-        self.assertEqual(result.returncode, 0, result)
-        return dict(l.split("|", 2)[1:] for l in result.stdout.splitlines() if l.startswith("CASE|"))
+            ("%s::%s=%d" % (c, e, REFUSED_STATUS)) for c, e in refused))[0]
 
     @staticmethod
     def own(interop_class, entry):

@@ -14,7 +14,7 @@ import weakref
 import kavrin.email as email
 import kavrin._probe as probe
 
-from support import run_python
+from support import run_cases, run_python
 from test_binding_root import (MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, BindingTestCase,
                                script, write_new)
 from test_mapi_descriptors import CLASS_CASTS, run_logged
@@ -1156,14 +1156,7 @@ import io
 import kavrin.email as email
 mapi = email.mapi
 
-def outcome(action):
-    try:
-        action()
-    except Exception as e:
-        return "%s|%s|%s" % (type(e).__name__, e, e.__cause__)
-    return "ok"
-
-for name, action in [
+report([
         ("message", lambda: mapi.MapiMessage()),
         ("load", lambda: mapi.MapiMessage.load(io.BytesIO())),
         ("item base", lambda: mapi.MapiMessageItemBase._type_of()),
@@ -1173,8 +1166,7 @@ for name, action in [
         ("recipients", lambda: mapi.MapiRecipientCollection()),
         ("reader", lambda: mapi.MapiMessageReader("a.msg")),
         ("options", lambda: mapi.MapiConversionOptions.ascii_format),
-        ("stream", lambda: mapi.MapiMessagePropertyStream(None))]:
-    print("CASE|%s|%s" % (name, outcome(action)))
+        ("stream", lambda: mapi.MapiMessagePropertyStream(None))])
 """
 
 
@@ -1196,9 +1188,7 @@ class HostBindingTests(unittest.TestCase):
 
 class UnusableTests(unittest.TestCase):
     def run_case(self, refused):
-        result, _ = run_logged(UNUSABLE_SCRIPT, ";".join("%s::%s=%d" % (c, e, REFUSED_STATUS) for c, e in refused))
-        self.assertEqual(result.returncode, 0, result)
-        return dict(l.split("|", 2)[1:] for l in result.stdout.splitlines() if l.startswith("CASE|"))
+        return run_cases(UNUSABLE_SCRIPT, ";".join("%s::%s=%d" % (c, e, REFUSED_STATUS) for c, e in refused))[0]
 
     @staticmethod
     def own(interop_class, entry):
