@@ -243,10 +243,10 @@ class StandinStreamTests(ScratchTestCase):
         self.assertEqual([a.reads for meth in c.methods for a in meth.attempts], ["stream", None])
         import emit_standin
         cs = emit_standin.emit(m, "t/t.toml", "t")["standin/t.gen.cs"]
-        self.assertIn('var o = new global::Kavrin.T.Reader();\n                Store.Set(o, "stream", a0);\n'
+        self.assertIn('var o = new global::Kavrin.T.Reader();\n                global::Kavrin.WrpGen.Testing.Store.Set(o, "stream", a0);\n'
                       '                return Handles.Alloc(o);', cs)
-        self.assertEqual(cs.count("Store.Set(o,"), 1)         # the path constructor keeps nothing
-        self.assertIn('var kept = Store.Get<System.IO.Stream>(this, "stream");\n            if (kept != null)\n'
+        self.assertEqual(cs.count("Testing.Store.Set(o,"), 1)         # the path constructor keeps nothing
+        self.assertIn('var kept = global::Kavrin.WrpGen.Testing.Store.Get<System.IO.Stream>(this, "stream");\n            if (kept != null)\n'
                       '                kept.CopyTo(System.IO.Stream.Null);\n            return (string)null;', cs)
 
     def test_refusals(self):

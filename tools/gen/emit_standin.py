@@ -614,9 +614,9 @@ class StandinEmitter(object):
                     continue
                 if a.reads:
                     # reads the stream the object keeps to its end, then answers the default
-                    w.append('        public %s %s(%s)\n        {\n            var kept = Store.Get<System.IO.Stream>'
+                    w.append('        public %s %s(%s)\n        {\n            var kept = %s.Get<System.IO.Stream>'
                              '(this, "%s");\n            if (kept != null)\n                kept.CopyTo(System.IO.Stream.Null);\n'
-                             '%s        }\n' % (net, m.dotnet, params, a.reads,
+                             '%s        }\n' % (net, m.dotnet, params, STORE, a.reads,
                                                   "            %s\n" % body.strip() if body else ""))
                     continue
                 w.append("        public %s%s %s(%s) {%s}\n" % ("static " if static else "", net, m.dotnet, params, body))
@@ -724,7 +724,7 @@ class StandinEmitter(object):
                     return ["return Handles.Alloc(new %s());" % net]
                 # the object keeps the stream it was made on (its store owns the Python stream)
                 i = next(i for i, p in enumerate(a.params) if p.dotnet == a.keeps)
-                return ["var o = new %s();" % net, 'Store.Set(o, "%s", %s);' % (a.keeps, args[i]),
+                return ["var o = new %s();" % net, '%s.Set(o, "%s", %s);' % (STORE, a.keeps, args[i]),
                         "return Handles.Alloc(o);"]
             w.append(self.entry(c, a.entry, False, a.params, "ctor_handle", made))
         for m in own_methods(c):
