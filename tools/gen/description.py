@@ -375,6 +375,8 @@ def static_rule(data, where):
 
 
 def is_static_attempt(m, a):
+    """Whether attempt `a` of method `m` is a static .NET method (the class
+    side of a mixed member is)."""
     return m.static or (m.mixed and not a.instance)
 
 

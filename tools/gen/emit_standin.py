@@ -4,7 +4,7 @@ property store, and its interop class with one static blittable entry per
 host entry, each logging its call with decoded arguments, honouring the
 scripted faults and results, and reporting every exception."""
 
-from description import generic_value
+from description import generic_value, is_static_attempt
 from kinds import VALUE_KINDS
 
 # enumeration width -> C# integer type
@@ -607,7 +607,7 @@ class StandinEmitter(object):
                 net = "void" if a.result == "void" else self.net_type(a.result)
                 params = ", ".join(self.param_decl(p) for p in a.params)
                 body = "" if a.result == "void" else " return %s; " % self.default(a.result)
-                static = m.static or (m.mixed and not a.instance)
+                static = is_static_attempt(m, a)
                 if a.standin:
                     w.append("        public %s%s %s(%s)\n        {\n%s        }\n"
                              % ("static " if static else "", net, m.dotnet, params, self.standin_answers(a)))
@@ -730,12 +730,12 @@ class StandinEmitter(object):
         for m in own_methods(c):
             for a in own_attempts(m):
                 def body(args, m=m, a=a):
-                    call = "%s.%s(%s)" % (net if is_static(m, a) else "Bindings.Self<%s>(self)" % net, m.dotnet, ", ".join(args))
+                    call = "%s.%s(%s)" % (net if is_static_attempt(m, a) else "Bindings.Self<%s>(self)" % net, m.dotnet, ", ".join(args))
                     if a.result == "void":
                         return [call + ";"]
                     crossed = next(("r%d" % i for i, p in enumerate(a.params) if self.is_generic(p.type)), None)
                     return ["var r = %s;" % call, self.returning(a.result, self.scripted(a.result, "E", "r", crossed))]
-                w.append(self.entry(c, a.entry, not is_static(m, a), a.params, a.result, body))
+                w.append(self.entry(c, a.entry, not is_static_attempt(m, a), a.params, a.result, body))
         for p in own_properties(c):
             w.append(self.entry(c, p.get, True, [], p.type, lambda args, p=p: [
                 self.returning(p.type, self.scripted(p.type, "E", "Bindings.Self<%s>(self).%s" % (net, p.dotnet)))]))
@@ -828,12 +828,6 @@ def a_sig(emitter, dotnet, a, local=lambda t: t):
     """The .NET signature of an attempt (name, parameter types, result)."""
     return (dotnet, tuple(emitter.net_type(local(p.type)) for p in a.params),
             "void" if a.result == "void" else emitter.net_type(local(a.result)))
-
-
-def is_static(m, a):
-    """Whether attempt `a` of method `m` is a static .NET method (the class
-    side of a mixed member is)."""
-    return m.static or (m.mixed and not a.instance)
 
 
 class FakeParam(object):
