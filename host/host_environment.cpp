@@ -74,7 +74,7 @@ HostEnvironment::HostEnvironment(const Exports& exports, std::string exe_path, s
 
 HostEnvironment::~HostEnvironment() {
     if (shutdown_fn_ != nullptr && domain_ready_) {
-        if (is_owner()) {
+        if (is_owner() && pal::current_process_id() == starting_pid_) {
             trace::info("Shutdowning .NET Core host...");
             int status = shutdown_fn_();
             trace::info(".NET Core host is down: %d", status);
@@ -95,6 +95,7 @@ void HostEnvironment::complete_app_folders(std::vector<std::string>& folders, co
 
 void HostEnvironment::initialize(bool debug, const char* product) {
     trace::info("Initializing .NET Core host...");
+    starting_pid_ = pal::current_process_id();
     exe_path_ = pal::get_entry_point_exe();
     debug_ = debug;
 

@@ -82,6 +82,10 @@ private:
     pellastrine_is_domain_initialized_fn is_domain_initialized_fn_ = nullptr;
     bool domain_ready_ = false;
     bool debug_ = false;
+    // The process that started the runtime: a child made by fork() shares
+    // the host's memory but has none of the runtime's threads, and a shutdown
+    // there would wait for ever on the finalizer thread it lacks.
+    long starting_pid_ = 0;
     // The failure of a start that got as far as loading the host library.
     std::exception_ptr start_failure_;
 };

@@ -124,6 +124,8 @@ bool getenv(const char* name, std::string& out) {
 
 int to_int(const std::string& text) { return std::atoi(text.c_str()); }
 
+long current_process_id() { return static_cast<long>(::getpid()); }
+
 std::string get_entry_point_exe() {
     char buffer[1024];
 #ifdef __APPLE__

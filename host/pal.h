@@ -57,6 +57,9 @@ int to_int(const std::string& text);
 // Real path of the running executable; empty when the system cannot report it.
 std::string get_entry_point_exe();
 
+// The id of the calling process.
+long current_process_id();
+
 // Everything before the last '/'; empty when there is none.
 std::string path_get_directory(const std::string& path);
 

@@ -2,6 +2,7 @@
 creates before its own types and the client sub-modules below
 kavrin.email.clients, attached as attributes only."""
 import importlib
+import pickle
 import sys
 import types
 import unittest
@@ -81,6 +82,17 @@ class ModuleTreeTests(unittest.TestCase):
                 self.assertIs(getattr(email, name), getattr(email, name))  # one module object
                 with self.assertRaises(ImportError):
                     importlib.import_module(full)
+
+    def test_child_modules_reached_only_through_their_parent(self):
+        # the import system finds no child module, and neither does pickle,
+        # which names an enumeration member by its class's module
+        for statement in ("import kavrin.email.mapi", "from kavrin.email.mapi import MapiMessage"):
+            with self.subTest(statement), self.assertRaises(ModuleNotFoundError) as cm:
+                exec(statement, {})
+            self.assertEqual(cm.exception.name, "kavrin.email.mapi")
+        with self.assertRaises(pickle.PicklingError):
+            pickle.dumps(email.mapi.MapiItemType.MESSAGE)
+        self.assertEqual(type(email.mapi.MapiMessage()).__name__, "MapiMessage")
 
     def test_modules_not_built_yet_are_empty(self):
         for name in EMPTY:

@@ -158,6 +158,39 @@ class ExitWithDaemonThreads(unittest.TestCase):
             self.assertNotIn("exception not rethrown", result.stderr)
 
 
+# A child made by fork() uses the module and leaves with sys.exit(0); the
+# parent waits for its exit status for a bounded time.
+FORKED_CHILD = r"""
+import os, sys, time
+import kavrin.email as email
+pid = os.fork()
+if pid == 0:
+    message = email.MailMessage()
+    message.subject = "in the child"
+    sys.exit(0 if message.subject == "in the child" else 3)
+deadline = time.time() + 20
+while time.time() < deadline:
+    done, status = os.waitpid(pid, os.WNOHANG)
+    if done:
+        print("child", os.WEXITSTATUS(status) if os.WIFEXITED(status) else -os.WTERMSIG(status))
+        break
+    time.sleep(0.05)
+else:
+    os.kill(pid, 9)
+    os.waitpid(pid, 0)
+    print("child hangs")
+"""
+
+
+class ForkedChild(unittest.TestCase):
+    # Only the process that started the runtime shuts it down at exit; the
+    # child, which has none of the runtime's threads, exits at once.
+    def test_child_exits_and_only_the_parent_shuts_down(self):
+        run = LoggedRun(FORKED_CHILD)
+        self.assertEqual((run.result.returncode, run.result.stdout), (0, "child 0\n"), run.result)
+        self.assertEqual(len(run.lines("shutdown")), 1, run.log)
+
+
 class FailedStart(unittest.TestCase):
     """Each row: the environment of the case, the expected code, the type of
     the chained cause and its text."""
