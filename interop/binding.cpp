@@ -312,9 +312,9 @@ int PyShBnd_Construct(const PyShBndTypeAccess& type, PyObject* self, PyObject* a
     }
 }
 
-int PyShBnd_RefuseDelete(PyObject* self, const char* name) {
-    PyErr_Format(PyExc_AttributeError, "can't delete attribute '%s' of '%.100s' objects", name,
-                 Py_TYPE(self)->tp_name);
+int PyShBnd_RefuseDelete(PyObject* self, const char* name, PyShBndDelete refusal) {
+    PyErr_Format(refusal == PyShBndDelete::type_error ? PyExc_TypeError : PyExc_AttributeError,
+                 "can't delete attribute '%s' of '%.100s' objects", name, Py_TYPE(self)->tp_name);
     return -1;
 }
 

@@ -975,14 +975,16 @@ PyObject* PyShBnd_Get(const PyShBndTypeAccess& type, PyObject* self, int slot) {
 // A property record (no documentation, no closure); Python 3.6 wants char*.
 #define KAVRIN_BND_GETSET(name, get, set) {const_cast<char*>(name), get, set, nullptr, nullptr}
 
-// Deleting a property: AttributeError, nothing converted or called.
-int PyShBnd_RefuseDelete(PyObject* self, const char* name);
+// What deleting a writable property raises: AttributeError (as for an
+// attribute without a setter) or TypeError; nothing is converted or called.
+enum class PyShBndDelete { attribute_error, type_error };
+int PyShBnd_RefuseDelete(PyObject* self, const char* name, PyShBndDelete refusal = PyShBndDelete::attribute_error);
 
 // Property setter: convert (a refusal leaves the object as it was), call
 // the entry with the handle and the value; 0 or -1.
-template <class V>
+template <class V, PyShBndDelete Refusal = PyShBndDelete::attribute_error>
 int PyShBnd_Set(const PyShBndTypeAccess& type, PyObject* self, PyObject* value, int slot, const char* name) {
-    if (!value) return PyShBnd_RefuseDelete(self, name);
+    if (!value) return PyShBnd_RefuseDelete(self, name, Refusal);
     typename V::storage converted;
     V::preset(converted);
     if (!V::convert(value, &converted)) return -1;

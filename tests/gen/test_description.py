@@ -142,6 +142,18 @@ class LoaderTests(ScratchTestCase):
         # the members give the entry count the library states
         self.assertEqual(len(self.module(classes=head + 'ctors = ["()"]\nentry_count = 6\n').classes[0].entries), 6)
 
+    def test_property_delete(self):
+        head = '[[class]]\nname = "S"\nkey = "0000BBBB"\ntag = "0000CCCC"\n'
+        self.refused("property_delete 'ValueError' is not one of AttributeError, TypeError",
+                     classes=head + 'property_delete = "ValueError"\n')
+        self.assertEqual(self.module(classes=head).classes[0].property_delete, "AttributeError")
+        # a file's own value is its classes' default; a class may still say otherwise
+        other = head.replace('"S"', '"T"').replace("0000BBBB", "0000DDDD").replace("0000CCCC", "0000EEEE")
+        text = ('property_delete = "TypeError"\n[module]\nname = "kavrin.t"\nkey = "0000AAAA"\nnamespace = "Kavrin.T"\n'
+                + head + other + 'property_delete = "AttributeError"\n')
+        module = self.load(("t/t.toml", text))[0]
+        self.assertEqual({c.name: c.property_delete for c in module.classes}, {"S": "TypeError", "T": "AttributeError"})
+
     def test_static_names_rule(self):
         m = self.module(classes='''
             [[class]]

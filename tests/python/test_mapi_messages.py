@@ -362,7 +362,7 @@ class MessagePropertyTests(BindingTestCase):
                     setattr(m, attr, "x")
         self.assertEqual(entries(MSG)[:4], lines(MSG, "set_Body('v')", "get_Body()", "set_Body(null)", "get_Body()"))
         m.body = "kept"
-        with self.assertRaises(AttributeError):
+        with self.assertRaises(TypeError):
             del m.body
         self.assertEqual(m.body, "kept")
         del m
@@ -590,7 +590,7 @@ class ItemInterfaceTests(BindingTestCase):
         for attr in ("message_class", "supported_type"):
             with self.assertRaises(AttributeError):
                 setattr(item, attr, None)
-        with self.assertRaises(AttributeError):
+        with self.assertRaises(TypeError):
             del item.body
         del m, result, item
         self.assertHandlesBack()
@@ -659,7 +659,7 @@ class ConversionOptionsTests(BindingTestCase):
             o.format = 0
         self.assertEqual(str(cm.exception), "can't build OutlookMessageFormat value from 'int'")
         self.assertIn(MCO + ".set_Format(1)", call_log())
-        with self.assertRaises(AttributeError):
+        with self.assertRaises(TypeError):
             del o.format
         del o, mail, obj
         self.assertHandlesBack()
@@ -762,7 +762,7 @@ class AttachmentTests(BindingTestCase):
             a.binary_data = memoryview(b"abcdef")[::2]
         self.assertEqual(str(cm.exception), "can't get internal buffer")
         for attr in ("display_name", "binary_data"):
-            with self.assertRaises(AttributeError):
+            with self.assertRaises(TypeError):
                 delattr(a, attr)
         with self.assertRaises(AttributeError):
             a.file_name = "x"
@@ -1233,6 +1233,77 @@ class UnusableTests(unittest.TestCase):
             self.assertEqual(cases[name], self.chained("Kavrin.WrpGen.Interop.SiApiDisposable", "btp_IsAssignable"),
                              name)
         self.assertEqual(cases["attachments"], "ok")
+
+
+
+# The writable properties of the MAPI message and property classes (their
+# own and inherited ones); every other property of these classes is
+# read-only. Deleting a writable one raises TypeError.
+ITEM_BASE_WRITABLE = ["recipients", "body_rtf", "companies", "categories", "mileage", "billing", "sensitivity",
+                      "message_class", "body", "subject"]
+PROPERTY_WRITABLE = ["is_signed"]
+WRITABLE = {
+    "MapiMessage": ["reply_to", "sender_email_address", "sender_smtp_address", "sender_name",
+                    "sent_representing_email_address", "sent_representing_name", "client_submit_time",
+                    "delivery_time", "headers", "read_receipt_requested"] + ITEM_BASE_WRITABLE,
+    "MapiMessageItemBase": ITEM_BASE_WRITABLE,
+    "MailConversionOptions": ["convert_as_tnef", "preserve_embedded_message_format",
+                              "keep_original_email_addresses", "preserve_rtf_content"],
+    "MapiConversionOptions": ["format", "preserve_signature", "use_body_compression", "preserve_original_dates",
+                              "preserve_original_addresses", "preserve_embedded_message_format",
+                              "forced_rtf_body_for_appointment"],
+    "MapiMessageReader": [], "MapiMessageParseException": [], "FileAccessViolationException": [],
+    "MapiAttachment": ["display_name", "binary_data"],
+    "MapiAttachmentCollection": [],
+    "MapiRecipient": ["display_name", "email_address", "recipient_track_status"],
+    "MapiRecipientCollection": [],
+    "FollowUpOptions": ["flag_request", "start_date", "due_date", "reminder_time", "recipients_flag_request",
+                        "recipients_reminder_time", "categories", "voting_buttons", "code_page"],
+    "MapiProperty": PROPERTY_WRITABLE, "MapiObjectProperty": PROPERTY_WRITABLE,
+    "MapiNamedProperty": PROPERTY_WRITABLE,
+    "MapiPropertyCollection": [], "MapiPropertyContainer": [], "MapiPropertyStream": [],
+    "MapiMessagePropertyStream": [], "MapiAttachmentPropertyStream": [], "MapiRecipientPropertyStream": [],
+    "MapiNamedPropertyMappingStorage": [],
+    "PropertyDescriptor": [], "PidLidPropertyDescriptor": [], "PidNamePropertyDescriptor": [],
+    "PidTagPropertyDescriptor": [], "OleDocumentFormat": [],
+}
+
+
+def properties_of(obj):
+    """The names of the properties of the object's type and its bases."""
+    return {name for cls in type(obj).__mro__ for name, value in vars(cls).items()
+            if type(value).__name__ == "getset_descriptor" and not name.startswith("__")}
+
+
+class PropertyDeletionTests(BindingTestCase):
+    def check_properties(self, obj, writable):
+        for name in sorted(properties_of(obj)):
+            with self.subTest(type=type(obj).__name__, property=name):
+                before = getattr(obj, name)
+                clear_call_log()
+                expected = TypeError if name in writable else AttributeError
+                with self.assertRaises(expected):
+                    delattr(obj, name)
+                if name not in writable:
+                    with self.assertRaises(AttributeError):
+                        setattr(obj, name, before)
+                self.assertEqual(call_log(), [])  # .NET is not called
+                self.assertEqual(getattr(obj, name), before)
+        self.assertTrue(set(writable) <= properties_of(obj))
+
+    def test_writable_properties_refuse_deletion_with_type_error(self):
+        for name, writable in WRITABLE.items():
+            obj = write_new("Kavrin.Email.Mapi." + name)
+            self.assertIs(type(obj), getattr(mapi, name))
+            self.check_properties(obj, writable)
+
+    def test_through_the_item_interface(self):
+        message = mapi.MapiMessage()
+        message.body = "kept"
+        item = mapi.IMapiMessageItem._cast_to(message).value
+        self.assertIs(type(item), mapi.IMapiMessageItem)
+        self.check_properties(item, ["body", "subject"])
+        self.assertEqual(message.body, "kept")
 
 
 if __name__ == "__main__":

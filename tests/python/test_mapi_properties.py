@@ -211,7 +211,7 @@ class MapiPropertyTests(BindingTestCase):
                      "descriptor"):
             with self.assertRaises(AttributeError):
                 setattr(p, attr, None)
-        with self.assertRaises(AttributeError):
+        with self.assertRaises(TypeError):
             del p.is_signed
         self.assertEqual(entries(PROP), [])
         self.assertIs(p.is_signed, True)

@@ -449,7 +449,9 @@ def check_keys(where, data, *names):
 
 CLASS_KEYS = {"name", "key", "tag", "kind", "base", "dotnet", "interop_class", "interfaces", "dotnet_base",
               "dotnet_interfaces", "references", "converters", "enclosing", "entry_count", "static_names", "ctors",
-              "methods", "properties", "statics", "indexer", "collection", "standin"}
+              "methods", "properties", "statics", "indexer", "collection", "standin", "property_delete"}
+# what deleting a writable property raises (the setter called without a value)
+PROPERTY_DELETE = ("AttributeError", "TypeError")
 
 
 class ClassType(InteropNamed):
@@ -486,6 +488,10 @@ class ClassType(InteropNamed):
         for conv in self.converters:
             if conv not in ("argument", "result"):
                 raise DescriptionError("%s: unknown converter %r" % (where, conv))
+        self.property_delete = data.get("property_delete", "AttributeError")
+        if self.property_delete not in PROPERTY_DELETE:
+            raise DescriptionError("%s: property_delete %r is not one of %s"
+                                   % (where, self.property_delete, ", ".join(PROPERTY_DELETE)))
         self.ctors = parse_ctors(data.get("ctors", []), self.name, where)
         self.methods = parse_methods(data.get("methods", []), where)
         self.properties = [Member(p, where, False) for p in data.get("properties", [])]
@@ -926,7 +932,9 @@ class Module(object):
         self.parts = [p for p, _ in parts]
         files = [(path, data)] + list(parts)
         enum_data = [(e, f) for f, d in files for e in d.get("enum", [])]
-        class_data = [(c, f) for f, d in files for c in d.get("class", [])]
+        # a file's property_delete is the default of its classes
+        class_data = [(dict({k: d[k] for k in ("property_delete",) if k in d}, **c), f)
+                      for f, d in files for c in d.get("class", [])]
         for f, part in parts:
             if "module" in part:
                 raise DescriptionError("%s: a part of %s has a [module] table" % (f, self.name))

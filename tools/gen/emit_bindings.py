@@ -385,8 +385,9 @@ class Emitter(object):
             kind = self.kind(p.type)
             if p.set:
                 setter = n.member("pafn", "set_" + p.name)
-                a("int %s(PyObject* s, PyObject* v, void*) { return PyShBnd_Set<%s>(%s, s, v, %d, %s); }\n"
-                  % (setter, kind, access, owner.slot[p.set], q(p.name)))
+                refusal = ", PyShBndDelete::type_error" if c.property_delete == "TypeError" else ""
+                a("int %s(PyObject* s, PyObject* v, void*) { return PyShBnd_Set<%s%s>(%s, s, v, %d, %s); }\n"
+                  % (setter, kind, refusal, access, owner.slot[p.set], q(p.name)))
             else:
                 setter = "nullptr"  # read-only: Python's own AttributeError
             getset_rows.append("KAVRIN_BND_GETSET(%s, %s, %s)" % (q(p.name), getter, setter))
