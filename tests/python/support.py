@@ -196,6 +196,17 @@ def collect_dotnet_garbage():
     _collect[0]()
 
 
+_type_full_names = []
+
+
+def type_full_name(standin):
+    """The FullName of the System.Type behind a Type value of kavrin.morrow."""
+    if not _type_full_names:
+        _type_full_names.append(assembly_entry("Kavrin.WrpGen.Testing.Protocols", "TypeFullName", ctypes.py_object,
+                                               ctypes.c_void_p))
+    return _type_full_names[0](standin.handle)
+
+
 _bad_frees = []
 
 

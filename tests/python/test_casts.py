@@ -16,7 +16,6 @@ from test_protocols import Disposable, Iter, Iterable, SCRIPTED, _control, call_
     clear_faults, fail_next
 
 type_name_of = _control("Kavrin.WrpGen.Testing.Control", "TypeNameOf", ctypes.py_object, ctypes.c_void_p)
-free_instance = _control("Kavrin.WrpGen.Interop.ExchangeHost", "FreeInstance", None, ctypes.c_void_p)
 
 # type, interop class, .NET interface, a sample of it and the start of its .NET type's name
 PROTOCOLS = [
@@ -161,8 +160,7 @@ class OtherCastMethodTests(CastTestCase):
                 self.assertEqual((result.status, result.value), (0, None))
             with self.assertRaises(TypeError):
                 cls._cast_from(5)  # an instance method
-            free_instance(t.handle)
-            del obj, arg
+            del obj, arg, t
         self.assertHandlesBack()
 
     def test_type_of_through_the_type_converter(self):
@@ -171,8 +169,8 @@ class OtherCastMethodTests(CastTestCase):
             self.assertIs(type(t), kavrin.morrow.ClrHandleStandin)
             self.assertEqual(t.kind, "Type")
             self.assertEqual(type_name_of(t.handle), "System.RuntimeType")
-            self.assertEqual(_type_full_name(t), net)
-            free_instance(t.handle)
+            self.assertEqual(support.type_full_name(t), net)
+            del t
             fail_next("%s.btp_TypeOf" % klass)
             with self.assertRaises(RuntimeError):
                 cls._type_of()
@@ -182,9 +180,8 @@ class OtherCastMethodTests(CastTestCase):
         obj = probe.adopt(probe.new_disposable(), Iterable)
         t = obj.get_type()
         self.assertEqual(t.kind, "Type")
-        self.assertEqual(_type_full_name(t), "Kavrin.WrpGen.Testing.RecordingDisposable")
-        free_instance(t.handle)
-        del obj
+        self.assertEqual(support.type_full_name(t), "Kavrin.WrpGen.Testing.RecordingDisposable")
+        del obj, t
         self.assertHandlesBack()
 
     def test_method_kinds(self):
@@ -198,14 +195,6 @@ class OtherCastMethodTests(CastTestCase):
                 cls._cast_to()
         self.assertIn("__enter__", vars(Disposable))
         self.assertIn("__exit__", vars(Disposable))
-
-
-_type_name_of_type = _control("Kavrin.WrpGen.Testing.Protocols", "TypeFullName", ctypes.py_object, ctypes.c_void_p)
-
-
-def _type_full_name(standin):
-    """The FullName of the System.Type behind a Type converter result."""
-    return _type_name_of_type(standin.handle)
 
 
 UNUSABLE = r'''

@@ -128,11 +128,10 @@ _to_object = _object_converter()
 
 def boxed(enum_name, value):
     """A boxed value of the .NET enumeration Kavrin.Email.Mapi.<enum_name>:
-    a wrapper of this module (a MailboxInfo object) that owns its handle, and
-    the same .NET object as a System.Object argument (valid while the
-    wrapper lives)."""
-    handle = _box(("Kavrin.Email.Mapi." + enum_name).encode(), value)
-    return probe.adopt(handle, email.MailboxInfo), _to_object(handle)
+    a wrapper of this module (a MailboxInfo object) and an equal boxed value
+    as a System.Object argument, each owning its own handle."""
+    name = ("Kavrin.Email.Mapi." + enum_name).encode()
+    return probe.adopt(_box(name, value), email.MailboxInfo), _to_object(_box(name, value))
 
 
 class ModuleTests(BindingTestCase):
@@ -272,7 +271,7 @@ class BuiltinTests(BindingTestCase):
                 for builtin, arg in ((cls._cast_to, obj), (cls._cast_as, obj), (cls._reinterpret_obj, as_object)):
                     with self.assertRaises(ValueError):
                         builtin(arg)
-        del obj, as_object
+        del obj, as_object, arg
         self.assertHandlesBack()
 
     def test_refusals_without_dotnet(self):

@@ -6,7 +6,6 @@ options. Through their generated bindings and the stand-in interop classes
 (entries log "<interop class>.<entry>(<decoded arguments>)"), and in fresh
 processes the host entries in binding order and the types a refused entry
 makes unusable."""
-import ctypes
 import datetime
 import io
 import unittest
@@ -23,7 +22,6 @@ mapi = email.mapi
 interop = email._wrpgen._interop
 
 NS = "WrpNs_Kavrin.WrpNs_Email.WrpNs_Mapi."
-free_instance = _control("Kavrin.WrpGen.Interop.ExchangeHost", "FreeInstance", None, ctypes.c_void_p)
 COLLECTION = {interop._IterableWrapper, interop._IListWrapper, interop._IColWrapper}
 ITEM = {mapi.IMapiMessageItem, interop._IDisposableWrapper}
 DayPosition = email.calendar.recurrences.DayPosition
@@ -498,7 +496,6 @@ class EventRecurrenceAndFactoryTests(BindingTestCase):
                                         + type(arg).__name__, cls.__name__))
                 t = cls._type_of()
                 self.assertEqual(t.kind, "Type")
-                free_instance(t.handle)
         self.assertEqual(call_log(), [logged(FACTORY, "btp_TypeOf()"), logged(MANAGER, "btp_TypeOf()")])
         del pattern, result, t
         self.assertHandlesBack()

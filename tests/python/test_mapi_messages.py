@@ -1020,8 +1020,6 @@ class ExceptionAndExtractorTests(BindingTestCase):
         X = mapi.InlineAttachmentExtractor
         self.assertEqual(X._type_of().kind, "Type")
         self.assertEqual(entries(EXTRACTOR), [EXTRACTOR + ".btp_TypeOf()"])
-        gc.collect()
-        self.live = probe.live_handles()      # the stand-in Type converter keeps its handle
         clear_call_log()
         for value in (None, 5, mapi.MapiMessage()):
             self.assertIs(X._is_assignable(value), False)
