@@ -11,6 +11,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import weakref
 
 BUILD_DIR = os.environ.get("KAVRIN_BUILD_DIR", "")
 SOURCE_DIR = os.environ.get("KAVRIN_SOURCE_DIR", "")
@@ -233,6 +234,74 @@ class HandleChecks(object):
         gc.collect()
         self.assertEqual(probe.live_handles(), self.live)
         self.assertEqual(bad_frees(), self.bad)
+
+
+# ---- Python code that frees what .NET is reading ----------------------------------------
+# An emptying item's Python code empties EMPTIED[0], the list that holds what
+# .NET is reading. The cases run in a fresh interpreter (run_freed_cases), so
+# that a crash fails the test instead of ending the run.
+EMPTIED = [None]
+
+
+def empty_the_list():
+    if EMPTIED[0] is not None:
+        del EMPTIED[0][:]
+
+
+def emptying(base):
+    """A subclass of `base` whose `__class__`, which every instance test of
+    the conversions reads, first empties the list in EMPTIED."""
+    def get_class(self):
+        empty_the_list()
+        return type(self)
+    return type("Emptying" + base.__name__, (base,), {"__class__": property(get_class)})
+
+
+def freed_case_lines(cases):
+    """Runs each case (name, build, read): build() gives (outer, watched,
+    kept), the list that the case's Python code empties, the objects that
+    must be freed once it is empty, and what the case holds meanwhile;
+    read(outer) lets .NET read it. Prints "CASE|<name>|<outcome>|<refs>":
+    the outcome "value <what read answered>" or "<exception type>: <text>",
+    refs "same" when the list's reference count is back and every watched
+    object is freed; then "HANDLES|<live .NET handles made and not freed>"."""
+    import kavrin._probe as probe
+    gc.collect()
+    live = probe.live_handles()
+    for name, build, read in cases:
+        outer, watched, kept = build()
+        watched = [weakref.ref(o) for o in watched]
+        count = sys.getrefcount(outer)
+        EMPTIED[0] = outer
+        try:
+            outcome = "value %s" % (read(outer),)
+        except Exception as e:
+            outcome = "%s: %s" % (type(e).__name__, e)
+        EMPTIED[0] = None
+        same = sys.getrefcount(outer) == count
+        del outer[:], kept
+        gc.collect()
+        print("CASE|%s|%s|%s" % (name, outcome, "same" if same and not any(w() for w in watched) else "changed"))
+    gc.collect()
+    print("HANDLES|%d" % (probe.live_handles() - live))
+
+
+def run_freed_cases(module, table):
+    """freed_case_lines(<module>.<table>) in a new interpreter: ({name:
+    (outcome, refs)}, live handles left), or AssertionError when the
+    process did not end cleanly."""
+    result = run_python("import sys\nsys.path.insert(0, %r)\nimport support, %s\nsupport.freed_case_lines(%s.%s)\n"
+                        % (os.path.dirname(os.path.abspath(__file__)), module, module, table))
+    if result.returncode != 0:
+        raise AssertionError(repr(result))
+    cases, handles = {}, None
+    for line in result.stdout.splitlines():
+        if line.startswith("CASE|"):
+            name, rest = line[5:].split("|", 1)
+            cases[name] = tuple(rest.rsplit("|", 1))
+        elif line.startswith("HANDLES|"):
+            handles = int(line[8:])
+    return cases, handles
 
 
 # A case script's head: outcome(action) as "<type>|<message>|<cause>" (or
