@@ -154,21 +154,35 @@ def _held_inner():
     return [inner], [item], inner
 
 
+def _three_levels():
+    """[[[item], "z"]], the innermost list also held by the case."""
+    item = EmptyingText("a")
+    innermost = [item]
+    return [[innermost, "z"]], [item], innermost
+
+
+LIST_OF = "System.Collections.Generic.List`1[System.Object]:[%s]"
+# .NET holds a nested list or tuple while it reads it, so an item that lets
+# the outer list go leaves the inner one readable
+NESTED = "value " + LIST_OF % (LIST_OF % "%s, System.String:x")
 # (name, build, expected outcome), .NET decoding the outer list as an Object
 # value (kavrin._probe.to_clr), its Python code emptying the outer list.
-RELEASED = "RuntimeError: the %s was released while .NET was using it"
-LIST_OF = "System.Collections.Generic.List`1[System.Object]:[%s]"
 FREED_WHILE_READ = [
     ("unclassifiable item", _alone(lambda: Unclassifiable()), "TypeError: unknown variant type"),
     ("item", _alone(lambda: EmptyingText("abc")), "RuntimeError: the list was changed while .NET was reading it"),
-    ("item of an inner list", _inner(lambda: EmptyingText("abc")), RELEASED % "list"),
-    ("item of an inner tuple", _inner(lambda: EmptyingText("abc"), tuple), RELEASED % "sequence"),
-    ("item of an inner list held elsewhere", _held_inner,
-     "value " + LIST_OF % (LIST_OF % "System.String:abc, System.String:x")),
-    ("datetime", _inner(lambda: Stamp(2020, 1, 1, tzinfo=EmptyingZone())), RELEASED % "value"),
-    ("time", _inner(lambda: Clock(1, 2, tzinfo=EmptyingZone())), RELEASED % "value"),
-    ("decimal", _inner(lambda: EmptyingDecimal("1.5")), RELEASED % "value"),
-    ("uuid", _inner(lambda: EmptyingUuid(int=5)), RELEASED % "value"),
+    ("item of an inner list", _inner(lambda: EmptyingText("abc")), NESTED % "System.String:abc"),
+    ("item of an inner tuple", _inner(lambda: EmptyingText("abc"), tuple), NESTED % "System.String:abc"),
+    ("item of an inner list held elsewhere", _held_inner, NESTED % "System.String:abc"),
+    ("datetime", _inner(lambda: Stamp(2020, 1, 1, tzinfo=EmptyingZone())),
+     NESTED % "System.DateTimeOffset:ticks=637134336000000000:offset=36000000000"),
+    ("datetime of an inner tuple", _inner(lambda: Stamp(2020, 1, 1, tzinfo=EmptyingZone()), tuple),
+     NESTED % "System.DateTimeOffset:ticks=637134336000000000:offset=36000000000"),
+    ("time", _inner(lambda: Clock(1, 2, tzinfo=EmptyingZone())),
+     NESTED % "System.DateTimeOffset:ticks=37200000000:offset=36000000000"),
+    ("decimal", _inner(lambda: EmptyingDecimal("1.5")), NESTED % "System.Decimal:1.5"),
+    ("uuid", _inner(lambda: EmptyingUuid(int=5)), NESTED % "System.Guid:00000000-0000-0000-0000-000000000005"),
+    ("item three lists deep", _three_levels,
+     "value " + LIST_OF % (LIST_OF % (LIST_OF % "System.String:a" + ", System.String:z"))),
 ]
 FREED_CASES = [(name, build, probe.to_clr) for name, build, _ in FREED_WHILE_READ]
 
