@@ -80,9 +80,7 @@ int initialize_clr_host(const char* assembly_name, bool debug, const char* produ
         PyErr_NoMemory();
     } catch (const std::exception& e) {
         PyErr_SetString(PyExc_RuntimeError, e.what());
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
+    } KAVRIN_CATCH_ALL {
         PyErr_SetString(PyExc_RuntimeError, "unknown failure of the .NET host start");
     }
     return -1;
