@@ -76,9 +76,7 @@ extern "C" __attribute__((visibility("default"))) PyObject* PyInit_email() {
         PyErr_NoMemory();
     } catch (const std::exception& e) {
         PyErr_SetString(PyExc_RuntimeError, e.what());
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
+    } KAVRIN_CATCH_ALL {
         PyErr_SetString(PyExc_RuntimeError, "unknown C++ exception during start-up");
     }
     return nullptr;

@@ -6,12 +6,16 @@
 // so that a kind whose types this build does not define yet (their
 // definitions live with that kind's wrappers) leaves a null address: the type
 // is then not in the module, and not in any interface set.
+//
+// The layer registers the module and its callback tables with the module
+// start (interop/generic_layer.h) when the extension module is loaded.
 #include "generic/generic_module.h"
 
 #include <cstring>
 
 #include "interop/collections.h"
 #include "interop/errors.h"
+#include "interop/generic_layer.h"
 #include "interop/identifiers.h"
 #include "interop/markers.h"
 #include "interop/protocols.h"
@@ -108,3 +112,11 @@ PyObject* wrpPygn_mlit_FFFFFFFF_generic_wrappers() {
     }
     return module;
 }
+
+namespace {
+
+// The module start reaches this layer through the registration alone.
+[[maybe_unused]] const bool registered =
+    fn_register_generic_layer({get_all_pygn_generic_callbacks, wrpPygn_mlit_FFFFFFFF_generic_wrappers});
+
+}  // namespace

@@ -61,6 +61,34 @@ protected:
     HostClassState state_;
 };
 
+// Base of the hand-written protocol host classes, which all take one form:
+//
+//     class Name : public ProtocolHost<Name, N> {
+//     public:
+//         static const char kClassName[];           // the interop class
+//         static const char* const kEntryNames[N];  // per slot
+//         static const int kBindOrder[N];           // only where binding order differs
+//         ... the typed entries, each over slot<F>(index) ...
+//     private:
+//         friend ProtocolHost;
+//         Name() = default;
+//     };
+//
+// The singleton is made, and its entries bound, on first use; making it may
+// throw std::bad_alloc.
+template <class Self, size_t N>
+class ProtocolHost : public HostClass<N> {
+public:
+    static const Self* get_instance() {
+        static const Self host;
+        return &host;
+    }
+
+protected:
+    static constexpr const int* kBindOrder = nullptr;  // slot order
+    ProtocolHost() : HostClass<N>(Self::kClassName, Self::kEntryNames, Self::kBindOrder) {}
+};
+
 // Kavrin.WrpGen.Interop.ExchangeHost: callback registration and handle release.
 // Made unbound; bound by initialize() at each host start.
 class ExchangeHost {

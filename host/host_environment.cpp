@@ -52,9 +52,7 @@ void HostEnvironment::start(bool debug, const char* product) {
             create_default_app_domain();
         else
             domain_ready_ = is_domain_initialized_fn_() != 0;
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
+    } KAVRIN_CATCH_ALL {
         // Once the library is loaded no later call starts again; keep the
         // failure so that those calls report it rather than use a broken host.
         if (library_.is_loaded()) start_failure_ = std::current_exception();

@@ -11,25 +11,6 @@
 #include "interop/siblings.h"
 #include "interop/type_registry.h"
 
-// ---- validity state -----------------------------------------------------------
-
-PyHostState PyShBnd_ComputeState(bool own_not_valid, const std::string& own_message, const PyShBndIsNotValid* refs,
-                                 size_t count) {
-    PyHostState state;
-    if (own_not_valid) {
-        state.set_invalid(own_message, false);
-        return state;
-    }
-    for (size_t i = 0; i < count; ++i) {
-        std::string message;
-        if (refs[i](message)) {
-            state.set_invalid(message, true);
-            break;
-        }
-    }
-    return state;
-}
-
 bool pyshbnd::indexer_status(int32_t status) {
     if (PyErr_Occurred()) return false;
     if (status == 0) return true;
@@ -286,30 +267,20 @@ int PyShBndStream::convert(PyObject* obj, void* out) {
 
 PyObject* PyShBnd_Dispatch(const PyShBndTypeAccess& type, bool check, PyObject* self, PyObject* args,
                            PyObject* kwds, const PyShBndAttempt* attempts, size_t count) {
-    try {
+    return fn_guarded<PyObject*>(nullptr, [&]() -> PyObject* {
         if (check && type.invalid()) return nullptr;
         return dispatch(type, self, args, kwds, attempts, count);
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
-        fn_set_py_error_from_cpp_exception();
-        return nullptr;
-    }
+    });
 }
 
 int PyShBnd_Construct(const PyShBndTypeAccess& type, PyObject* self, PyObject* args, PyObject* kwds,
                       const PyShBndAttempt* attempts, size_t count) {
-    try {
+    return fn_guarded(-1, [&] {
         PyObject* result = dispatch(type, self, args, kwds, attempts, count);
         if (!result) return -1;
         Py_DECREF(result);
         return 0;
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
-        fn_set_py_error_from_cpp_exception();
-        return -1;
-    }
+    });
 }
 
 int PyShBnd_RefuseDelete(PyObject* self, const char* name, PyShBndDelete refusal) {
@@ -345,7 +316,7 @@ PyObject* subscript_slice(const PyShBndSubscriptOps& ops, PyObject* self, PyObje
 }  // namespace
 
 PyObject* PyShBnd_MpSubscriptSizable(const PyShBndSubscriptOps& ops, PyObject* self, PyObject* key) {
-    try {
+    return fn_guarded<PyObject*>(nullptr, [&]() -> PyObject* {
         const Py_ssize_t length = ops.length(self);
         if (length < 0) {
             if (!PyErr_Occurred())
@@ -362,12 +333,7 @@ PyObject* PyShBnd_MpSubscriptSizable(const PyShBndSubscriptOps& ops, PyObject* s
         if (PySlice_Check(key)) return subscript_slice(ops, self, key, length);
         PyErr_Format(PyExc_TypeError, "list indices must be integers or slices, not %.200s", Py_TYPE(key)->tp_name);
         return nullptr;
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
-        fn_set_py_error_from_cpp_exception();
-        return nullptr;
-    }
+    });
 }
 
 // ---- types -------------------------------------------------------------------------
@@ -484,9 +450,7 @@ int complete_class(PyObject* module, const char* module_full_name, const PyShBnd
     PyTypeObject* type = c.type.type;
     try {
         PyWrpTypesMap::get_instance()->add(c.dotnet_name, type);
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
+    } KAVRIN_CATCH_ALL {
         fn_set_py_error_from_cpp_exception();
         PyShlErr_TypeInitializationInternalError(-1015, type->tp_name);
         return -1;
@@ -593,12 +557,5 @@ PyObject* init_module(const PyShBndModuleDesc& d) {
 }  // namespace
 
 PyObject* PyShBnd_InitModule(const PyShBndModuleDesc& desc) {
-    try {
-        return init_module(desc);
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
-        fn_set_py_error_from_cpp_exception();
-        return nullptr;
-    }
+    return fn_guarded<PyObject*>(nullptr, [&] { return init_module(desc); });
 }

@@ -140,21 +140,6 @@ private:
     }
 
 // ============================================================================
-// Validity state
-// ============================================================================
-
-// A reference of a validity state: true (with its message copied into the
-// string) when that host or type cannot be used. The is_not_valid functions
-// of bound types, generic hosts and protocol hosts all have this form.
-typedef bool (*PyShBndIsNotValid)(std::string& message);
-
-// Computes a state once: the own host first (its message, not referenced),
-// then the references in order (the first unusable one gives the message,
-// referenced). Throws std::bad_alloc only.
-PyHostState PyShBnd_ComputeState(bool own_not_valid, const std::string& own_message, const PyShBndIsNotValid* refs,
-                                  size_t count);
-
-// ============================================================================
 // Value kinds
 // ============================================================================
 // A kind offers, as far as it is used as a parameter:
@@ -1156,7 +1141,7 @@ int PyShBnd_ConvInterfaceArg(PyObject* obj, void* out, PyTypeObject* type, const
 //   static constexpr PyTypeObject* type;        its type object
 //   static constexpr const char* short_name;    "ObjectIdentifier"
 //   static constexpr PyShCastKind cast_kind; static constexpr bool real_cast_from;
-//   static const PyShBndIsNotValid* refs(); static constexpr size_t ref_count;
+//   static const PyHostNotValidFn* refs(); static constexpr size_t ref_count;
 template <class T>
 struct PyShBndType {
     using Host = typename T::Host;
@@ -1167,16 +1152,11 @@ struct PyShBndType {
 
     // The state, computed once (null with MemoryError when it could not be).
     static const PyHostState* state() {
-        try {
+        return fn_guarded<const PyHostState*>(nullptr, [] {
             static const PyHostState s =
-                PyShBnd_ComputeState(host()->is_not_valid(), host()->error_msg(), T::refs(), T::ref_count);
+                fn_make_host_state(host()->is_not_valid(), host()->error_msg(), T::refs(), T::ref_count);
             return &s;
-        } catch (abi::__forced_unwind&) {
-            throw;
-        } catch (...) {
-            fn_set_py_error_from_cpp_exception();
-            return nullptr;
-        }
+        });
     }
     // Check-and-raise: true with TypeError (or MemoryError) raised when unusable.
     static bool invalid() {
@@ -1192,9 +1172,7 @@ struct PyShBndType {
                 const Host* h = host();
                 if (h->is_not_valid()) message = h->error_msg();
                 return h->is_not_valid();
-            } catch (abi::__forced_unwind&) {
-                throw;
-            } catch (...) {
+            } KAVRIN_CATCH_ALL {
                 message = "out of memory while making a host";
                 return true;
             }

@@ -217,15 +217,8 @@ bool fn_clr_arg_handle(PyObject* obj, ClrHandle* out) {
 }
 
 bool fn_dispose_clr_object(ClrHandle handle) {
-    const ObjectHost* host;
-    try {
-        host = ObjectHost::get_instance();
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
-        fn_set_py_error_from_cpp_exception();
-        return false;
-    }
+    const ObjectHost* host = fn_guarded<const ObjectHost*>(nullptr, [] { return ObjectHost::get_instance(); });
+    if (!host) return false;
     if (host->is_not_valid()) {
         PyErr_SetString(PyExc_TypeError, host->error_msg().c_str());
         return false;

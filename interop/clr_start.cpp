@@ -1,9 +1,9 @@
 #include "interop/clr_start.h"
 
-#include "generic/generic_module.h"
 #include "host/host_classes.h"
 #include "host/host_environment.h"
 #include "interop/errors.h"
+#include "interop/generic_layer.h"
 #include "interop/static_callbacks.h"
 #include "interop/string_builders.h"
 
@@ -49,7 +49,7 @@ int bind_and_register(const char* assembly_name, bool debug, const char* product
     exchange->set_py_unraisable_str_builder(as_callback<fn_clr_string_to_py_t>(&fn_conv_clr_string_to_py_unraisable));
     exchange->set_py_obj_api_callbacks(m_py_obj_api_callbacks);
     exchange->set_py_static_callbacks(get_all_py_wrapper_callbacks());
-    exchange->set_py_generic_callbacks(get_all_pygn_generic_callbacks());
+    exchange->set_py_generic_callbacks(fn_generic_layer().callback_tables());
     exchange->set_py_bytes_builder_callback(as_callback<fn_clr_bytes_to_py_t>(&fn_conv_clr_bytes_to_py_bytes));
     exchange->init_services();
     if (PyErr_Occurred()) return -1;
@@ -80,9 +80,7 @@ int initialize_clr_host(const char* assembly_name, bool debug, const char* produ
         PyErr_NoMemory();
     } catch (const std::exception& e) {
         PyErr_SetString(PyExc_RuntimeError, e.what());
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
+    } KAVRIN_CATCH_ALL {
         PyErr_SetString(PyExc_RuntimeError, "unknown failure of the .NET host start");
     }
     return -1;

@@ -35,36 +35,6 @@ struct ObjectValue {
 
 // ---- validity states ----------------------------------------------------------------------------
 
-// Fills `state` from the protocol's own host, then from the hosts it relies
-// on, in order: the first unusable one decides.
-template <class Host>
-void own_host_state(PyHostState& state) {
-    const Host* host = Host::get_instance();
-    if (host->is_not_valid()) state.set_invalid(host->error_msg(), false);
-}
-
-typedef bool (*not_valid_fn)(std::string&);
-
-void referenced_state(PyHostState& state, std::initializer_list<not_valid_fn> references) {
-    if (state.invalid) return;
-    for (not_valid_fn test : references) {
-        std::string message;
-        if (test(message)) {
-            state.set_invalid(message, true);
-            return;
-        }
-    }
-}
-
-// The state of a protocol: its own host, then the reports it relies on.
-template <class Host>
-PyHostState protocol_state(std::initializer_list<not_valid_fn> references) {
-    PyHostState s;
-    own_host_state<Host>(s);
-    referenced_state(s, references);
-    return s;
-}
-
 // The report of one host alone: true with its message when unusable.
 template <class Host>
 bool host_is_not_valid(std::string& message) {
@@ -75,13 +45,13 @@ bool host_is_not_valid(std::string& message) {
 }
 
 const PyHostState& icol_state() {
-    static const PyHostState state = protocol_state<PyHost_ph_ICol>({wrpPye_bltp_iterable_is_not_valid});
+    static const PyHostState state = fn_make_host_state<PyHost_ph_ICol>({wrpPye_bltp_iterable_is_not_valid});
     return state;
 }
 
 const PyHostState& ilist_state() {
     static const PyHostState state =
-        protocol_state<PyHost_ph_IList>({wrpPye_bltp_icollection_is_not_valid, wrpPye_bltp_iterable_is_not_valid});
+        fn_make_host_state<PyHost_ph_IList>({wrpPye_bltp_icollection_is_not_valid, wrpPye_bltp_iterable_is_not_valid});
     return state;
 }
 
@@ -383,24 +353,24 @@ bool wrpPye_bltp_icollection_is_not_valid(std::string& message) { return host_is
 bool wrpPye_bltp_ilist_is_not_valid(std::string& message) { return host_is_not_valid<PyHost_ph_IList>(message); }
 
 const PyHostState& wrpPye_aufn_array_get_aggregate_host_state() {
-    static const PyHostState state = protocol_state<PyHost_ph_Array>({wrpPye_bltp_iterable_is_not_valid});
+    static const PyHostState state = fn_make_host_state<PyHost_ph_Array>({wrpPye_bltp_iterable_is_not_valid});
     return state;
 }
 
 const PyHostState& wrpPye_uafn_arrlist_get_aggregate_host_state() {
-    static const PyHostState state = protocol_state<PyHost_ph_ArrList>({wrpPye_bltp_iterable_is_not_valid});
+    static const PyHostState state = fn_make_host_state<PyHost_ph_ArrList>({wrpPye_bltp_iterable_is_not_valid});
     return state;
 }
 
 const PyHostState& wrpPye_uafn_colbase_get_aggregate_host_state() {
-    static const PyHostState state = protocol_state<PyHost_ph_ColBase>(
+    static const PyHostState state = fn_make_host_state<PyHost_ph_ColBase>(
         {wrpPye_bltp_ilist_is_not_valid, wrpPye_bltp_icollection_is_not_valid, wrpPye_bltp_iterable_is_not_valid});
     return state;
 }
 
 const PyHostState& wrpPye_uafn_rocolbase_get_aggregate_host_state() {
     static const PyHostState state =
-        protocol_state<PyHost_ph_RoColBase>({wrpPye_bltp_icollection_is_not_valid, wrpPye_bltp_iterable_is_not_valid});
+        fn_make_host_state<PyHost_ph_RoColBase>({wrpPye_bltp_icollection_is_not_valid, wrpPye_bltp_iterable_is_not_valid});
     return state;
 }
 

@@ -40,11 +40,10 @@ void fn_init_collection_wrapper_type(PyTypeObject* type, const char* name, PyTyp
 // their failure is the Python error they leave pending.
 typedef PyObject* PyObjectRaw;
 
-class PyHost_ph_ICol : public HostClass<9> {
+class PyHost_ph_ICol : public ProtocolHost<PyHost_ph_ICol, 9> {
 public:
     static const char kClassName[];
     static const char* const kEntryNames[9];
-    static const PyHost_ph_ICol* get_instance();
 
     int32_t sq_length(ClrHandle self) const;
     int32_t sq_contains(ClrHandle self, VariantArg* value) const;
@@ -57,14 +56,14 @@ public:
     int32_t btp_CastAs(const VariantArg* src, ClrHandle* out) const;
 
 private:
-    PyHost_ph_ICol();
+    friend ProtocolHost;
+    PyHost_ph_ICol() = default;
 };
 
-class PyHost_ph_IList : public HostClass<25> {
+class PyHost_ph_IList : public ProtocolHost<PyHost_ph_IList, 25> {
 public:
     static const char kClassName[];
     static const char* const kEntryNames[25];
-    static const PyHost_ph_IList* get_instance();
 
     int32_t sq_getitem(ClrHandle self, int32_t index, PyObjectRaw* out) const;
     PyObjectRaw sq_getitem_nocheck(ClrHandle self, int32_t index) const;
@@ -94,15 +93,15 @@ public:
     int32_t btp_CastAs(const VariantArg* src, ClrHandle* out) const;
 
 private:
-    PyHost_ph_IList();
+    friend ProtocolHost;
+    PyHost_ph_IList() = default;
 };
 
-class PyHost_ph_Array : public HostClass<18> {
+class PyHost_ph_Array : public ProtocolHost<PyHost_ph_Array, 18> {
 public:
     static const char kClassName[];
     static const char* const kEntryNames[18];  // per slot
     static const int kBindOrder[18];
-    static const PyHost_ph_Array* get_instance();
 
     int32_t sq_length(ClrHandle self) const;
     int32_t sq_contains(ClrHandle self, VariantArg* value) const;
@@ -125,15 +124,15 @@ public:
     int32_t btp_CastAs(const VariantArg* src, ClrHandle* out) const;
 
 private:
-    PyHost_ph_Array();
+    friend ProtocolHost;
+    PyHost_ph_Array() = default;
 };
 
-class PyHost_ph_ArrList : public HostClass<28> {
+class PyHost_ph_ArrList : public ProtocolHost<PyHost_ph_ArrList, 28> {
 public:
     static const char kClassName[];
     static const char* const kEntryNames[28];  // per slot
     static const int kBindOrder[28];
-    static const PyHost_ph_ArrList* get_instance();
 
     int32_t sq_length(ClrHandle self) const;
     void add(ClrHandle self, VariantArg* value) const;
@@ -166,17 +165,20 @@ public:
     int32_t btp_CastAs(const VariantArg* src, ClrHandle* out) const;
 
 private:
-    PyHost_ph_ArrList();
+    friend ProtocolHost;
+    PyHost_ph_ArrList() = default;
 };
 
 // The collection-base hosts serve the cast methods, converters and validity
 // states only; the items are reached through the IList / ICollection hosts.
-class PyHost_ph_ColBase : public HostClass<7> {
+// CollectionBase and ReadOnlyCollectionBase differ in their interop class
+// alone, the template's argument.
+template <const char* InteropClass>
+class PyShColBaseHost : public ProtocolHost<PyShColBaseHost<InteropClass>, 7> {
 public:
-    static const char kClassName[];
+    static constexpr const char* kClassName = InteropClass;
     static const char* const kEntryNames[7];  // per slot
     static const int kBindOrder[7];
-    static const PyHost_ph_ColBase* get_instance();
 
     int32_t btp_IsAssignable(ClrHandle src) const;
     ClrHandle create_instance_from_py_list(void* list) const;
@@ -187,27 +189,16 @@ public:
     int32_t btp_CastAs(const VariantArg* src, ClrHandle* out) const;
 
 private:
-    PyHost_ph_ColBase();
+    friend class ProtocolHost<PyShColBaseHost, 7>;
+    PyShColBaseHost() = default;
 };
 
-class PyHost_ph_RoColBase : public HostClass<7> {
-public:
-    static const char kClassName[];
-    static const char* const kEntryNames[7];  // per slot
-    static const int kBindOrder[7];
-    static const PyHost_ph_RoColBase* get_instance();
-
-    int32_t btp_IsAssignable(ClrHandle src) const;
-    ClrHandle create_instance_from_py_list(void* list) const;
-    ClrHandle create_instance_from_py_sequence(void* sequence) const;
-    int32_t btp_TypeOf(ClrHandle* out) const;
-    int32_t btp_CastTo(const VariantArg* src, ClrHandle* out) const;
-    int32_t btp_ReInterpretObj(ClrHandle src, ClrHandle* out) const;
-    int32_t btp_CastAs(const VariantArg* src, ClrHandle* out) const;
-
-private:
-    PyHost_ph_RoColBase();
-};
+extern const char kPyShColBaseClass[];    // "Kavrin.WrpGen.Interop.SiApiCollectionBase"
+extern const char kPyShRoColBaseClass[];  // "Kavrin.WrpGen.Interop.SiApiReadOnlyCollectionBase"
+extern template class PyShColBaseHost<kPyShColBaseClass>;
+extern template class PyShColBaseHost<kPyShRoColBaseClass>;
+using PyHost_ph_ColBase = PyShColBaseHost<kPyShColBaseClass>;
+using PyHost_ph_RoColBase = PyShColBaseHost<kPyShRoColBaseClass>;
 
 // ---- validity states ----------------------------------------------------------------------------
 // Each state is computed once, at its first use. The *_invalidate functions

@@ -36,11 +36,6 @@ const char* const PyHost_ph_ICol::kEntryNames[9] = {
     "SqLength",           "SqContains",       "CountOf",    "CreateInstanceFromPyList", "CreateInstanceFromPyIterable",
     "btp_IsAssignable",   "btp_TypeOf",       "btp_CastTo", "btp_CastAs",
 };
-PyHost_ph_ICol::PyHost_ph_ICol() : HostClass(kClassName, kEntryNames) {}
-const PyHost_ph_ICol* PyHost_ph_ICol::get_instance() {
-    static const PyHost_ph_ICol host;
-    return &host;
-}
 int32_t PyHost_ph_ICol::sq_length(ClrHandle h) const { return slot<len_fn>(0)(h); }
 int32_t PyHost_ph_ICol::sq_contains(ClrHandle h, VariantArg* v) const { return slot<var_fn>(1)(h, v); }
 int32_t PyHost_ph_ICol::count_of(ClrHandle h, VariantArg* v) const { return slot<var_fn>(2)(h, v); }
@@ -62,11 +57,6 @@ const char* const PyHost_ph_IList::kEntryNames[25] = {
     "CreateInstanceFromPySequence", "btp_IsAssignable", "btp_TypeOf", "btp_CastTo",
     "btp_CastAs",
 };
-PyHost_ph_IList::PyHost_ph_IList() : HostClass(kClassName, kEntryNames) {}
-const PyHost_ph_IList* PyHost_ph_IList::get_instance() {
-    static const PyHost_ph_IList host;
-    return &host;
-}
 int32_t PyHost_ph_IList::sq_getitem(ClrHandle h, int32_t i, PyObjectRaw* out) const { return slot<get_fn>(0)(h, i, out); }
 PyObjectRaw PyHost_ph_IList::sq_getitem_nocheck(ClrHandle h, int32_t i) const { return slot<get_nocheck_fn>(1)(h, i); }
 int32_t PyHost_ph_IList::sq_setitem(ClrHandle h, int32_t i, VariantArg* v) const { return slot<set_fn>(2)(h, i, v); }
@@ -107,11 +97,6 @@ const char* const PyHost_ph_Array::kEntryNames[18] = {
 };
 // "btp_IsAssignable" (slot 11) is bound after "CreateInstanceFromPySequence".
 const int PyHost_ph_Array::kBindOrder[18] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 11, 14, 15, 16, 17};
-PyHost_ph_Array::PyHost_ph_Array() : HostClass(kClassName, kEntryNames, kBindOrder) {}
-const PyHost_ph_Array* PyHost_ph_Array::get_instance() {
-    static const PyHost_ph_Array host;
-    return &host;
-}
 int32_t PyHost_ph_Array::sq_length(ClrHandle h) const { return slot<len_fn>(0)(h); }
 int32_t PyHost_ph_Array::sq_contains(ClrHandle h, VariantArg* v) const { return slot<var_fn>(1)(h, v); }
 int32_t PyHost_ph_Array::sq_item(ClrHandle h, int32_t i, PyObjectRaw* out) const { return slot<get_fn>(2)(h, i, out); }
@@ -148,11 +133,6 @@ const char* const PyHost_ph_ArrList::kEntryNames[28] = {
 // "btp_IsAssignable" (slot 21) is bound after "CreateInstanceFromPySequence".
 const int PyHost_ph_ArrList::kBindOrder[28] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
                                                14, 15, 16, 17, 18, 19, 20, 22, 23, 21, 24, 25, 26, 27};
-PyHost_ph_ArrList::PyHost_ph_ArrList() : HostClass(kClassName, kEntryNames, kBindOrder) {}
-const PyHost_ph_ArrList* PyHost_ph_ArrList::get_instance() {
-    static const PyHost_ph_ArrList host;
-    return &host;
-}
 int32_t PyHost_ph_ArrList::sq_length(ClrHandle h) const { return slot<len_fn>(0)(h); }
 void PyHost_ph_ArrList::add(ClrHandle h, VariantArg* v) const { slot<var_void_fn>(1)(h, v); }
 int32_t PyHost_ph_ArrList::remove(ClrHandle h, VariantArg* v) const { return slot<var_fn>(2)(h, v); }
@@ -188,25 +168,43 @@ int32_t PyHost_ph_ArrList::btp_CastAs(const VariantArg* s, ClrHandle* out) const
 
 // ---- the collection bases ---------------------------------------------------------------------
 // Slot 0 "btp_IsAssignable" is bound third, after the two creation entries.
-#define KAVRIN_COLBASE_HOST(Host, ClassName)                                                                    \
-    const char Host::kClassName[] = ClassName;                                                                  \
-    const char* const Host::kEntryNames[7] = {                                                                  \
-        "btp_IsAssignable", "CreateInstanceFromPyList", "CreateInstanceFromPySequence", "btp_TypeOf",          \
-        "btp_CastTo",       "btp_ReInterpretObj",       "btp_CastAs",                                          \
-    };                                                                                                          \
-    const int Host::kBindOrder[7] = {1, 2, 0, 3, 4, 5, 6};                                                      \
-    Host::Host() : HostClass(kClassName, kEntryNames, kBindOrder) {}                                            \
-    const Host* Host::get_instance() {                                                                          \
-        static const Host host;                                                                                 \
-        return &host;                                                                                           \
-    }                                                                                                           \
-    int32_t Host::btp_IsAssignable(ClrHandle s) const { return slot<assignable_handle_fn>(0)(s); }              \
-    ClrHandle Host::create_instance_from_py_list(void* p) const { return slot<create_fn>(1)(p); }               \
-    ClrHandle Host::create_instance_from_py_sequence(void* p) const { return slot<create_fn>(2)(p); }           \
-    int32_t Host::btp_TypeOf(ClrHandle* out) const { return slot<type_of_fn>(3)(out); }                         \
-    int32_t Host::btp_CastTo(const VariantArg* s, ClrHandle* out) const { return slot<cast_fn>(4)(s, out); }    \
-    int32_t Host::btp_ReInterpretObj(ClrHandle s, ClrHandle* out) const { return slot<reinterpret_fn>(5)(s, out); } \
-    int32_t Host::btp_CastAs(const VariantArg* s, ClrHandle* out) const { return slot<cast_fn>(6)(s, out); }
+template <const char* C>
+const char* const PyShColBaseHost<C>::kEntryNames[7] = {
+    "btp_IsAssignable", "CreateInstanceFromPyList", "CreateInstanceFromPySequence", "btp_TypeOf",
+    "btp_CastTo",       "btp_ReInterpretObj",       "btp_CastAs",
+};
+template <const char* C>
+const int PyShColBaseHost<C>::kBindOrder[7] = {1, 2, 0, 3, 4, 5, 6};
+template <const char* C>
+int32_t PyShColBaseHost<C>::btp_IsAssignable(ClrHandle s) const {
+    return this->template slot<assignable_handle_fn>(0)(s);
+}
+template <const char* C>
+ClrHandle PyShColBaseHost<C>::create_instance_from_py_list(void* p) const {
+    return this->template slot<create_fn>(1)(p);
+}
+template <const char* C>
+ClrHandle PyShColBaseHost<C>::create_instance_from_py_sequence(void* p) const {
+    return this->template slot<create_fn>(2)(p);
+}
+template <const char* C>
+int32_t PyShColBaseHost<C>::btp_TypeOf(ClrHandle* out) const {
+    return this->template slot<type_of_fn>(3)(out);
+}
+template <const char* C>
+int32_t PyShColBaseHost<C>::btp_CastTo(const VariantArg* s, ClrHandle* out) const {
+    return this->template slot<cast_fn>(4)(s, out);
+}
+template <const char* C>
+int32_t PyShColBaseHost<C>::btp_ReInterpretObj(ClrHandle s, ClrHandle* out) const {
+    return this->template slot<reinterpret_fn>(5)(s, out);
+}
+template <const char* C>
+int32_t PyShColBaseHost<C>::btp_CastAs(const VariantArg* s, ClrHandle* out) const {
+    return this->template slot<cast_fn>(6)(s, out);
+}
 
-KAVRIN_COLBASE_HOST(PyHost_ph_ColBase, "Kavrin.WrpGen.Interop.SiApiCollectionBase")
-KAVRIN_COLBASE_HOST(PyHost_ph_RoColBase, "Kavrin.WrpGen.Interop.SiApiReadOnlyCollectionBase")
+const char kPyShColBaseClass[] = "Kavrin.WrpGen.Interop.SiApiCollectionBase";
+const char kPyShRoColBaseClass[] = "Kavrin.WrpGen.Interop.SiApiReadOnlyCollectionBase";
+template class PyShColBaseHost<kPyShColBaseClass>;
+template class PyShColBaseHost<kPyShRoColBaseClass>;

@@ -148,9 +148,7 @@ PyObject* invoke(MethodObject* m, PyObject* self, PyObject* args, Py_ssize_t fir
             break;
         }
         }
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
+    } KAVRIN_CATCH_ALL {
         Py_XDECREF(result);
         fn_set_py_error_from_cpp_exception();
         return nullptr;
@@ -324,9 +322,7 @@ PyObject* field_get(PyObject* self, PyObject* obj, PyObject* type) {
     PyObject* result = nullptr;
     try {
         result = d->def->get(nullptr, d->def->closure);
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
+    } KAVRIN_CATCH_ALL {
         Py_XDECREF(result);
         fn_set_py_error_from_cpp_exception();
         return nullptr;

@@ -483,32 +483,12 @@ PyObject* build(const PyShEnumDesc& d, bool through_enum_module) {
 
 }  // namespace
 
-PyHostState PyShEnum_ComputeState(bool host_not_valid, const std::string& message) {
-    PyHostState state;
-    if (host_not_valid) state.set_invalid(message, false);
-    return state;
-}
-
 PyObject* PyShEnum_MakeClass(const PyShEnumClassDesc& desc) {
-    try {
-        return make_class(desc);
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
-        fn_set_py_error_from_cpp_exception();
-        return nullptr;
-    }
+    return fn_guarded<PyObject*>(nullptr, [&] { return make_class(desc); });
 }
 
 PyObject* PyShEnum_Build(const PyShEnumDesc& desc, bool through_enum_module) {
-    try {
-        return build(desc, through_enum_module);
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
-        fn_set_py_error_from_cpp_exception();
-        return nullptr;
-    }
+    return fn_guarded<PyObject*>(nullptr, [&] { return build(desc, through_enum_module); });
 }
 
 int PyShEnum_ConvArg(const PyShEnumTarget& t, PyObject* obj, int64_t* out) {

@@ -166,9 +166,6 @@ PyObject* PyShEnum_CastAs(const PyShEnumTarget& target, PyObject* obj);
 PyObject* PyShEnum_IsAssignable(const PyShEnumTarget& target, PyObject* obj);
 PyObject* PyShEnum_GetType(const PyShEnumTarget& target, PyObject* self);
 
-// The validity state of an enumeration: its own host only.
-PyHostState PyShEnum_ComputeState(bool host_not_valid, const std::string& message);
-
 // ---- the per-enumeration instantiation ----------------------------------------------
 // Traits T (emitted by the generator):
 //   using Host;  static constexpr PyObject** slot;  name, module, flag;
@@ -183,11 +180,10 @@ struct PyShEnumType {
 
     static const PyHostState* state() {
         try {
-            static const PyHostState s = PyShEnum_ComputeState(host()->is_not_valid(), host()->error_msg());
+            // An enumeration's state is its own host's alone.
+            static const PyHostState s = fn_make_host_state(host()->is_not_valid(), host()->error_msg());
             return &s;
-        } catch (abi::__forced_unwind&) {
-            throw;
-        } catch (...) {
+        } KAVRIN_CATCH_ALL {
             PyErr_NoMemory();
             return nullptr;
         }

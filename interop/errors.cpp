@@ -235,9 +235,7 @@ extern "C" void on_clr_exception(PyObject* type_name, PyObject* message)
             PyErr_Format(type, "Proxy error(%S): %S", t, m);
         }
         Py_XDECREF(unknown);
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
+    } KAVRIN_CATCH_ALL {
         fn_set_py_error_from_cpp_exception();
     }
     Py_XDECREF(type_name);
@@ -248,9 +246,7 @@ extern "C" int32_t fn_catch_and_clear_py_error(PyObject** out, PyStringArg* text
 {
     try {
         return catch_and_clear(out, text);
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
+    } KAVRIN_CATCH_ALL {
         fn_set_py_error_from_cpp_exception();
         write_unraisable();
         return -1;

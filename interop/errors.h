@@ -58,3 +58,16 @@ bool fn_conv_py_optional_to_ssize_t(PyObject* args, Py_ssize_t* out);
 // std::bad_alloc, RuntimeError with what() otherwise). Call only inside a
 // catch block.
 void fn_set_py_error_from_cpp_exception() noexcept;
+
+// body()'s result; when body throws, the C++ exception as the Python error
+// (as above) and `failure`. A function whose every C++ failure is a Python
+// error is written `return fn_guarded<R>(failure, [&] { ... });`.
+template <class R, class Body>
+inline R fn_guarded(R failure, Body&& body) {
+    try {
+        return body();
+    } KAVRIN_CATCH_ALL {
+        fn_set_py_error_from_cpp_exception();
+        return failure;
+    }
+}

@@ -4,6 +4,8 @@
 
 #include <Python.h>
 
+#include <cstddef>
+#include <initializer_list>
 #include <string>
 
 #include "interop/errors.h"
@@ -23,6 +25,24 @@ struct PyHostState {
     bool check_and_raise() const;
 };
 
+// The report of a host or type that a state relies on (the *_is_not_valid
+// form): true, with its message copied, when it cannot be used.
+typedef bool (*PyHostNotValidFn)(std::string& message);
+
+// Makes a state: the own host first (unusable: its message, not referenced),
+// then the reports it relies on, in order (the first unusable one gives the
+// message, referenced); null reports are skipped. Throws std::bad_alloc only.
+PyHostState fn_make_host_state(bool own_not_valid, const std::string& own_message,
+                               const PyHostNotValidFn* refs = nullptr, size_t count = 0);
+
+// The same from a host class's singleton (Host::get_instance(), which may
+// throw std::bad_alloc) and a list of reports.
+template <class Host>
+PyHostState fn_make_host_state(std::initializer_list<PyHostNotValidFn> refs = {}) {
+    const Host* host = Host::get_instance();
+    return fn_make_host_state(host->is_not_valid(), host->error_msg(), refs.begin(), refs.size());
+}
+
 // The report of a state (the *_is_not_valid form): true with the message
 // copied when unusable.
 inline bool fn_report_host_state(const PyHostState& state, std::string& message) {
@@ -36,14 +56,7 @@ inline bool fn_report_host_state(const PyHostState& state, std::string& message)
 // a Python error.
 template <const PyHostState& (*State)()>
 bool fn_host_state_invalid() {
-    try {
-        return State().check_and_raise();
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
-        fn_set_py_error_from_cpp_exception();
-        return true;
-    }
+    return fn_guarded(true, [] { return State().check_and_raise(); });
 }
 
 // Creation through the validity test: then an object with a null handle.

@@ -61,9 +61,7 @@ bool set_ifcs_from_va(PyTypeObject* type, PyObject* name, int count, va_list arg
     try {
         interfaces.reserve(count > 0 ? static_cast<size_t>(count) : 0);
         for (int i = 0; i < count; ++i) interfaces.push_back(va_arg(args, PyTypeObject*));
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
+    } KAVRIN_CATCH_ALL {
         PyErr_NoMemory();
         return false;
     }

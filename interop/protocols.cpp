@@ -25,41 +25,16 @@ const char* const PyHost_ph_Iterable::kEntryNames[6] = {
     "GetEnumerator", "CreateInstanceFromPyIterable", "btp_IsAssignable", "btp_TypeOf", "btp_CastTo", "btp_CastAs",
 };
 
-const PyHost_ph_Disposable* PyHost_ph_Disposable::get_instance() {
-    static const PyHost_ph_Disposable host;
-    return &host;
-}
-
-const PyHost_ph_Iter* PyHost_ph_Iter::get_instance() {
-    static const PyHost_ph_Iter host;
-    return &host;
-}
-
-const PyHost_ph_Iterable* PyHost_ph_Iterable::get_instance() {
-    static const PyHost_ph_Iterable host;
-    return &host;
-}
-
 namespace {
 
 // The validity state of a protocol: its own host only. Made once; a host
 // whose construction throws (no memory) is reported, and asked again next time.
 template <class Host>
 const PyHostState* protocol_state() {
-    try {
-        static const PyHostState state = [] {
-            PyHostState s;
-            const Host* host = Host::get_instance();
-            if (host->is_not_valid()) s.set_invalid(host->error_msg(), false);
-            return s;
-        }();
+    return fn_guarded<const PyHostState*>(nullptr, [] {
+        static const PyHostState state = fn_make_host_state<Host>();
         return &state;
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
-        fn_set_py_error_from_cpp_exception();
-        return nullptr;
-    }
+    });
 }
 
 template <class Host>
@@ -75,9 +50,7 @@ bool is_not_valid(std::string& message) {
         if (!host->is_not_valid()) return false;
         message = host->error_msg();
         return true;
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
+    } KAVRIN_CATCH_ALL {
         message = "the protocol host could not be made";
         return true;
     }

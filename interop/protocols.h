@@ -29,11 +29,10 @@ typedef int32_t (*php_get_enumerator_t)(ClrHandle enumerable, PyObjectOutArg* ou
 typedef ClrHandle (*php_create_from_py_t)(PyObject* source);
 
 // Kavrin.WrpGen.Interop.SiApiDisposable.
-class PyHost_ph_Disposable : public HostClass<4> {
+class PyHost_ph_Disposable : public ProtocolHost<PyHost_ph_Disposable, 4> {
 public:
     static const char kClassName[];
     static const char* const kEntryNames[4];
-    static const PyHost_ph_Disposable* get_instance();
 
     int32_t btp_IsAssignable(const VariantArg* src) const { return slot<php_is_assignable_t>(0)(src); }
     int32_t btp_TypeOf(ClrHandle* out) const { return slot<php_type_of_t>(1)(out); }
@@ -41,15 +40,15 @@ public:
     int32_t btp_CastAs(const VariantArg* src, ClrHandle* out) const { return slot<php_cast_t>(3)(src, out); }
 
 private:
-    PyHost_ph_Disposable() : HostClass(kClassName, kEntryNames) {}
+    friend ProtocolHost;
+    PyHost_ph_Disposable() = default;
 };
 
 // Kavrin.WrpGen.Interop.SiApiEnumerator.
-class PyHost_ph_Iter : public HostClass<5> {
+class PyHost_ph_Iter : public ProtocolHost<PyHost_ph_Iter, 5> {
 public:
     static const char kClassName[];
     static const char* const kEntryNames[5];
-    static const PyHost_ph_Iter* get_instance();
 
     // 0: *out holds the next item (new reference); 1: exhausted; other: failure (error pending).
     int32_t MoveNext(ClrHandle enumerator, PyObject** out) const { return slot<php_move_next_t>(0)(enumerator, out); }
@@ -59,15 +58,15 @@ public:
     int32_t btp_CastAs(const VariantArg* src, ClrHandle* out) const { return slot<php_cast_t>(4)(src, out); }
 
 private:
-    PyHost_ph_Iter() : HostClass(kClassName, kEntryNames) {}
+    friend ProtocolHost;
+    PyHost_ph_Iter() = default;
 };
 
 // Kavrin.WrpGen.Interop.SiApiEnumerable.
-class PyHost_ph_Iterable : public HostClass<6> {
+class PyHost_ph_Iterable : public ProtocolHost<PyHost_ph_Iterable, 6> {
 public:
     static const char kClassName[];
     static const char* const kEntryNames[6];
-    static const PyHost_ph_Iterable* get_instance();
 
     // Negative: failure (error pending); otherwise *out holds the enumerator
     // (null when .NET gave none) and the key of its run-time type.
@@ -82,7 +81,8 @@ public:
     int32_t btp_CastAs(const VariantArg* src, ClrHandle* out) const { return slot<php_cast_t>(5)(src, out); }
 
 private:
-    PyHost_ph_Iterable() : HostClass(kClassName, kEntryNames) {}
+    friend ProtocolHost;
+    PyHost_ph_Iterable() = default;
 };
 
 // ---- the wrapper types (complete once this library is loaded; readied by

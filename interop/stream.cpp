@@ -19,13 +19,6 @@ const char* const PyHost_ph_Stream::kEntryNames[16] = {
     "Seek",    "SetLength", "Write", "btp_IsAssignable", "btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs",
 };
 
-PyHost_ph_Stream::PyHost_ph_Stream() : HostClass<16>(kClassName, kEntryNames) {}
-
-const PyHost_ph_Stream* PyHost_ph_Stream::get_instance() {
-    static const PyHost_ph_Stream host;
-    return &host;
-}
-
 namespace {
 typedef int32_t (*stream_bool_t)(ClrHandle);
 typedef int64_t (*stream_long_t)(ClrHandle);
@@ -77,13 +70,10 @@ const PyHostState& wrpPye_uafn_stream_get_aggregate_host_state() {
     static const PyHostState state = [] {
         PyHostState s;
         try {
-            const PyHost_ph_Stream* host = PyHost_ph_Stream::get_instance();
-            if (host->is_not_valid()) s.set_invalid(host->error_msg(), false);
+            s = fn_make_host_state<PyHost_ph_Stream>();
         } catch (const std::exception& e) {
             s.set_invalid(e.what(), false);
-        } catch (abi::__forced_unwind&) {
-            throw;
-        } catch (...) {
+        } KAVRIN_CATCH_ALL {
             s.set_invalid("the stream protocol host could not be made", false);
         }
         return s;
@@ -96,24 +86,13 @@ bool wrpPye_bltp_stream_is_not_valid(std::string* message) {
         const PyHostState& state = wrpPye_uafn_stream_get_aggregate_host_state();
         if (state.invalid && message) *message = state.message;
         return state.invalid;
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
+    } KAVRIN_CATCH_ALL {
         if (message) message->clear();
         return true;
     }
 }
 
-bool wrpPye_stream_invalid() {
-    try {
-        return wrpPye_uafn_stream_get_aggregate_host_state().check_and_raise();
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
-        fn_set_py_error_from_cpp_exception();
-        return true;
-    }
-}
+bool wrpPye_stream_invalid() { return fn_host_state_invalid<wrpPye_uafn_stream_get_aggregate_host_state>(); }
 
 void wrpPye_init_fields_stream(PyObject* self) { reinterpret_cast<PyClrStreamObject*>(self)->closed = 0; }
 
@@ -125,14 +104,7 @@ constexpr Py_ssize_t kMaxPiece = std::numeric_limits<int32_t>::max();
 // check), or null with an error set.
 const PyHost_ph_Stream* stream_host() {
     if (wrpPye_stream_invalid()) return nullptr;
-    try {
-        return PyHost_ph_Stream::get_instance();
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
-        fn_set_py_error_from_cpp_exception();
-        return nullptr;
-    }
+    return fn_guarded<const PyHost_ph_Stream*>(nullptr, [] { return PyHost_ph_Stream::get_instance(); });
 }
 
 PyClrStreamObject* as_stream(PyObject* self) { return reinterpret_cast<PyClrStreamObject*>(self); }

@@ -29,13 +29,12 @@ struct PyClrStreamObject {
 };
 
 // Kavrin.WrpGen.Interop.SiApiStream: a process-wide host bound on first use.
-class PyHost_ph_Stream : public HostClass<16> {
+class PyHost_ph_Stream : public ProtocolHost<PyHost_ph_Stream, 16> {
 public:
     static const char kClassName[];
     static const char* const kEntryNames[16];
 
     // The singleton; may throw (std::bad_alloc) when it is first made.
-    static const PyHost_ph_Stream* get_instance();
 
     int32_t can_read(ClrHandle stream) const;
     int32_t can_seek(ClrHandle stream) const;
@@ -58,7 +57,8 @@ public:
     int32_t btp_CastAs(const VariantArg* src, ClrHandle* out) const;
 
 private:
-    PyHost_ph_Stream();
+    friend ProtocolHost;
+    PyHost_ph_Stream() = default;
 };
 
 // The validity state of the stream protocol, computed once (the host made

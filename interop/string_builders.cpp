@@ -9,9 +9,7 @@ extern "C" void* fn_create_u16_buffer(const char16_t* data, int32_t count) {
     try {
         if (count < 0) count = 0;
         return new std::u16string(data, data ? static_cast<size_t>(count) : 0);
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
+    } KAVRIN_CATCH_ALL {
         return nullptr;
     }
 }

@@ -92,7 +92,7 @@ PyTypeObject* lookup_by_name(PyWrpTypesMap* map, ClrHandle handle, bool* failed)
 }  // namespace
 
 PyTypeObject* get_py_type_object_by_obj(ClrHandle handle, int64_t key) {
-    try {
+    return fn_guarded<PyTypeObject*>(nullptr, [&]() -> PyTypeObject* {
         PyWrpTypesMap* map = PyWrpTypesMap::get_instance();
         PyTypeObject* type = nullptr;
         if (map->find(key, &type)) return type;
@@ -100,16 +100,11 @@ PyTypeObject* get_py_type_object_by_obj(ClrHandle handle, int64_t key) {
         type = lookup_by_name(map, handle, &failed);
         if (type) map->add(key, type);
         return type;
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
-        fn_set_py_error_from_cpp_exception();
-        return nullptr;
-    }
+    });
 }
 
 PyTypeObject* get_py_type_weak_object_by_arg(const PyObjectOutArg& arg) {
-    try {
+    return fn_guarded<PyTypeObject*>(nullptr, [&]() -> PyTypeObject* {
         PyWrpTypesMap* map = PyWrpTypesMap::get_instance();
         const int64_t key = static_cast<int64_t>(arg.type_key);
         PyTypeObject* type = nullptr;
@@ -118,10 +113,5 @@ PyTypeObject* get_py_type_weak_object_by_arg(const PyObjectOutArg& arg) {
         type = lookup_by_name(map, arg.handle, &failed);
         if (!failed) map->add_weak(key, type);
         return type;
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
-        fn_set_py_error_from_cpp_exception();
-        return nullptr;
-    }
+    });
 }

@@ -1,8 +1,8 @@
 #include "interop/wrpgen_module.h"
 
-#include "generic/generic_module.h"
 #include "interop/descriptors.h"
 #include "interop/errors.h"
+#include "interop/generic_layer.h"
 #include "interop/collections.h"
 #include "interop/identifiers.h"
 #include "interop/markers.h"
@@ -145,7 +145,7 @@ PyObject* wrpPye_mlit_FFFFFFFF_common_wrappers(PyObject* root) {
     PyObject* interop = wrpPye_mlit_FFFFFFFF_interop_wrappers();
     if (!interop || !attach_child(wrpgen, interop, "_interop")) return nullptr;
 
-    PyObject* generic = wrpPygn_mlit_FFFFFFFF_generic_wrappers();
+    PyObject* generic = fn_generic_layer().make_module();
     if (!generic || !attach_child(wrpgen, generic, "_generic")) return nullptr;
     return wrpgen;
 }

@@ -134,9 +134,7 @@ PyObject* ready_types() {
                 if (PyType_Ready(e.type) < 0) return nullptr;
                 if (e.clr_name) map->add(e.clr_name, e.type);
             }
-        } catch (abi::__forced_unwind&) {
-            throw;
-        } catch (...) {
+        } KAVRIN_CATCH_ALL {
             PyErr_NoMemory();
             return nullptr;
         }
@@ -508,9 +506,7 @@ PyObject* registry_add(PyObject*, PyObject* args) {
     if (!type || !u16_arg(name, &key)) return nullptr;
     try {
         PyWrpTypesMap::get_instance()->add(key, type);
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
+    } KAVRIN_CATCH_ALL {
         PyErr_NoMemory();
         return nullptr;
     }

@@ -341,14 +341,14 @@ class Emitter(object):
         refs += ["&" + Names(i).is_not_valid for i in c.reused_interfaces]
         a("namespace {\n\n")
         if refs:
-            a("const PyShBndIsNotValid k_refs_%s[] = {%s};\n" % (c.key, ", ".join(refs)))
+            a("const PyHostNotValidFn k_refs_%s[] = {%s};\n" % (c.key, ", ".join(refs)))
         a("struct %s {\n" % n.traits)
         a("    using Host = %s;\n" % n.host)
         a("    static constexpr PyTypeObject* type = &%s;\n" % n.type_object)
         a("    static constexpr const char* short_name = %s;\n" % q(c.name))
         a("    static constexpr PyShCastKind cast_kind = %s;\n" % CAST_KIND[c.kind])
         a("    static constexpr bool real_cast_from = %s;\n" % ("true" if c.kind == "class_cast_from" else "false"))
-        a("    static const PyShBndIsNotValid* refs() { return %s; }\n" % ("k_refs_" + c.key if refs else "nullptr"))
+        a("    static const PyHostNotValidFn* refs() { return %s; }\n" % ("k_refs_" + c.key if refs else "nullptr"))
         a("    static constexpr size_t ref_count = %d;\n" % len(refs))
         a("};\n")
         a("using %s = PyShBndType<%s>;\n" % (n.binding, n.traits))
