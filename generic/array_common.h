@@ -161,10 +161,10 @@ struct ListLikeOps {
     typedef typename E::arg_t arg_t;
     typedef typename E::out_t out_t;
 
-    static Py_ssize_t length(PyObject* self) {
+    static Py_ssize_t length(const PyShListOps&, PyObject* self) {
         return M::Length::template get<int32_t (*)(ClrHandle)>()(handle_of(self));
     }
-    static int get(PyObject* self, int32_t index, PyObject** out) {
+    static int get(const PyShListOps&, PyObject* self, int32_t index, PyObject** out) {
         out_t element{};
         const int32_t status =
             M::GetItem::template get<int32_t (*)(ClrHandle, int32_t, out_t*)>()(handle_of(self), index, &element);
@@ -172,45 +172,45 @@ struct ListLikeOps {
         else E::release(element);
         return status;
     }
-    static PyObject* get_nocheck(PyObject* self, int32_t index) {
+    static PyObject* get_nocheck(const PyShListOps&, PyObject* self, int32_t index) {
         return E::to_py(M::GetItemNoCheck::template get<out_t (*)(ClrHandle, int32_t)>()(handle_of(self), index));
     }
-    static int set(PyObject* self, int32_t index, PyObject* value) {
+    static int set(const PyShListOps&, PyObject* self, int32_t index, PyObject* value) {
         typename E::Value v;
         if (!v.convert(value)) return -1;
         return M::SetItem::template get<int32_t (*)(ClrHandle, int32_t, arg_t)>()(handle_of(self), index, v.arg());
     }
-    static int set_nocheck(PyObject* self, int32_t index, PyObject* value) {
+    static int set_nocheck(const PyShListOps&, PyObject* self, int32_t index, PyObject* value) {
         typename E::Value v;
         if (!v.convert(value)) return -1;
         M::SetItemNoCheck::template get<void (*)(ClrHandle, int32_t, arg_t)>()(handle_of(self), index, v.arg());
         return 0;
     }
-    static int set_items(PyObject* self, VariantArg* source, int32_t start, int32_t count, int32_t step) {
+    static int set_items(const PyShListOps&, PyObject* self, VariantArg* source, int32_t start, int32_t count, int32_t step) {
         return M::SetItems::template get<int32_t (*)(ClrHandle, VariantArg*, int32_t, int32_t, int32_t)>()(
             handle_of(self), source, start, count, step);
     }
-    static int append(PyObject* self, PyObject* value) {
+    static int append(const PyShListOps&, PyObject* self, PyObject* value) {
         typename E::Value v;
         if (!v.convert(value)) return -1;
         M::Add::template get<void (*)(ClrHandle, arg_t)>()(handle_of(self), v.arg());
         return 0;
     }
-    static int insert(PyObject* self, int32_t index, PyObject* value) {
+    static int insert(const PyShListOps&, PyObject* self, int32_t index, PyObject* value) {
         typename E::Value v;
         if (!v.convert(value)) return -1;
         M::Insert::template get<void (*)(ClrHandle, int32_t, arg_t)>()(handle_of(self), index, v.arg());
         return 0;
     }
-    static int remove(PyObject* self, PyObject* value) {
+    static int remove(const PyShListOps&, PyObject* self, PyObject* value) {
         typename E::Value v;
         if (!v.convert(value)) return -1;
         return M::Remove::template get<int32_t (*)(ClrHandle, arg_t)>()(handle_of(self), v.arg()) != 0;
     }
-    static int remove_at(PyObject* self, int32_t index) {
+    static int remove_at(const PyShListOps&, PyObject* self, int32_t index) {
         return M::RemoveAt::template get<int32_t (*)(ClrHandle, int32_t)>()(handle_of(self), index);
     }
-    static int pop(PyObject* self, bool has_index, int32_t index, PyObject** out) {
+    static int pop(const PyShListOps&, PyObject* self, bool has_index, int32_t index, PyObject** out) {
         out_t element{};
         const int32_t status = M::Pop::template get<int32_t (*)(ClrHandle, int32_t, int32_t, out_t*)>()(
             handle_of(self), has_index ? 1 : 0, index, &element);
@@ -218,27 +218,27 @@ struct ListLikeOps {
         else E::release(element);
         return status;
     }
-    static int clear(PyObject* self) {
+    static int clear(const PyShListOps&, PyObject* self) {
         M::Clear::template get<void (*)(ClrHandle)>()(handle_of(self));
         return 0;
     }
-    static int remove_items(PyObject* self, int32_t start, int32_t count, int32_t step) {
+    static int remove_items(const PyShListOps&, PyObject* self, int32_t start, int32_t count, int32_t step) {
         M::RemoveItems::template get<void (*)(ClrHandle, int32_t, int32_t, int32_t)>()(handle_of(self), start, count,
                                                                                         step);
         return 0;
     }
-    static int extend_clr(PyObject* self, VariantArg* other) {
+    static int extend_clr(const PyShListOps&, PyObject* self, VariantArg* other) {
         return M::InplaceConcat::template get<int32_t (*)(ClrHandle, VariantArg*)>()(handle_of(self), other);
     }
-    static int repeat_in_place(PyObject* self, int32_t count) {
+    static int repeat_in_place(const PyShListOps&, PyObject* self, int32_t count) {
         M::InplaceRepeat::template get<void (*)(ClrHandle, int32_t)>()(handle_of(self), count);
         return 0;
     }
-    static int ensure_capacity(PyObject* self, int32_t count) {
+    static int ensure_capacity(const PyShListOps&, PyObject* self, int32_t count) {
         M::EnsureCapacity::template get<void (*)(ClrHandle, int32_t)>()(handle_of(self), count);
         return 0;
     }
-    static Py_ssize_t index_of(PyObject* self, bool has_start, int32_t start, bool has_stop, int32_t stop,
+    static Py_ssize_t index_of(const PyShListOps&, PyObject* self, bool has_start, int32_t start, bool has_stop, int32_t stop,
                                PyObject* value) {
         typename E::Value v;
         if (!v.convert(value)) return -2;
@@ -246,21 +246,21 @@ struct ListLikeOps {
             handle_of(self), has_start ? 1 : 0, start, has_stop ? 1 : 0, stop, v.arg());
         return found < 0 ? -1 : found;
     }
-    static Py_ssize_t count_of(PyObject* self, PyObject* value) {
+    static Py_ssize_t count_of(const PyShListOps&, PyObject* self, PyObject* value) {
         typename E::Value v;
         if (!v.convert(value)) return -1;
         return M::CountOf::template get<int32_t (*)(ClrHandle, arg_t)>()(handle_of(self), v.arg());
     }
-    static int contains(PyObject* self, PyObject* value) {
+    static int contains(const PyShListOps&, PyObject* self, PyObject* value) {
         typename E::Value v;
         if (!v.convert(value)) return -1;
         return M::Contains::template get<int32_t (*)(ClrHandle, arg_t)>()(handle_of(self), v.arg()) != 0;
     }
-    static int reverse(PyObject* self) {
+    static int reverse(const PyShListOps&, PyObject* self) {
         M::Reverse::template get<void (*)(ClrHandle)>()(handle_of(self));
         return 0;
     }
-    static int sort(PyObject* self, bool reverse) {
+    static int sort(const PyShListOps&, PyObject* self, bool reverse) {
         M::Sort::template get<void (*)(ClrHandle, int32_t)>()(handle_of(self), reverse ? 1 : 0);
         return 0;
     }

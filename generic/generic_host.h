@@ -24,6 +24,9 @@ public:
     size_t entry_count() const { return count_; }
     const char* entry_name(size_t index) const { return names_[index]; }
     bool slot_bound(size_t index) const { return slots_[index] != nullptr; }
+    // The address of entry `index` (null when it is not bound), for the
+    // shared code that calls it by the form its caller knows.
+    void* entry_address(size_t index) const { return slots_[index]; }
 
 protected:
     GenericHostBase(const char* interop_class, const char* const* names, void** slots, size_t count)

@@ -130,12 +130,8 @@ class SystemElement(object):
         # the callbacks hand to .NET, the C# type, MoveNext slot and method
         self.iteration = {"slot": slot, "value": value, "cs": cs, "cs_slot": cs_slot, "cs_move": cs_move}
 
-    @property
-    def traits(self):
-        return "PyGnElem_%s" % self.tag
 
-
-# The eight system element types (generic/element_kinds.h has their traits).
+# The eight system element types (generic/element_record.cpp has their records).
 SYSTEM_ELEMENTS = [
     SystemElement("CBE911FC", "System.String", "String",
                   ("GenericStringElement", "PyStringArg*", "GenericCodecs.String", "string"),

@@ -29,15 +29,15 @@ class LibraryElement(object):
         self.cs = "global::" + t.dotnet.replace("+", ".")
 
     @property
-    def traits(self):
-        """The element traits of the IList and ICollection instantiations,
-        or None for a form that has none."""
+    def record(self):
+        """The element record of the IList and ICollection instantiations
+        (generic/element_record.h), or None for a form that has none."""
         if not (self.has_argument and self.has_result):
             return None
         if self.form == "class":
-            return "PyGnElem_Class<&%s, &%s>" % (self.conv_arg, self.conv_result)
+            return "KAVRIN_GN_CLASS_ELEMENT(%s, &%s, &%s)" % (self.tag, self.conv_arg, self.conv_result)
         if self.form == "interface":
-            return "PyGnElem_Interface<&%s, &%s>" % (self.conv_arg, self.type_object)
+            return "KAVRIN_GN_INTERFACE_ELEMENT(%s, &%s, &%s)" % (self.tag, self.conv_arg, self.type_object)
         return None
 
     def serves(self, inst):
@@ -48,7 +48,7 @@ class LibraryElement(object):
             # an enumerable's iterator is the enumerator of its tag
             return self.has_result
         if inst.kind in ("IList", "ICol"):
-            return self.traits is not None
+            return self.record is not None
         return self.has_argument and self.has_result and self.form in ("class", "enumeration")
 
     @property
@@ -137,10 +137,10 @@ def served(cat, library):
 
 
 def header(elements, modules):
-    """generic_elements.gen.h: the element traits of the library element
-    types (PyGnElem_<tag>), over the converters of their bindings."""
-    out = ["// Generated; do not edit. The element traits of the bound library element types.\n",
-           "#pragma once\n\n#include <Python.h>\n\n#include <cstdint>\n\n#include \"generic/element_kinds.h\"\n"
+    """generic_elements.gen.h: the element records of the library element
+    types (wrpPygn_elem_<tag>), over the converters of their bindings."""
+    out = ["// Generated; do not edit. The element records of the bound library element types.\n",
+           "#pragma once\n\n#include <Python.h>\n\n#include <cstdint>\n\n#include \"generic/element_record.h\"\n"
            "#include \"host/interop_abi.h\"\n#include \"interop/object_values.h\"\n\n",
            "// The converters of their types (declared here, not through the modules'\n",
            "// headers, so that this header changes only with the element types).\n"]
@@ -149,6 +149,6 @@ def header(elements, modules):
     out.append("\n")
     for tag in sorted(elements):
         e = elements[tag]
-        if e.traits:
-            out.append("typedef %s PyGnElem_%s;  // %s\n" % (e.traits, tag, e.dotnet))
+        if e.record:
+            out.append("%s;  // %s\n" % (e.record, e.dotnet))
     return "".join(out)
