@@ -1,349 +1,110 @@
-// What the generic array, list and read-only collection wrappers share:
-// validity states built from generic hosts, the class-kind argument
-// converter, creation through the validity state, the C++ exception guard of
-// every slot, the operations table over an entry map and the slot functions
-// over such a table, the cast host over consecutive btp_ entries, and the
-// filling of a generic wrapper type object.
+// The generic array (T[]), List<T> and read-only collection
+// (ReadOnlyCollection<T>) wrappers as records (generic/sequence.h): the
+// entries of each shape, the class-kind argument converter, the slot and
+// method functions over a record (no C++ exception leaves them), and the
+// macros with which generated code defines an instantiation's record, its
+// named functions and its type as one-line entries.
+//
+// The read-only collection's reading half runs on its own interop class;
+// its changing half is handed to the IList<T> and ICollection<T> entries of
+// the same tag with the collection's handle (what .NET makes of a change to
+// a read-only collection is its own affair).
 #pragma once
 
 #include <Python.h>
 
 #include <cstdint>
 #include <string>
-#include <type_traits>
 
+#include "generic/sequence.h"
 #include "host/interop_abi.h"
-#include "generic/array_elements.h"
 #include "interop/casts.h"
 #include "interop/clr_object.h"
 #include "interop/collections.h"
 #include "interop/collections_algorithms.h"
-#include "interop/errors.h"
-#include "interop/host_state.h"
-#include "interop/object_values.h"
 
 namespace kavrin_generic {
 
-inline ClrHandle handle_of(PyObject* self) { return fn_clr_object_handle(self); }
-
-// Folds a generic host into a state being built: when the host is unusable
-// (and the state still usable), the state takes its message.
-template <class Host>
-void host_into_state(PyHostState& state, bool referenced) {
-    if (state.invalid) return;
-    const Host* host = Host::get_instance();
-    if (host->is_not_valid()) state.set_invalid(host->error_msg(), referenced);
-}
-
-// A state from generic hosts: the own host `Own`, then the hosts it relies
-// on, in order (referenced); the first unusable one decides.
-template <class Own, class... Referenced>
-PyHostState generic_host_state() {
-    PyHostState s;
-    host_into_state<Own>(s, false);
-    (host_into_state<Referenced>(s, true), ...);
-    return s;
-}
-
-// The reporting validity test of a wrapper (`*_is_not_valid`): true with the
-// message copied when the state says unusable.
-template <const PyHostState& (*State)()>
-bool state_is_not_valid(std::string& message) {
-    try {
-        return fn_report_host_state(State(), message);
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
-        // the state could not be built (memory): unusable for this call
-        fn_set_py_error_from_cpp_exception();
-        return true;
-    }
-}
-
-// "btp_IsAssignable" of a host, by its slot.
-template <class Host, size_t Slot>
-int32_t assignable_entry(ClrHandle handle) {
-    return Host::get_instance()->template entry<int32_t (*)(ClrHandle)>(Slot)(handle);
-}
-
-inline bool has_sequence_length(PyObject* obj) {
-    PyTypeObject* type = Py_TYPE(obj);
-    return PySequence_Check(obj) && type->tp_as_sequence && type->tp_as_sequence->sq_length;
-}
+// The entry slots of a full array host, in binding order.
+enum ArrayEntry : size_t {
+    kArrSqLength, kArrSqContains, kArrSqGetItem, kArrSqGetItemNoCheck, kArrSqSetItem, kArrSqSetItemNoChek,
+    kArrMpSetItems, kArrReverse, kArrSort, kArrIndexBy, kArrCountOf, kArrTypeOf,
+};
+// The entry slots of a List host, in binding order.
+enum ListEntry : size_t {
+    kLstSqLength, kLstAdd, kLstRemove, kLstClear, kLstSqContains, kLstSqGetItem, kLstSqGetItemNoCheck, kLstSqSetItem,
+    kLstSqSetItemNoChek, kLstInsert, kLstRemoveAt, kLstPop, kLstSqInplaceConcat, kLstSqInplaceRepeat, kLstMpSetItems,
+    kLstMpRemoveItems, kLstReverse, kLstSort, kLstIndexBy, kLstCountOf, kLstEnsureCapacity, kLstTypeOf,
+};
+// The entry slots of a read-only collection host, and those of the IList<T>
+// and ICollection<T> hosts used for the changes.
+enum RocolEntry : size_t {
+    kRoSqLength, kRoSqContains, kRoSqGetItem, kRoSqGetItemNoCheck, kRoIndexBy, kRoCountOf, kRoTypeOf,
+};
+enum : size_t {
+    kIlSqSetItem = 2, kIlSqSetItemNoChek = 3, kIlInsert = 4, kIlRemoveAt = 5, kIlPop = 6, kIlSqInplaceConcat = 7,
+    kIlSqInplaceRepeat = 8, kIlMpSetItems = 9, kIlMpRemoveItems = 10, kIlReverse = 11, kIlSort = 12,
+    kIcAdd = 1, kIcRemove = 2, kIcClear = 3,
+};
 
 // The converter of a class-kind collection argument (T[], List<T>): None;
 // an instance of the own type (`own`, may be null) by its handle, without a
 // call; any other .NET reference object when the state is usable and .NET
-// reports it assignable; a Python list (kind 2); a sequence with a length
-// slot (kind 3); otherwise TypeError "can't build <what> value from '%s'".
-inline int class_kind_converter(PyObject* obj, VariantArg* out, PyTypeObject* own, bool (*invalid)(),
-                                int32_t (*is_assignable)(ClrHandle), const char* what) {
-    if (obj == Py_None) {
-        out->kind = kHandleRefObject;
-        out->value = nullptr;
-        return 1;
-    }
-    if (own && PyObject_TypeCheck(obj, own)) {
-        out->kind = kHandleRefObject;
-        return fn_clr_arg_handle(obj, &out->value) ? 1 : 0;
-    }
-    ClrHandle handle = nullptr;
-    if (fn_conv_py_obj_to_clr_refobj_not_null_handle(obj, &handle)) {
-        out->kind = kHandleRefObject;
-        out->value = handle;
-        if (invalid()) return 0;
-        const int32_t assignable = is_assignable(handle);
-        if (PyErr_Occurred()) return 0;
-        if (assignable) return 1;
-        PyErr_Format(PyExc_TypeError, "can't build %s value from '%s'", what, Py_TYPE(obj)->tp_name);
-        return 0;
-    }
-    if (PyErr_Occurred()) return 0;
-    const int refused = PyShList_IsNoCollection(obj);
-    if (refused < 0) return 0;
-    if (refused) {
-        PyErr_Format(PyExc_TypeError, "can't build %s value from '%s'", what, Py_TYPE(obj)->tp_name);
-        return 0;
-    }
-    if (PyList_Check(obj)) {
-        out->kind = kHandlePyDriven;
-        out->value = obj;
-        return 1;
-    }
-    if (has_sequence_length(obj)) {
-        out->kind = kHandlePySequence;
-        out->value = obj;
-        return 1;
-    }
-    PyErr_Format(PyExc_TypeError, "can't build %s value from '%s'", what, Py_TYPE(obj)->tp_name);
-    return 0;
-}
+// reports it assignable (btp_IsAssignable at `assignable`); a Python list
+// (kind 2); a sequence with a length slot (kind 3); otherwise TypeError
+// "can't build <what> value from '%s'".
+int class_kind_converter(PyObject* obj, void* out, PyTypeObject* own, PyGnState& state, PyGnEntry assignable,
+                         const char* what);
 
-// No C++ exception leaves a slot: bad_alloc becomes MemoryError, anything
-// else RuntimeError.
-template <class R, class F>
-R guarded(R failure, F&& body) {
-    try {
-        return body();
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
-        fn_set_py_error_from_cpp_exception();
-        return failure;
-    }
-}
-template <class F>
-PyObject* guarded_obj(F&& body) {
-    return guarded<PyObject*>(nullptr, body);
-}
+// The slot and method functions over a record. An array's repetition by 0
+// or less reads no element unless `zero_reads` (then only the length is
+// asked); its copy is a repetition by one.
+Py_ssize_t seq_sq_length(const PyGnSeqRecord& r, PyObject* self);
+PyObject* seq_length(const PyGnSeqRecord& r, PyObject* self);
+PyObject* seq_sq_concat(const PyGnSeqRecord& r, PyObject* self, PyObject* other);
+PyObject* seq_sq_repeat(const PyGnSeqRecord& r, PyObject* self, Py_ssize_t n);
+PyObject* seq_array_repeat(const PyGnSeqRecord& r, bool zero_reads, PyObject* self, Py_ssize_t n);
+PyObject* seq_sq_item(const PyGnSeqRecord& r, PyObject* self, Py_ssize_t i);
+int seq_sq_ssitem(const PyGnSeqRecord& r, PyObject* self, Py_ssize_t i, PyObject* v);
+int seq_sq_contains(const PyGnSeqRecord& r, PyObject* self, PyObject* v);
+PyObject* seq_sq_inplace_concat(const PyGnSeqRecord& r, PyObject* self, PyObject* other);
+PyObject* seq_sq_inplace_repeat(const PyGnSeqRecord& r, PyObject* self, Py_ssize_t n);
+PyObject* seq_mp_subscript(const PyGnSeqRecord& r, PyObject* self, PyObject* key);
+int seq_mp_ssubscript(const PyGnSeqRecord& r, PyObject* self, PyObject* key, PyObject* v);
+PyObject* seq_extend(const PyGnSeqRecord& r, PyObject* self, PyObject* other);
+PyObject* seq_append(const PyGnSeqRecord& r, PyObject* self, PyObject* v);
+PyObject* seq_insert(const PyGnSeqRecord& r, PyObject* self, PyObject* args);
+PyObject* seq_remove(const PyGnSeqRecord& r, PyObject* self, PyObject* v);
+PyObject* seq_pop(const PyGnSeqRecord& r, PyObject* self, PyObject* args);
+PyObject* seq_clear(const PyGnSeqRecord& r, PyObject* self);
+PyObject* seq_index(const PyGnSeqRecord& r, PyObject* self, PyObject* args);
+PyObject* seq_count(const PyGnSeqRecord& r, PyObject* self, PyObject* v);
+PyObject* seq_sort(const PyGnSeqRecord& r, PyObject* self, PyObject* args, PyObject* kwds);
+PyObject* seq_reverse(const PyGnSeqRecord& r, PyObject* self);
+PyObject* seq_copy(const PyGnSeqRecord& r, PyObject* self);
+PyObject* seq_contains(const PyGnSeqRecord& r, PyObject* self, PyObject* v);
 
-#define KAVRIN_GENERIC_METHOD(name, fn, flags) {name, (PyCFunction)(void (*)(void))(fn), flags, nullptr}
-
-// One entry: a slot of a generic host.
-template <class Host, size_t Slot>
-struct HostEntry {
-    template <class F>
-    static F get() {
-        return Host::get_instance()->template entry<F>(Slot);
-    }
+// The "length" attribute, sequence and mapping slots (the in-place ones
+// with `in_place`) and methods of a list-like wrapper type, at load time,
+// before any code can see it. Iteration is by position until the module
+// that readies the type puts the IEnumerable function of its tag in the
+// iteration slot.
+struct SeqSlots {
+    lenfunc sq_length;
+    getter length;
+    binaryfunc sq_concat;
+    ssizeargfunc sq_repeat;
+    ssizeargfunc sq_item;
+    ssizeobjargproc sq_ssitem;
+    objobjproc sq_contains;
+    binaryfunc sq_inplace_concat;
+    ssizeargfunc sq_inplace_repeat;
+    binaryfunc mp_subscript;
+    objobjargproc mp_ssubscript;
 };
-// An operation the map does not offer.
-struct NoEntry {};
-
-// The operations table over an entry map `M` (types Length, Add, Remove,
-// Clear, Contains, GetItem, GetItemNoCheck, SetItem, SetItemNoCheck, Insert,
-// RemoveAt, Pop, InplaceConcat, InplaceRepeat, SetItems, RemoveItems,
-// Reverse, Sort, IndexBy, CountOf, EnsureCapacity; NoEntry for none). An
-// operation is only instantiated where a table uses it, so a map for a
-// fixed-size kind (the array) names the reading half only.
-template <class E, class M>
-struct ListLikeOps {
-    typedef typename E::arg_t arg_t;
-    typedef typename E::out_t out_t;
-
-    static Py_ssize_t length(const PyShListOps&, PyObject* self) {
-        return M::Length::template get<int32_t (*)(ClrHandle)>()(handle_of(self));
-    }
-    static int get(const PyShListOps&, PyObject* self, int32_t index, PyObject** out) {
-        out_t element{};
-        const int32_t status =
-            M::GetItem::template get<int32_t (*)(ClrHandle, int32_t, out_t*)>()(handle_of(self), index, &element);
-        if (status == 0) *out = E::to_py(element);
-        else E::release(element);
-        return status;
-    }
-    static PyObject* get_nocheck(const PyShListOps&, PyObject* self, int32_t index) {
-        return E::to_py(M::GetItemNoCheck::template get<out_t (*)(ClrHandle, int32_t)>()(handle_of(self), index));
-    }
-    static int set(const PyShListOps&, PyObject* self, int32_t index, PyObject* value) {
-        typename E::Value v;
-        if (!v.convert(value)) return -1;
-        return M::SetItem::template get<int32_t (*)(ClrHandle, int32_t, arg_t)>()(handle_of(self), index, v.arg());
-    }
-    static int set_nocheck(const PyShListOps&, PyObject* self, int32_t index, PyObject* value) {
-        typename E::Value v;
-        if (!v.convert(value)) return -1;
-        M::SetItemNoCheck::template get<void (*)(ClrHandle, int32_t, arg_t)>()(handle_of(self), index, v.arg());
-        return 0;
-    }
-    static int set_items(const PyShListOps&, PyObject* self, VariantArg* source, int32_t start, int32_t count, int32_t step) {
-        return M::SetItems::template get<int32_t (*)(ClrHandle, VariantArg*, int32_t, int32_t, int32_t)>()(
-            handle_of(self), source, start, count, step);
-    }
-    static int append(const PyShListOps&, PyObject* self, PyObject* value) {
-        typename E::Value v;
-        if (!v.convert(value)) return -1;
-        M::Add::template get<void (*)(ClrHandle, arg_t)>()(handle_of(self), v.arg());
-        return 0;
-    }
-    static int insert(const PyShListOps&, PyObject* self, int32_t index, PyObject* value) {
-        typename E::Value v;
-        if (!v.convert(value)) return -1;
-        M::Insert::template get<void (*)(ClrHandle, int32_t, arg_t)>()(handle_of(self), index, v.arg());
-        return 0;
-    }
-    static int remove(const PyShListOps&, PyObject* self, PyObject* value) {
-        typename E::Value v;
-        if (!v.convert(value)) return -1;
-        return M::Remove::template get<int32_t (*)(ClrHandle, arg_t)>()(handle_of(self), v.arg()) != 0;
-    }
-    static int remove_at(const PyShListOps&, PyObject* self, int32_t index) {
-        return M::RemoveAt::template get<int32_t (*)(ClrHandle, int32_t)>()(handle_of(self), index);
-    }
-    static int pop(const PyShListOps&, PyObject* self, bool has_index, int32_t index, PyObject** out) {
-        out_t element{};
-        const int32_t status = M::Pop::template get<int32_t (*)(ClrHandle, int32_t, int32_t, out_t*)>()(
-            handle_of(self), has_index ? 1 : 0, index, &element);
-        if (status == 0) *out = E::to_py(element);
-        else E::release(element);
-        return status;
-    }
-    static int clear(const PyShListOps&, PyObject* self) {
-        M::Clear::template get<void (*)(ClrHandle)>()(handle_of(self));
-        return 0;
-    }
-    static int remove_items(const PyShListOps&, PyObject* self, int32_t start, int32_t count, int32_t step) {
-        M::RemoveItems::template get<void (*)(ClrHandle, int32_t, int32_t, int32_t)>()(handle_of(self), start, count,
-                                                                                        step);
-        return 0;
-    }
-    static int extend_clr(const PyShListOps&, PyObject* self, VariantArg* other) {
-        return M::InplaceConcat::template get<int32_t (*)(ClrHandle, VariantArg*)>()(handle_of(self), other);
-    }
-    static int repeat_in_place(const PyShListOps&, PyObject* self, int32_t count) {
-        M::InplaceRepeat::template get<void (*)(ClrHandle, int32_t)>()(handle_of(self), count);
-        return 0;
-    }
-    static int ensure_capacity(const PyShListOps&, PyObject* self, int32_t count) {
-        M::EnsureCapacity::template get<void (*)(ClrHandle, int32_t)>()(handle_of(self), count);
-        return 0;
-    }
-    static Py_ssize_t index_of(const PyShListOps&, PyObject* self, bool has_start, int32_t start, bool has_stop, int32_t stop,
-                               PyObject* value) {
-        typename E::Value v;
-        if (!v.convert(value)) return -2;
-        const int32_t found = M::IndexBy::template get<int32_t (*)(ClrHandle, int32_t, int32_t, int32_t, int32_t, arg_t)>()(
-            handle_of(self), has_start ? 1 : 0, start, has_stop ? 1 : 0, stop, v.arg());
-        return found < 0 ? -1 : found;
-    }
-    static Py_ssize_t count_of(const PyShListOps&, PyObject* self, PyObject* value) {
-        typename E::Value v;
-        if (!v.convert(value)) return -1;
-        return M::CountOf::template get<int32_t (*)(ClrHandle, arg_t)>()(handle_of(self), v.arg());
-    }
-    static int contains(const PyShListOps&, PyObject* self, PyObject* value) {
-        typename E::Value v;
-        if (!v.convert(value)) return -1;
-        return M::Contains::template get<int32_t (*)(ClrHandle, arg_t)>()(handle_of(self), v.arg()) != 0;
-    }
-    static int reverse(const PyShListOps&, PyObject* self) {
-        M::Reverse::template get<void (*)(ClrHandle)>()(handle_of(self));
-        return 0;
-    }
-    static int sort(const PyShListOps&, PyObject* self, bool reverse) {
-        M::Sort::template get<void (*)(ClrHandle, int32_t)>()(handle_of(self), reverse ? 1 : 0);
-        return 0;
-    }
-
-    // The reading, assigning, searching and ordering operations: all an
-    // array has.
-    static void fill_sequence(PyShListOps& ops) {
-        ops.length = length;
-        ops.get_item = get;
-        ops.get_item_nocheck = get_nocheck;
-        ops.set_item = set;
-        ops.set_item_nocheck = set_nocheck;
-        ops.set_items_clr = set_items;
-        ops.index_of = index_of;
-        ops.count_of = count_of;
-        ops.contains = contains;
-        ops.reverse = reverse;
-        ops.sort = sort;
-    }
-    static PyShListOps make() {
-        PyShListOps ops = {};
-        fill_sequence(ops);
-        ops.append = append;
-        ops.insert = insert;
-        ops.remove = remove;
-        ops.remove_at = remove_at;
-        ops.pop = pop;
-        ops.clear = clear;
-        ops.remove_items = remove_items;
-        ops.extend_clr = extend_clr;
-        ops.repeat_in_place = repeat_in_place;
-        if constexpr (!std::is_same<typename M::EnsureCapacity, NoEntry>::value) ops.ensure_capacity = ensure_capacity;
-        // a contiguous run deleted downwards reaches .NET as its lowest index
-        ops.remove_from_first = true;
-        return ops;
-    }
-    static const PyShListOps& table() {
-        static const PyShListOps ops = make();
-        return ops;
-    }
-};
-
-// The slot and method functions over an operations table.
-template <const PyShListOps& (*Ops)()>
-struct ListLikeSlots {
-    static Py_ssize_t sq_length(PyObject* self) { return guarded(Py_ssize_t(-1), [&] { return PyShList_Length(Ops(), self); }); }
-    static PyObject* length(PyObject* self, void*) { return guarded_obj([&] { return PyShList_LengthObject(Ops(), self); }); }
-    static PyObject* sq_concat(PyObject* self, PyObject* o) { return guarded_obj([&] { return PyShList_Concat(Ops(), self, o); }); }
-    static PyObject* sq_repeat(PyObject* self, Py_ssize_t n) { return guarded_obj([&] { return PyShList_Repeat(Ops(), self, n); }); }
-    static PyObject* sq_item(PyObject* self, Py_ssize_t i) { return guarded_obj([&] { return PyShList_Item(Ops(), self, i); }); }
-    static int sq_ssitem(PyObject* self, Py_ssize_t i, PyObject* v) {
-        return guarded(-1, [&] { return PyShList_AssItem(Ops(), self, i, v); });
-    }
-    static int sq_contains(PyObject* self, PyObject* v) { return guarded(-1, [&] { return PyShList_Contains(Ops(), self, v); }); }
-    static PyObject* sq_inplace_concat(PyObject* self, PyObject* o) {
-        return guarded_obj([&] { return PyShList_InplaceConcat(Ops(), self, o); });
-    }
-    static PyObject* sq_inplace_repeat(PyObject* self, Py_ssize_t n) {
-        return guarded_obj([&] { return PyShList_InplaceRepeat(Ops(), self, n); });
-    }
-    static PyObject* mp_subscript(PyObject* self, PyObject* key) {
-        return guarded_obj([&] { return PyShList_Subscript(Ops(), self, key); });
-    }
-    static int mp_ssubscript(PyObject* self, PyObject* key, PyObject* v) {
-        return guarded(-1, [&] { return PyShList_AssSubscript(Ops(), self, key, v); });
-    }
-    static PyObject* extend(PyObject* self, PyObject* o) { return guarded_obj([&] { return PyShList_Extend(Ops(), self, o); }); }
-    static PyObject* append(PyObject* self, PyObject* v) { return guarded_obj([&] { return PyShList_Append(Ops(), self, v); }); }
-    static PyObject* insert(PyObject* self, PyObject* a) { return guarded_obj([&] { return PyShList_Insert(Ops(), self, a); }); }
-    static PyObject* remove(PyObject* self, PyObject* v) { return guarded_obj([&] { return PyShList_Remove(Ops(), self, v); }); }
-    static PyObject* pop(PyObject* self, PyObject* a) { return guarded_obj([&] { return PyShList_Pop(Ops(), self, a); }); }
-    static PyObject* clear(PyObject* self, PyObject*) { return guarded_obj([&] { return PyShList_Clear(Ops(), self); }); }
-    static PyObject* index(PyObject* self, PyObject* a) { return guarded_obj([&] { return PyShList_Index(Ops(), self, a); }); }
-    static PyObject* count(PyObject* self, PyObject* v) { return guarded_obj([&] { return PyShList_Count(Ops(), self, v); }); }
-    static PyObject* sort(PyObject* self, PyObject* a, PyObject* k) {
-        return guarded_obj([&] { return PyShList_Sort(Ops(), self, a, k); });
-    }
-    static PyObject* reverse(PyObject* self, PyObject*) { return guarded_obj([&] { return PyShList_Reverse(Ops(), self); }); }
-    static PyObject* copy(PyObject* self, PyObject*) { return guarded_obj([&] { return PyShList_Copy(Ops(), self); }); }
-    static PyObject* contains(PyObject* self, PyObject* v) {
-        return guarded_obj([&] { return PyShList_ContainsMethod(Ops(), self, v); });
-    }
-};
+void init_list_like_type(PyTypeObject* type, const char* name, PyTypeObject* base, newfunc tp_new,
+                         PyMethodDef* methods, PyGetSetDef* getset, PySequenceMethods* sequence,
+                         PyMappingMethods* mapping, const SeqSlots& slots);
 
 // The cast methods: a class kind over the host's btp_ entries at `First`
 // (btp_TypeOf, btp_CastTo, btp_ReInterpretObj, btp_CastAs, btp_IsAssignable).
@@ -355,7 +116,7 @@ struct GenericCastHost {
     }
     template <class F>
     static F at(size_t slot) {
-        return Host::get_instance()->template entry<F>(slot);
+        return reinterpret_cast<F>(Host::get_instance()->entry_address(slot));
     }
     int32_t btp_TypeOf(ClrHandle* out) const { return at<int32_t (*)(ClrHandle*)>(First)(out); }
     int32_t btp_CastTo(const VariantArg* src, ClrHandle* out) const {
@@ -375,29 +136,7 @@ struct GenericCastHost {
         KAVRIN_CAST_METHOD_REINTERPRET_OBJ(Casts), KAVRIN_CAST_METHOD_CAST_AS(Casts),                               \
         KAVRIN_CAST_METHOD_IS_ASSIGNABLE(Casts), KAVRIN_CLR_GET_TYPE_METHOD
 
-// The sequence and mapping slots of a list-like wrapper type from its slot
-// functions `S`; the in-place ones only for a kind that changes its length.
-template <class S>
-void fill_generic_list_slots(PySequenceMethods& sequence, PyMappingMethods& mapping, bool in_place) {
-    sequence.sq_length = S::sq_length;
-    mapping.mp_length = S::sq_length;
-    PyShList_FillSlots<S>(sequence, mapping, in_place);
-}
-
-// Iteration by position, until the module that readies the type puts the
-// IEnumerable function of its tag in the iteration slot (never the slot of
-// the base type).
-inline PyObject* iterate_by_position(PyObject* self) { return PySeqIter_New(self); }
-
-// A generic wrapper type: Python's default repr and str, the core's
-// deallocator, hash and comparison, the constructor fault as init, not
-// subclassable. Its iteration slot is the IEnumerable function of its tag,
-// set by the module that readies it.
-inline void init_generic_type(PyTypeObject* type, const char* name, PyTypeObject* base, newfunc tp_new,
-                              PyMethodDef* methods, PyGetSetDef* getset, PySequenceMethods* sequence,
-                              PyMappingMethods* mapping) {
-    fn_init_collection_wrapper_type(type, name, base, tp_new, methods, getset, sequence, mapping, iterate_by_position);
-}
+#define KAVRIN_GENERIC_METHOD(name, fn, flags) {name, (PyCFunction)(void (*)(void))(fn), flags, nullptr}
 
 // One generic wrapper type of this subsystem, as the module readies and adds
 // it: the attribute name, the type object, and whether its interface sets
@@ -409,19 +148,154 @@ struct GenericCollectionTypeEntry {
     bool string_interfaces;
 };
 
-// Fills the type object of a list-like generic wrapper (at load time, before
-// any code can see it) from its slot functions `S` (one set per type): the
-// "length" attribute, the sequence and mapping slots (the in-place ones with
-// `in_place`), and `methods`.
-template <class S>
-void init_list_like_type(PyTypeObject* type, const char* name, PyTypeObject* base, PyMethodDef* methods,
-                         bool in_place) {
-    static PyGetSetDef getset[] = {{const_cast<char*>("length"), S::length, nullptr, nullptr, nullptr},
-                                   {nullptr, nullptr, nullptr, nullptr, nullptr}};
-    static PySequenceMethods sequence = {};
-    static PyMappingMethods mapping = {};
-    fill_generic_list_slots<S>(sequence, mapping, in_place);
-    init_generic_type(type, name, base, S::tp_new, methods, getset, &sequence, &mapping);
-}
-
 }  // namespace kavrin_generic
+
+// ---- records -------------------------------------------------------------------------------------
+// The record of T[] with host H (typed: its operations; else none).
+#define KAVRIN_GN_ARRAY_RECORD(T, H, Elem)                                                                          \
+    const PyGnSeqRecord wrpPygn_arrc_##T = {                                                                      \
+        PyGn_SeqOps(PyGnShape::Array), Elem, KAVRIN_GN_E(H, kArrSqLength), KAVRIN_GN_E(H, kArrSqGetItem),            \
+        KAVRIN_GN_E(H, kArrSqGetItemNoCheck), KAVRIN_GN_E(H, kArrSqSetItem), KAVRIN_GN_E(H, kArrSqSetItemNoChek),  \
+        KAVRIN_GN_E(H, kArrMpSetItems), KAVRIN_GN_NO_E, KAVRIN_GN_NO_E, KAVRIN_GN_NO_E, KAVRIN_GN_NO_E,              \
+        KAVRIN_GN_NO_E, KAVRIN_GN_NO_E, KAVRIN_GN_NO_E, KAVRIN_GN_NO_E, KAVRIN_GN_NO_E, KAVRIN_GN_NO_E,              \
+        KAVRIN_GN_E(H, kArrIndexBy), KAVRIN_GN_E(H, kArrCountOf), KAVRIN_GN_E(H, kArrSqContains),                  \
+        KAVRIN_GN_E(H, kArrReverse), KAVRIN_GN_E(H, kArrSort)};
+#define KAVRIN_GN_LIST_RECORD(T, H, Elem)                                                                           \
+    const PyGnSeqRecord wrpPygn_lsrc_##T = {                                                                      \
+        PyGn_SeqOps(PyGnShape::ArrayList), Elem, KAVRIN_GN_E(H, kLstSqLength), KAVRIN_GN_E(H, kLstSqGetItem),        \
+        KAVRIN_GN_E(H, kLstSqGetItemNoCheck), KAVRIN_GN_E(H, kLstSqSetItem), KAVRIN_GN_E(H, kLstSqSetItemNoChek),  \
+        KAVRIN_GN_E(H, kLstMpSetItems), KAVRIN_GN_E(H, kLstAdd), KAVRIN_GN_E(H, kLstInsert),                       \
+        KAVRIN_GN_E(H, kLstRemove), KAVRIN_GN_E(H, kLstRemoveAt), KAVRIN_GN_E(H, kLstPop), KAVRIN_GN_E(H, kLstClear), \
+        KAVRIN_GN_E(H, kLstMpRemoveItems), KAVRIN_GN_E(H, kLstSqInplaceConcat), KAVRIN_GN_E(H, kLstSqInplaceRepeat), \
+        KAVRIN_GN_E(H, kLstEnsureCapacity), KAVRIN_GN_E(H, kLstIndexBy), KAVRIN_GN_E(H, kLstCountOf),              \
+        KAVRIN_GN_E(H, kLstSqContains), KAVRIN_GN_E(H, kLstReverse), KAVRIN_GN_E(H, kLstSort)};
+#define KAVRIN_GN_ROCOL_RECORD(T, H, L, C, Elem)                                                                    \
+    const PyGnSeqRecord wrpPygn_rcrc_##T = {                                                                      \
+        PyGn_SeqOps(PyGnShape::ReadOnly), Elem, KAVRIN_GN_E(H, kRoSqLength), KAVRIN_GN_E(H, kRoSqGetItem),           \
+        KAVRIN_GN_E(H, kRoSqGetItemNoCheck), KAVRIN_GN_E(L, kIlSqSetItem), KAVRIN_GN_E(L, kIlSqSetItemNoChek),     \
+        KAVRIN_GN_E(L, kIlMpSetItems), KAVRIN_GN_E(C, kIcAdd), KAVRIN_GN_E(L, kIlInsert), KAVRIN_GN_E(C, kIcRemove), \
+        KAVRIN_GN_E(L, kIlRemoveAt), KAVRIN_GN_E(L, kIlPop), KAVRIN_GN_E(C, kIcClear), KAVRIN_GN_E(L, kIlMpRemoveItems), \
+        KAVRIN_GN_E(L, kIlSqInplaceConcat), KAVRIN_GN_E(L, kIlSqInplaceRepeat), KAVRIN_GN_NO_E,                    \
+        KAVRIN_GN_E(H, kRoIndexBy), KAVRIN_GN_E(H, kRoCountOf), KAVRIN_GN_E(H, kRoSqContains),                     \
+        KAVRIN_GN_E(L, kIlReverse), KAVRIN_GN_E(L, kIlSort)};
+
+// ---- the named functions of an instantiation ------------------------------------------------------
+// Its validity state (own host H and up to three references), the
+// reporting test `wrpPygn_bltp_<T>_<fw>_is_not_valid`, and its creation.
+#define KAVRIN_GN_SEQ_STATE(T, fw, H, R1, R2, R3)                                                                   \
+    namespace {                                                                                                    \
+    PyGnState wrpPygn_state_##T##_##fw = {&H::get_base, {R1, R2, R3}, false, {}};                                  \
+    }                                                                                                              \
+    bool wrpPygn_bltp_##T##_##fw##_is_not_valid(std::string& m) { return PyGn_StateReport(wrpPygn_state_##T##_##fw, m); } \
+    void wrpPygn_uafn_##T##_##fw##_get_aggregate_host_state_##T() {                                                \
+        std::string m;                                                                                             \
+        (void)PyGn_StateReport(wrpPygn_state_##T##_##fw, m);                                                       \
+    }
+#define KAVRIN_GN_REF_HOST(H) {&H::get_base, nullptr}
+#define KAVRIN_GN_REF_PROBE(P) {nullptr, P}
+#define KAVRIN_GN_REF_NONE {nullptr, nullptr}
+
+// The argument converter (`Own` the typed type or nullptr; btp_IsAssignable
+// at slot `At` of H).
+#define KAVRIN_GN_SEQ_CONVERTER(T, fw, H, Own, At, What)                                                           \
+    int wrpPygn_conv_py_to_clr_##fw##_##T(PyObject* o, void* out) {                                               \
+        return kavrin_generic::class_kind_converter(o, out, Own, wrpPygn_state_##T##_##fw, KAVRIN_GN_E(H, At), What); \
+    }
+
+// The slot and method functions of a typed type over record R, as one-line
+// entries named X_<op>.
+#define KAVRIN_GN_SEQ_FUNCTIONS(X, R)                                                                               \
+    namespace {                                                                                                    \
+    using namespace kavrin_generic;                                                                                \
+    [[maybe_unused]] Py_ssize_t X##_sq_length(PyObject* s) { return seq_sq_length(R, s); }                          \
+    [[maybe_unused]] PyObject* X##_length(PyObject* s, void*) { return seq_length(R, s); }                          \
+    [[maybe_unused]] PyObject* X##_sq_concat(PyObject* s, PyObject* o) { return seq_sq_concat(R, s, o); }           \
+    [[maybe_unused]] PyObject* X##_sq_repeat(PyObject* s, Py_ssize_t n) { return seq_sq_repeat(R, s, n); }          \
+    [[maybe_unused]] PyObject* X##_sq_item(PyObject* s, Py_ssize_t i) { return seq_sq_item(R, s, i); }              \
+    [[maybe_unused]] int X##_sq_ssitem(PyObject* s, Py_ssize_t i, PyObject* v) { return seq_sq_ssitem(R, s, i, v); } \
+    [[maybe_unused]] int X##_sq_contains(PyObject* s, PyObject* v) { return seq_sq_contains(R, s, v); }             \
+    [[maybe_unused]] PyObject* X##_sq_inplace_concat(PyObject* s, PyObject* o) { return seq_sq_inplace_concat(R, s, o); } \
+    [[maybe_unused]] PyObject* X##_sq_inplace_repeat(PyObject* s, Py_ssize_t n) { return seq_sq_inplace_repeat(R, s, n); } \
+    [[maybe_unused]] PyObject* X##_mp_subscript(PyObject* s, PyObject* k) { return seq_mp_subscript(R, s, k); }     \
+    [[maybe_unused]] int X##_mp_ssubscript(PyObject* s, PyObject* k, PyObject* v) { return seq_mp_ssubscript(R, s, k, v); } \
+    [[maybe_unused]] PyObject* X##_extend(PyObject* s, PyObject* o) { return seq_extend(R, s, o); }                 \
+    [[maybe_unused]] PyObject* X##_append(PyObject* s, PyObject* v) { return seq_append(R, s, v); }                 \
+    [[maybe_unused]] PyObject* X##_insert(PyObject* s, PyObject* a) { return seq_insert(R, s, a); }                 \
+    [[maybe_unused]] PyObject* X##_remove(PyObject* s, PyObject* v) { return seq_remove(R, s, v); }                 \
+    [[maybe_unused]] PyObject* X##_pop(PyObject* s, PyObject* a) { return seq_pop(R, s, a); }                       \
+    [[maybe_unused]] PyObject* X##_clear(PyObject* s, PyObject*) { return seq_clear(R, s); }                        \
+    [[maybe_unused]] PyObject* X##_index(PyObject* s, PyObject* a) { return seq_index(R, s, a); }                   \
+    [[maybe_unused]] PyObject* X##_count(PyObject* s, PyObject* v) { return seq_count(R, s, v); }                   \
+    [[maybe_unused]] PyObject* X##_sort(PyObject* s, PyObject* a, PyObject* k) { return seq_sort(R, s, a, k); }     \
+    [[maybe_unused]] PyObject* X##_reverse(PyObject* s, PyObject*) { return seq_reverse(R, s); }                    \
+    [[maybe_unused]] PyObject* X##_copy(PyObject* s, PyObject*) { return seq_copy(R, s); }                          \
+    [[maybe_unused]] PyObject* X##_contains(PyObject* s, PyObject* v) { return seq_contains(R, s, v); }             \
+    }
+
+#define KAVRIN_GN_M_(X, name, flags) KAVRIN_GENERIC_METHOD(#name, X##_##name, flags)
+
+// A typed type `Name` of kind word W (Array, List, ReadOnlyCol) over the
+// functions X_*, its cast methods over H's btp_ entries from `TypeOf`, its
+// base, the slots it has, and its methods after the cast methods.
+#define KAVRIN_GN_SEQ_TYPE(T, W, fw, H, TypeOf, X, Name, Base, InPlace, Repeat, ...)                              \
+    PyObject* wrpPygn_tpsb_##T##_##fw##_tp_new_##T(PyTypeObject* t, PyObject* a, PyObject* k) {                    \
+        return PyGn_CheckedNew(wrpPygn_state_##T##_##fw, t, a, k);                                                 \
+    }                                                                                                              \
+    namespace {                                                                                                    \
+    bool X##_invalid() { return PyGn_StateInvalid(wrpPygn_state_##T##_##fw); }                                     \
+    using X##_Casts = PyShCastMethods<kavrin_generic::GenericCastHost<H, TypeOf>, PyShCastKind::GeneratedClass,     \
+                                      &wrpPygn_tyds_##T##_##W##Wrapper, X##_invalid>;                              \
+    PyMethodDef X##_methods[] = {KAVRIN_GENERIC_CAST_METHODS(X##_Casts), __VA_ARGS__, {nullptr, nullptr, 0, nullptr}}; \
+    PyGetSetDef X##_getset[] = {{const_cast<char*>("length"), X##_length, nullptr, nullptr, nullptr},              \
+                                {nullptr, nullptr, nullptr, nullptr, nullptr}};                                    \
+    PySequenceMethods X##_sequence = {};                                                                           \
+    PyMappingMethods X##_mapping = {};                                                                             \
+    struct X##_TypeInit {                                                                                          \
+        X##_TypeInit() {                                                                                           \
+            kavrin_generic::init_list_like_type(                                                                   \
+                &wrpPygn_tyds_##T##_##W##Wrapper, Name, Base, wrpPygn_tpsb_##T##_##fw##_tp_new_##T, X##_methods,   \
+                X##_getset, &X##_sequence, &X##_mapping,                                                           \
+                {X##_sq_length, X##_length, X##_sq_concat, Repeat, X##_sq_item, X##_sq_ssitem, X##_sq_contains,    \
+                 InPlace ? X##_sq_inplace_concat : nullptr, InPlace ? X##_sq_inplace_repeat : nullptr,            \
+                 X##_mp_subscript, X##_mp_ssubscript});                                                            \
+        }                                                                                                          \
+    } X##_type_init;                                                                                               \
+    }
+
+// The three typed kinds, with their methods in table order.
+#define KAVRIN_GN_ARRAY_TYPE(T, H, Name, ZeroReads)                                                                \
+    KAVRIN_GN_SEQ_FUNCTIONS(arr_##T, wrpPygn_arrc_##T)                                                             \
+    namespace {                                                                                                    \
+    PyObject* arr_##T##_repeat(PyObject* s, Py_ssize_t n) {                                                        \
+        return kavrin_generic::seq_array_repeat(wrpPygn_arrc_##T, ZeroReads, s, n);                                \
+    }                                                                                                              \
+    PyObject* arr_##T##_copy_by_repeat(PyObject* s, PyObject*) { return arr_##T##_repeat(s, 1); }                 \
+    }                                                                                                              \
+    KAVRIN_GN_SEQ_TYPE(T, Array, array, H, kavrin_generic::kArrTypeOf, arr_##T, Name, &PyShArrayWrapper_Type, false, \
+                       arr_##T##_repeat, KAVRIN_GN_M_(arr_##T, index, METH_VARARGS),                               \
+                       KAVRIN_GN_M_(arr_##T, count, METH_O), KAVRIN_GN_M_(arr_##T, sort, METH_VARARGS | METH_KEYWORDS), \
+                       KAVRIN_GN_M_(arr_##T, reverse, METH_NOARGS),                                                 \
+                       KAVRIN_GENERIC_METHOD("copy", arr_##T##_copy_by_repeat, METH_NOARGS),                        \
+                       KAVRIN_GN_M_(arr_##T, contains, METH_O))
+
+#define KAVRIN_GN_LIST_TYPE(T, H, Name)                                                                            \
+    KAVRIN_GN_SEQ_FUNCTIONS(lst_##T, wrpPygn_lsrc_##T)                                                             \
+    KAVRIN_GN_SEQ_TYPE(T, List, list, H, kavrin_generic::kLstTypeOf, lst_##T, Name, nullptr, true, lst_##T##_sq_repeat, \
+                       KAVRIN_GN_M_(lst_##T, extend, METH_O), KAVRIN_GN_M_(lst_##T, append, METH_O),                \
+                       KAVRIN_GN_M_(lst_##T, insert, METH_VARARGS), KAVRIN_GN_M_(lst_##T, remove, METH_O),          \
+                       KAVRIN_GN_M_(lst_##T, pop, METH_VARARGS), KAVRIN_GN_M_(lst_##T, clear, METH_NOARGS),         \
+                       KAVRIN_GN_M_(lst_##T, index, METH_VARARGS), KAVRIN_GN_M_(lst_##T, count, METH_O),            \
+                       KAVRIN_GN_M_(lst_##T, sort, METH_VARARGS | METH_KEYWORDS),                                   \
+                       KAVRIN_GN_M_(lst_##T, reverse, METH_NOARGS), KAVRIN_GN_M_(lst_##T, copy, METH_NOARGS),       \
+                       KAVRIN_GN_M_(lst_##T, contains, METH_O))
+
+#define KAVRIN_GN_ROCOL_TYPE(T, H, Name)                                                                           \
+    KAVRIN_GN_SEQ_FUNCTIONS(roc_##T, wrpPygn_rcrc_##T)                                                             \
+    KAVRIN_GN_SEQ_TYPE(T, ReadOnlyCol, rocol, H, kavrin_generic::kRoTypeOf, roc_##T, Name, nullptr, true,           \
+                       roc_##T##_sq_repeat, KAVRIN_GN_M_(roc_##T, index, METH_VARARGS),                            \
+                       KAVRIN_GN_M_(roc_##T, count, METH_O), KAVRIN_GN_M_(roc_##T, copy, METH_NOARGS),              \
+                       KAVRIN_GN_M_(roc_##T, contains, METH_O), KAVRIN_GN_M_(roc_##T, extend, METH_O),              \
+                       KAVRIN_GN_M_(roc_##T, insert, METH_VARARGS), KAVRIN_GN_M_(roc_##T, pop, METH_VARARGS),       \
+                       KAVRIN_GN_M_(roc_##T, sort, METH_VARARGS | METH_KEYWORDS),                                   \
+                       KAVRIN_GN_M_(roc_##T, reverse, METH_NOARGS), KAVRIN_GN_M_(roc_##T, append, METH_O),          \
+                       KAVRIN_GN_M_(roc_##T, remove, METH_O), KAVRIN_GN_M_(roc_##T, clear, METH_NOARGS))

@@ -12,8 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "generic/element_record.h"
-#include "generic/generic_host.h"
+#include "generic/sequence.h"
 #include "interop/casts.h"
 #include "interop/collections_algorithms.h"
 #include "interop/host_state.h"
@@ -54,28 +53,6 @@ enum : size_t {
     kIColTypeOf,
 };
 
-typedef const GenericHostBase* (*PyGnHostFn)();
-
-// Copies the host's message when it is not valid; never throws.
-bool PyGnHost_IsNotValid(PyGnHostFn host, std::string& message);
-
-// A probe of an instantiation owned elsewhere that may not be linked in yet
-// (the iteration wrappers): absent counts as usable.
-typedef bool (*PyGnProbeFn)(std::string&);
-
-// The validity state of a type or converter: its own host first, then the
-// probes of the hosts it relies on (null probes are skipped). Built on first
-// use; a failure while it is built (memory) is raised and the state is built
-// again next time.
-struct PyGnState {
-    PyGnHostFn host;
-    PyGnProbeFn probes[2];
-    bool built;
-    PyHostState state;
-};
-// True with TypeError raised when the state says unusable.
-bool PyGn_StateInvalid(PyGnState& state);
-
 // The cast entries of a typed instantiation: btp_TypeOf, btp_CastTo and
 // btp_CastAs from `type_of_at`, btp_IsAssignable at `is_assignable_at`.
 struct PyGnCastEntries {
@@ -107,31 +84,7 @@ struct PyGnCastAccess {
     }
 };
 
-// ---- the records -------------------------------------------------------------------------
-// The table comes first: its functions find the record from it.
-struct PyGnColRecord {
-    PyShListOps ops;
-    const PyGnElement* element;
-    PyGnHostFn host;
-};
-
-struct PyGnListRecord {
-    PyShListOps ops;
-    const PyGnElement* element;
-    PyGnHostFn host;
-    const PyGnColRecord* col;
-};
-
-// The shared operations tables, to be embedded in a record.
-PyShListOps PyGn_ColOps();
-PyShListOps PyGn_ListOps();
-
 // ---- object creation, converters, wrapper types ------------------------------------------------
-PyObject* PyGn_CheckedNew(PyGnState& state, PyTypeObject* type, PyObject* args, PyObject* kwds);
-
-// btp_IsAssignable of a host, by its slot.
-int32_t PyGn_IsAssignable(PyGnHostFn host, size_t at, const VariantArg* value);
-
 // The IList argument converter: None; the typed type itself; a wrapper
 // whose type lists the typed type; any other .NET wrapper that .NET reports
 // assignable (after the validity check); a list or list subclass (kind 2); a
@@ -163,9 +116,9 @@ inline getiterfunc PyGn_IterOrProtocol(getiterfunc tagged) { return tagged ? tag
 // sq_inplace_repeat. IList: sq_item, sq_ssitem, insert, pop, mp_subscript,
 // mp_ssubscript, sq_concat, sq_repeat, sort, reverse, index, copy, extend,
 // sq_inplace_repeat, sq_inplace_concat, count.
-PyObject* PyGnCol_Copy(const PyGnColRecord& r, PyObject* self);
-PyObject* PyGnCol_Concat(const PyGnColRecord& r, PyObject* self, PyObject* other);
-PyObject* PyGnCol_Repeat(const PyGnColRecord& r, PyObject* self, Py_ssize_t n);
+PyObject* PyGnCol_Copy(const PyGnSeqRecord& r, PyObject* self);
+PyObject* PyGnCol_Concat(const PyGnSeqRecord& r, PyObject* self, PyObject* other);
+PyObject* PyGnCol_Repeat(const PyGnSeqRecord& r, PyObject* self, Py_ssize_t n);
 
 // The named functions of one instantiation, as one-line entries.
 #define KAVRIN_GN_ICOL_DECLARE(T)                                                        \
@@ -186,7 +139,13 @@ PyObject* PyGnCol_Repeat(const PyGnColRecord& r, PyObject* self, Py_ssize_t n);
     bool wrpPygn_bltp_##T##_icol_is_not_valid(std::string& m)
 
 #define KAVRIN_GN_ICOL(T, Host)                                                                                   \
-    const PyGnColRecord wrpPygn_corc_##T = {PyGn_ColOps(), &wrpPygn_elem_##T, &Host::get_base};                  \
+    const PyGnSeqRecord wrpPygn_corc_##T = {                                                                    \
+        PyGn_SeqOps(PyGnShape::Collection), &wrpPygn_elem_##T, KAVRIN_GN_E(Host, kIColSqLength), KAVRIN_GN_NO_E,     \
+        KAVRIN_GN_NO_E, KAVRIN_GN_NO_E, KAVRIN_GN_NO_E, KAVRIN_GN_NO_E, KAVRIN_GN_E(Host, kIColAdd), KAVRIN_GN_NO_E,  \
+        KAVRIN_GN_E(Host, kIColRemove), KAVRIN_GN_NO_E, KAVRIN_GN_NO_E, KAVRIN_GN_E(Host, kIColClear), KAVRIN_GN_NO_E, \
+        KAVRIN_GN_E(Host, kIColSqInplaceConcat), KAVRIN_GN_E(Host, kIColSqInplaceRepeat), KAVRIN_GN_NO_E,           \
+        KAVRIN_GN_NO_E, KAVRIN_GN_E(Host, kIColCountOf), KAVRIN_GN_E(Host, kIColSqContains), KAVRIN_GN_NO_E,       \
+        KAVRIN_GN_NO_E};                                                                                         \
     Py_ssize_t wrpPygn_bltp_##T##_icol_sq_length(PyObject* s) { return PyShList_Length(wrpPygn_corc_##T.ops, s); } \
     PyObject* wrpPygn_bltp_##T##_icol_length(PyObject* s, void*) { return PyShList_LengthObject(wrpPygn_corc_##T.ops, s); } \
     int wrpPygn_bltp_##T##_icol_sq_contains(PyObject* s, PyObject* v) { return PyShList_Contains(wrpPygn_corc_##T.ops, s, v); } \
@@ -231,7 +190,16 @@ PyObject* PyGnCol_Repeat(const PyGnColRecord& r, PyObject* self, Py_ssize_t n);
 // static keeps the functions to this file (only the instantiation's own
 // type uses them).
 #define KAVRIN_GN_ILIST(T, Host, Scope)                                                                       \
-    const PyGnListRecord wrpPygn_lsrc_##T = {PyGn_ListOps(), &wrpPygn_elem_##T, &Host::get_base, &wrpPygn_corc_##T}; \
+    const PyGnSeqRecord wrpPygn_lsrc_##T = {                                                                    \
+        PyGn_SeqOps(PyGnShape::List), &wrpPygn_elem_##T, KAVRIN_GN_E(PyHost_gn_ICol_##T, kIColSqLength),            \
+        KAVRIN_GN_E(Host, kIListSqGetItem), KAVRIN_GN_E(Host, kIListSqGetItemNoCheck), KAVRIN_GN_E(Host, kIListSqSetItem), \
+        KAVRIN_GN_E(Host, kIListSqSetItemNoChek), KAVRIN_GN_E(Host, kIListMpSetItems),                           \
+        KAVRIN_GN_E(PyHost_gn_ICol_##T, kIColAdd), KAVRIN_GN_E(Host, kIListInsert),                              \
+        KAVRIN_GN_E(PyHost_gn_ICol_##T, kIColRemove), KAVRIN_GN_E(Host, kIListRemoveAt), KAVRIN_GN_E(Host, kIListPop), \
+        KAVRIN_GN_E(PyHost_gn_ICol_##T, kIColClear), KAVRIN_GN_E(Host, kIListMpRemoveItems),                     \
+        KAVRIN_GN_E(Host, kIListSqInplaceConcat), KAVRIN_GN_E(Host, kIListSqInplaceRepeat), KAVRIN_GN_NO_E,       \
+        KAVRIN_GN_E(Host, kIListIndexBy), KAVRIN_GN_E(Host, kIListCountOf),                                      \
+        KAVRIN_GN_E(PyHost_gn_ICol_##T, kIColSqContains), KAVRIN_GN_E(Host, kIListReverse), KAVRIN_GN_E(Host, kIListSort)}; \
     KAVRIN_GN_ILIST_FUNCTIONS(T, Scope)                                                                        \
     bool wrpPygn_bltp_##T##_ilist_is_not_valid(std::string& m) { return PyGnHost_IsNotValid(&Host::get_base, m); }
 #define KAVRIN_GN_ILIST_FUNCTIONS(T, Scope)                                                                                   \
@@ -267,7 +235,7 @@ PyObject* PyGnCol_Repeat(const PyGnColRecord& r, PyObject* self, Py_ssize_t n);
 // The validity state of an instantiation's type or converter, and its test.
 #define KAVRIN_GN_STATE(T, Face, Host, Probe1, Probe2)                                          \
     namespace {                                                                                 \
-    PyGnState wrpPygn_state_##T##_##Face = {&Host::get_base, {Probe1, Probe2}, false, {}};       \
+    PyGnState wrpPygn_state_##T##_##Face = {&Host::get_base, {{nullptr, Probe1}, {nullptr, Probe2}, {}}, false, {}}; \
     bool wrpPygn_uafn_##T##_##Face##_invalidate_##T() { return PyGn_StateInvalid(wrpPygn_state_##T##_##Face); } \
     }
 

@@ -122,9 +122,9 @@ class SystemElement(object):
         self.dotnet = dotnet
         # IList/ICollection: the C# element kind (its codec Codec<kind>)
         self.list_kind = list_kind
-        # arrays, List<T>, read-only collections: (C++ element form, C# entry
-        # argument type, C# codec, C# element type) where it is not the
-        # element kind's default
+        # arrays, List<T>, read-only collections: (C# entry argument type,
+        # C# codec, C# element type) where it is not the element kind's
+        # default
         self.array_form = array_form
         # enumerables and enumerators: the enumerator's element slot, the value
         # the callbacks hand to .NET, the C# type, MoveNext slot and method
@@ -134,7 +134,7 @@ class SystemElement(object):
 # The eight system element types (generic/element_record.cpp has their records).
 SYSTEM_ELEMENTS = [
     SystemElement("CBE911FC", "System.String", "String",
-                  ("GenericStringElement", "PyStringArg*", "GenericCodecs.String", "string"),
+                  ("PyStringArg*", "GenericCodecs.String", "string"),
                   "GnReadyObjectElement", "GnStringValue", "string", "IntPtr", "MoveNextReady"),
     SystemElement("A4A29720", "System.Int32", "Int32", None,
                   "GnInt32Element", "GnInt32Value", "int", "int", "MoveNextInt32"),
@@ -149,7 +149,7 @@ SYSTEM_ELEMENTS = [
     SystemElement("D28651D3", "System.IO.Stream", "Stream", None,
                   None, "GnStreamValue", "System.IO.Stream", None, None),
     SystemElement("292EBAD0", "System.Byte[]", "Bytes",
-                  ("GenericBytesElement", "PyBytesArg*", "GenericCodecs.Bytes", "byte[]"),
+                  ("PyBytesArg*", "GenericCodecs.Bytes", "byte[]"),
                   "GnReadyObjectElement", "GnBytesValue", "byte[]", "IntPtr", "MoveNextReady"),
 ]
 SYSTEM_ELEMENT_TAGS = tuple(e.tag for e in SYSTEM_ELEMENTS)

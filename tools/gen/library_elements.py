@@ -30,15 +30,15 @@ class LibraryElement(object):
 
     @property
     def record(self):
-        """The element record of the IList and ICollection instantiations
-        (generic/element_record.h), or None for a form that has none."""
+        """The element record of the instantiations that move items both ways
+        (generic/element_record.h), or None without both converters."""
         if not (self.has_argument and self.has_result):
             return None
         if self.form == "class":
             return "KAVRIN_GN_CLASS_ELEMENT(%s, &%s, &%s)" % (self.tag, self.conv_arg, self.conv_result)
         if self.form == "interface":
             return "KAVRIN_GN_INTERFACE_ELEMENT(%s, &%s, &%s)" % (self.tag, self.conv_arg, self.type_object)
-        return None
+        return "KAVRIN_GN_ENUM_ELEMENT(%s, &%s, &%s)" % (self.tag, self.conv_arg, self.conv_result)
 
     def serves(self, inst):
         """Whether this build can emit the instantiation over the element."""
@@ -48,7 +48,7 @@ class LibraryElement(object):
             # an enumerable's iterator is the enumerator of its tag
             return self.has_result
         if inst.kind in ("IList", "ICol"):
-            return self.record is not None
+            return self.record is not None and self.form in ("class", "interface")
         return self.has_argument and self.has_result and self.form in ("class", "enumeration")
 
     @property
@@ -70,13 +70,11 @@ class LibraryElement(object):
 
     @property
     def array_form(self):
-        """(C++ element form, C# entry argument type, C# codec, C# element
-        type) of the array, List<T> and read-only collection entries."""
+        """(C# entry argument type, C# codec, C# element type) of the array,
+        List<T> and read-only collection entries."""
         if self.form == "enumeration":
-            return ("GenericEnumElement<&%s, &%s>" % (self.conv_arg, self.conv_result), "int",
-                    "GenericEnumCodec<%s>.Instance" % self.cs, self.cs)
-        return ("GenericClassElement<&%s, &%s>" % (self.conv_arg, self.conv_result), "IntPtr",
-                "GenericCodecs.Handle<%s>.Instance" % self.cs, self.cs)
+            return ("int", "GenericEnumCodec<%s>.Instance" % self.cs, self.cs)
+        return ("IntPtr", "GenericCodecs.Handle<%s>.Instance" % self.cs, self.cs)
 
     @property
     def list_kind(self):
