@@ -116,7 +116,7 @@ struct GenericCastHost {
     }
     template <class F>
     static F at(size_t slot) {
-        return reinterpret_cast<F>(Host::get_instance()->entry_address(slot));
+        return reinterpret_cast<F>(Host::get_base()->entry_address(slot));
     }
     int32_t btp_TypeOf(ClrHandle* out) const { return at<int32_t (*)(ClrHandle*)>(First)(out); }
     int32_t btp_CastTo(const VariantArg* src, ClrHandle* out) const {

@@ -53,37 +53,6 @@ enum : size_t {
     kIColTypeOf,
 };
 
-// The cast entries of a typed instantiation: btp_TypeOf, btp_CastTo and
-// btp_CastAs from `type_of_at`, btp_IsAssignable at `is_assignable_at`.
-struct PyGnCastEntries {
-    PyGnHostFn host;
-    size_t type_of_at;
-    size_t is_assignable_at;
-};
-
-// The shape the cast methods of interop/casts.h expect, over those entries.
-template <const PyGnCastEntries& E>
-struct PyGnCastAccess {
-    template <class F>
-    static F at(size_t i) {
-        return reinterpret_cast<F>(E.host()->entry_address(i));
-    }
-    int32_t btp_TypeOf(ClrHandle* out) const { return at<int32_t (*)(ClrHandle*)>(E.type_of_at)(out); }
-    int32_t btp_CastTo(const VariantArg* src, ClrHandle* out) const {
-        return at<int32_t (*)(const VariantArg*, ClrHandle*)>(E.type_of_at + 1)(src, out);
-    }
-    int32_t btp_CastAs(const VariantArg* src, ClrHandle* out) const {
-        return at<int32_t (*)(const VariantArg*, ClrHandle*)>(E.type_of_at + 2)(src, out);
-    }
-    int32_t btp_IsAssignable(const VariantArg* src) const {
-        return at<int32_t (*)(const VariantArg*)>(E.is_assignable_at)(src);
-    }
-    static const PyGnCastAccess* get_instance() {
-        static const PyGnCastAccess access;
-        return &access;
-    }
-};
-
 // ---- object creation, converters, wrapper types ------------------------------------------------
 // The IList argument converter: None; the typed type itself; a wrapper
 // whose type lists the typed type; any other .NET wrapper that .NET reports
@@ -98,6 +67,11 @@ int PyGn_ConvertIList(PyObject* obj, VariantArg* out, PyTypeObject* typed, bool 
 // The wrapper types: PyClrObject, no repr/str, no constructor.
 void PyGn_InitWrapperType(PyTypeObject* type, const char* name, newfunc tp_new, PyMethodDef* methods,
                           PyGetSetDef* getset, PySequenceMethods* sequence, PyMappingMethods* mapping, getiterfunc iter);
+
+// The iteration functions of tag T, which may not be linked in.
+#define KAVRIN_GN_WEAK_ITERABLE(T)                                                   \
+    PyObject* wrpPygn_bltp_##T##_iterable_iter(PyObject*) __attribute__((weak));     \
+    bool wrpPygn_bltp_##T##_iterable_is_not_valid(std::string&) __attribute__((weak));
 
 // The tp_iter of a generic collection type: the IEnumerable function of the
 // tag when it is linked in, else the protocol iteration.

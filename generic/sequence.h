@@ -75,6 +75,37 @@ PyShListOps PyGn_SeqOps(PyGnShape shape);
 #define KAVRIN_GN_E(Host, Slot) {&Host::get_base, Slot}
 #define KAVRIN_GN_NO_E {nullptr, 0}
 
+// The cast entries of a typed instantiation: btp_TypeOf, btp_CastTo and
+// btp_CastAs from `type_of_at`, btp_IsAssignable at `is_assignable_at`.
+struct PyGnCastEntries {
+    PyGnHostFn host;
+    size_t type_of_at;
+    size_t is_assignable_at;
+};
+
+// The shape the cast methods of interop/casts.h expect, over those entries.
+template <const PyGnCastEntries& E>
+struct PyGnCastAccess {
+    template <class F>
+    static F at(size_t i) {
+        return reinterpret_cast<F>(E.host()->entry_address(i));
+    }
+    int32_t btp_TypeOf(ClrHandle* out) const { return at<int32_t (*)(ClrHandle*)>(E.type_of_at)(out); }
+    int32_t btp_CastTo(const VariantArg* src, ClrHandle* out) const {
+        return at<int32_t (*)(const VariantArg*, ClrHandle*)>(E.type_of_at + 1)(src, out);
+    }
+    int32_t btp_CastAs(const VariantArg* src, ClrHandle* out) const {
+        return at<int32_t (*)(const VariantArg*, ClrHandle*)>(E.type_of_at + 2)(src, out);
+    }
+    int32_t btp_IsAssignable(const VariantArg* src) const {
+        return at<int32_t (*)(const VariantArg*)>(E.is_assignable_at)(src);
+    }
+    static const PyGnCastAccess* get_instance() {
+        static const PyGnCastAccess access;
+        return &access;
+    }
+};
+
 // btp_IsAssignable of a host by its slot, in the two argument forms.
 int32_t PyGn_IsAssignable(PyGnHostFn host, size_t at, const VariantArg* value);
 int32_t PyGn_IsAssignableHandle(PyGnHostFn host, size_t at, ClrHandle value);

@@ -65,11 +65,13 @@ class ServedInstantiations(ScratchTestCase):
         forms = {tag: library[tag].iteration for tag in library}
         self.assertIsNone(forms["C6733911"]["value"])             # no callbacks read its items
         self.assertIsNone(forms["7B89BA98"]["slot"])              # no enumerator yields it
-        self.assertEqual(forms["91518E67"]["slot"], "GnEnumElement<&wrpPy_conv_clr_to_py_D12408C8_CalendarDay>")
+        self.assertEqual(forms["91518E67"]["slot"], "&wrpPygn_elem_91518E67")
         self.assertEqual(library["5A85320B"].record,
                          "KAVRIN_GN_INTERFACE_ELEMENT(5A85320B, &wrpPy_conv_py_to_clr_DA538F33_IAppender, "
                          "&wrpPy_tyds_DA538F33_IAppender)")
-        self.assertIsNone(library["C6733911"].record)
+        # items that only come out: the record has no argument converter
+        self.assertEqual(library["C6733911"].record,
+                         "KAVRIN_GN_CLASS_ELEMENT(C6733911, nullptr, &wrpPy_conv_clr_to_py_C6D158FD_MboxMessageInfo)")
 
 
 QUERY = """

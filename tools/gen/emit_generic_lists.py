@@ -62,8 +62,7 @@ def emit_cpp(cat, tags, library):
     def weak_iter(tag):
         if tag not in iter_tags:
             return "nullptr", "nullptr"
-        c.append("PyObject* wrpPygn_bltp_%s_iterable_iter(PyObject*) __attribute__((weak));\n"
-                 "bool wrpPygn_bltp_%s_iterable_is_not_valid(std::string&) __attribute__((weak));\n" % (tag, tag))
+        c.append("KAVRIN_GN_WEAK_ITERABLE(%s)\n" % tag)
         return ("PyGn_IterOrProtocol(wrpPygn_bltp_%s_iterable_iter)" % tag,
                 "wrpPygn_bltp_%s_iterable_is_not_valid" % tag)
 

@@ -126,8 +126,9 @@ class SystemElement(object):
         # C# codec, C# element type) where it is not the element kind's
         # default
         self.array_form = array_form
-        # enumerables and enumerators: the enumerator's element slot, the value
-        # the callbacks hand to .NET, the C# type, MoveNext slot and method
+        # enumerables and enumerators: the element record the enumerator reads,
+        # the value the callbacks hand to .NET, the C# type, MoveNext slot and
+        # method
         self.iteration = {"slot": slot, "value": value, "cs": cs, "cs_slot": cs_slot, "cs_move": cs_move}
 
 
@@ -135,22 +136,22 @@ class SystemElement(object):
 SYSTEM_ELEMENTS = [
     SystemElement("CBE911FC", "System.String", "String",
                   ("PyStringArg*", "GenericCodecs.String", "string"),
-                  "GnReadyObjectElement", "GnStringValue", "string", "IntPtr", "MoveNextReady"),
+                  "&wrpPygn_elem_CBE911FC", "GnStringValue", "string", "IntPtr", "MoveNextReady"),
     SystemElement("A4A29720", "System.Int32", "Int32", None,
-                  "GnInt32Element", "GnInt32Value", "int", "int", "MoveNextInt32"),
+                  "&wrpPygn_elem_A4A29720", "GnInt32Value", "int", "int", "MoveNextInt32"),
     SystemElement("E7C32114", "System.Int64", "Int64", None,
-                  "GnInt64Element", None, "long", "long", "MoveNextInt64"),
+                  "&wrpPygn_elem_E7C32114", None, "long", "long", "MoveNextInt64"),
     SystemElement("9F8DCB2C", "System.DateTime", "DateTime", None,
-                  "GnDateTimeElement", None, "DateTime", "long", "MoveNextDateTime"),
+                  "&wrpPygn_elem_9F8DCB2C", None, "DateTime", "long", "MoveNextDateTime"),
     SystemElement("F372CE9B", "System.Object", "Object", None,
-                  "GnReadyObjectElement", "GnObjectValue", "object", "IntPtr", "MoveNextReady"),
+                  "&wrpPygn_elem_F372CE9B", "GnObjectValue", "object", "IntPtr", "MoveNextReady"),
     SystemElement("59F49626", "System.Guid", "Guid", None,
                   None, "GnGuidValue", "Guid", None, None),
     SystemElement("D28651D3", "System.IO.Stream", "Stream", None,
                   None, "GnStreamValue", "System.IO.Stream", None, None),
     SystemElement("292EBAD0", "System.Byte[]", "Bytes",
                   ("PyBytesArg*", "GenericCodecs.Bytes", "byte[]"),
-                  "GnReadyObjectElement", "GnBytesValue", "byte[]", "IntPtr", "MoveNextReady"),
+                  "&wrpPygn_elem_292EBAD0", "GnBytesValue", "byte[]", "IntPtr", "MoveNextReady"),
 ]
 SYSTEM_ELEMENT_TAGS = tuple(e.tag for e in SYSTEM_ELEMENTS)
 SYSTEM_BY_DOTNET = {e.dotnet: e for e in SYSTEM_ELEMENTS}

@@ -30,15 +30,16 @@ class LibraryElement(object):
 
     @property
     def record(self):
-        """The element record of the instantiations that move items both ways
-        (generic/element_record.h), or None without both converters."""
-        if not (self.has_argument and self.has_result):
+        """The element record (generic/element_record.h) over the converters
+        the type has, or None without any."""
+        if not (self.has_argument or self.has_result):
             return None
-        if self.form == "class":
-            return "KAVRIN_GN_CLASS_ELEMENT(%s, &%s, &%s)" % (self.tag, self.conv_arg, self.conv_result)
+        conv = "&" + self.conv_arg if self.has_argument else "nullptr"
         if self.form == "interface":
-            return "KAVRIN_GN_INTERFACE_ELEMENT(%s, &%s, &%s)" % (self.tag, self.conv_arg, self.type_object)
-        return "KAVRIN_GN_ENUM_ELEMENT(%s, &%s, &%s)" % (self.tag, self.conv_arg, self.conv_result)
+            return "KAVRIN_GN_INTERFACE_ELEMENT(%s, %s, &%s)" % (self.tag, conv, self.type_object)
+        to_py = "&" + self.conv_result if self.has_result else "nullptr"
+        macro = "KAVRIN_GN_CLASS_ELEMENT" if self.form == "class" else "KAVRIN_GN_ENUM_ELEMENT"
+        return "%s(%s, %s, %s)" % (macro, self.tag, conv, to_py)
 
     def serves(self, inst):
         """Whether this build can emit the instantiation over the element."""
@@ -48,24 +49,26 @@ class LibraryElement(object):
             # an enumerable's iterator is the enumerator of its tag
             return self.has_result
         if inst.kind in ("IList", "ICol"):
-            return self.record is not None and self.form in ("class", "interface")
+            return self.has_argument and self.has_result and self.form in ("class", "interface")
         return self.has_argument and self.has_result and self.form in ("class", "enumeration")
 
     @property
     def iteration(self):
-        """The enumerator's element slot, the value the callbacks hand to
-        .NET, and the C# forms (element type, MoveNext slot and method)."""
-        slot = value = None
+        """The element record the enumerator reads (None without a result
+        converter), the value the callbacks hand to .NET, and the C# forms
+        (element type, MoveNext slot and method)."""
+        value = None
         if self.form == "class":
-            slot, value = "GnClassElement<&%s>" % self.conv_result, "GnClassValue<&%s>" % self.conv_arg
+            value = "GnClassValue<&%s>" % self.conv_arg
             cs_slot, cs_move = "IntPtr", "MoveNextHandle"
         elif self.form == "interface":
-            slot, value = "GnInterfaceElement<&%s>" % self.conv_result, "GnInterfaceValue<&%s>" % self.conv_arg
+            value = "GnInterfaceValue<&%s>" % self.conv_arg
             cs_slot, cs_move = "Kavrin.WrpGen.Testing.ObjectOutArg", "MoveNextInterface"
         else:
-            slot, value = "GnEnumElement<&%s>" % self.conv_result, "GnEnumValue<&%s>" % self.conv_arg
+            value = "GnEnumValue<&%s>" % self.conv_arg
             cs_slot, cs_move = "int", "MoveNextEnum"
-        return {"slot": slot if self.has_result else None, "value": value if self.has_argument else None,
+        return {"slot": "&wrpPygn_elem_%s" % self.tag if self.has_result else None,
+                "value": value if self.has_argument else None,
                 "cs": self.cs, "cs_slot": cs_slot, "cs_move": cs_move}
 
     @property
