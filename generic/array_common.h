@@ -56,78 +56,64 @@ enum : size_t {
 int class_kind_converter(PyObject* obj, void* out, PyTypeObject* own, PyGnState& state, PyGnEntry assignable,
                          const char* what);
 
-// The slot and method functions over a record. An array's repetition by 0
-// or less reads no element unless `zero_reads` (then only the length is
-// asked); its copy is a repetition by one.
-Py_ssize_t seq_sq_length(const PyGnSeqRecord& r, PyObject* self);
-PyObject* seq_length(const PyGnSeqRecord& r, PyObject* self);
-PyObject* seq_sq_concat(const PyGnSeqRecord& r, PyObject* self, PyObject* other);
-PyObject* seq_sq_repeat(const PyGnSeqRecord& r, PyObject* self, Py_ssize_t n);
-PyObject* seq_array_repeat(const PyGnSeqRecord& r, bool zero_reads, PyObject* self, Py_ssize_t n);
-PyObject* seq_sq_item(const PyGnSeqRecord& r, PyObject* self, Py_ssize_t i);
-int seq_sq_ssitem(const PyGnSeqRecord& r, PyObject* self, Py_ssize_t i, PyObject* v);
-int seq_sq_contains(const PyGnSeqRecord& r, PyObject* self, PyObject* v);
-PyObject* seq_sq_inplace_concat(const PyGnSeqRecord& r, PyObject* self, PyObject* other);
-PyObject* seq_sq_inplace_repeat(const PyGnSeqRecord& r, PyObject* self, Py_ssize_t n);
-PyObject* seq_mp_subscript(const PyGnSeqRecord& r, PyObject* self, PyObject* key);
-int seq_mp_ssubscript(const PyGnSeqRecord& r, PyObject* self, PyObject* key, PyObject* v);
-PyObject* seq_extend(const PyGnSeqRecord& r, PyObject* self, PyObject* other);
-PyObject* seq_append(const PyGnSeqRecord& r, PyObject* self, PyObject* v);
-PyObject* seq_insert(const PyGnSeqRecord& r, PyObject* self, PyObject* args);
-PyObject* seq_remove(const PyGnSeqRecord& r, PyObject* self, PyObject* v);
-PyObject* seq_pop(const PyGnSeqRecord& r, PyObject* self, PyObject* args);
-PyObject* seq_clear(const PyGnSeqRecord& r, PyObject* self);
-PyObject* seq_index(const PyGnSeqRecord& r, PyObject* self, PyObject* args);
-PyObject* seq_count(const PyGnSeqRecord& r, PyObject* self, PyObject* v);
-PyObject* seq_sort(const PyGnSeqRecord& r, PyObject* self, PyObject* args, PyObject* kwds);
-PyObject* seq_reverse(const PyGnSeqRecord& r, PyObject* self);
-PyObject* seq_copy(const PyGnSeqRecord& r, PyObject* self);
-PyObject* seq_contains(const PyGnSeqRecord& r, PyObject* self, PyObject* v);
+// A typed wrapper type and what its functions read: the type object comes
+// first, so that the slot and method functions, one set for every type of
+// these kinds, find the record from the type of the object they are called
+// on (generic wrapper types are not subclassable). Its cast methods are its
+// own (the static ones are called without their type).
+enum class SeqKind : uint8_t { Array, List, ReadOnly };
+struct SeqTypeBox {
+    PyTypeObject type;
+    const PyGnSeqRecord* record;
+    PyGnState* state;
+    PyGnCasts casts;
+    // an array's repetition by 0 or less still reads every element
+    bool zero_reads;
+};
 
-// The "length" attribute, sequence and mapping slots (the in-place ones
-// with `in_place`) and methods of a list-like wrapper type, at load time,
-// before any code can see it. Iteration is by position until the module
+// Fills the type object of a typed wrapper (at load time, before any code
+// can see it): the "length" attribute, the sequence and mapping slots (the
+// in-place ones for the kinds that change their length), the cast methods
+// and the methods of the kind. Iteration is by position until the module
 // that readies the type puts the IEnumerable function of its tag in the
 // iteration slot.
-struct SeqSlots {
-    lenfunc sq_length;
-    getter length;
-    binaryfunc sq_concat;
-    ssizeargfunc sq_repeat;
-    ssizeargfunc sq_item;
-    ssizeobjargproc sq_ssitem;
-    objobjproc sq_contains;
-    binaryfunc sq_inplace_concat;
-    ssizeargfunc sq_inplace_repeat;
-    binaryfunc mp_subscript;
-    objobjargproc mp_ssubscript;
-};
-void init_list_like_type(PyTypeObject* type, const char* name, PyTypeObject* base, newfunc tp_new,
-                         PyMethodDef* methods, PyGetSetDef* getset, PySequenceMethods* sequence,
-                         PyMappingMethods* mapping, const SeqSlots& slots);
+void init_seq_type(SeqTypeBox& box, SeqKind kind, const char* name, PyMethodDef* methods);
 
-// The cast methods: a class kind over the host's btp_ entries at `First`
-// (btp_TypeOf, btp_CastTo, btp_ReInterpretObj, btp_CastAs, btp_IsAssignable).
-template <class Host, size_t First>
-struct GenericCastHost {
-    static const GenericCastHost* get_instance() {
-        static const GenericCastHost adapter;
-        return &adapter;
-    }
-    template <class F>
-    static F at(size_t slot) {
-        return reinterpret_cast<F>(Host::get_base()->entry_address(slot));
-    }
-    int32_t btp_TypeOf(ClrHandle* out) const { return at<int32_t (*)(ClrHandle*)>(First)(out); }
-    int32_t btp_CastTo(const VariantArg* src, ClrHandle* out) const {
-        return at<int32_t (*)(const VariantArg*, ClrHandle*)>(First + 1)(src, out);
-    }
-    int32_t btp_ReInterpretObj(ClrHandle src, ClrHandle* out) const {
-        return at<int32_t (*)(ClrHandle, ClrHandle*)>(First + 2)(src, out);
-    }
-    int32_t btp_CastAs(ClrHandle src, ClrHandle* out) const { return at<int32_t (*)(ClrHandle, ClrHandle*)>(First + 3)(src, out); }
-    int32_t btp_IsAssignable(ClrHandle src) const { return at<int32_t (*)(ClrHandle)>(First + 4)(src); }
-};
+// The methods of the kinds, shared by every type (its cast methods are its
+// own: the static ones are called without their type).
+PyObject* seq_index(PyObject* self, PyObject* args);
+PyObject* seq_count(PyObject* self, PyObject* v);
+PyObject* seq_sort(PyObject* self, PyObject* args, PyObject* kwds);
+PyObject* seq_reverse(PyObject* self, PyObject*);
+PyObject* seq_copy(PyObject* self, PyObject*);
+PyObject* seq_array_copy(PyObject* self, PyObject*);
+PyObject* seq_contains(PyObject* self, PyObject* v);
+PyObject* seq_extend(PyObject* self, PyObject* o);
+PyObject* seq_append(PyObject* self, PyObject* v);
+PyObject* seq_insert(PyObject* self, PyObject* args);
+PyObject* seq_remove(PyObject* self, PyObject* v);
+PyObject* seq_pop(PyObject* self, PyObject* args);
+PyObject* seq_clear(PyObject* self, PyObject*);
+
+#define KAVRIN_GN_SM(name, fn, flags) KAVRIN_GENERIC_METHOD(name, kavrin_generic::fn, flags)
+#define KAVRIN_GN_METHODS_Array                                                                                  \
+    KAVRIN_GN_SM("index", seq_index, METH_VARARGS), KAVRIN_GN_SM("count", seq_count, METH_O),                   \
+        KAVRIN_GN_SM("sort", seq_sort, METH_VARARGS | METH_KEYWORDS), KAVRIN_GN_SM("reverse", seq_reverse, METH_NOARGS), \
+        KAVRIN_GN_SM("copy", seq_array_copy, METH_NOARGS), KAVRIN_GN_SM("contains", seq_contains, METH_O)
+#define KAVRIN_GN_METHODS_List                                                                                   \
+    KAVRIN_GN_SM("extend", seq_extend, METH_O), KAVRIN_GN_SM("append", seq_append, METH_O),                     \
+        KAVRIN_GN_SM("insert", seq_insert, METH_VARARGS), KAVRIN_GN_SM("remove", seq_remove, METH_O),           \
+        KAVRIN_GN_SM("pop", seq_pop, METH_VARARGS), KAVRIN_GN_SM("clear", seq_clear, METH_NOARGS),              \
+        KAVRIN_GN_SM("index", seq_index, METH_VARARGS), KAVRIN_GN_SM("count", seq_count, METH_O),               \
+        KAVRIN_GN_SM("sort", seq_sort, METH_VARARGS | METH_KEYWORDS), KAVRIN_GN_SM("reverse", seq_reverse, METH_NOARGS), \
+        KAVRIN_GN_SM("copy", seq_copy, METH_NOARGS), KAVRIN_GN_SM("contains", seq_contains, METH_O)
+#define KAVRIN_GN_METHODS_ReadOnly                                                                               \
+    KAVRIN_GN_SM("index", seq_index, METH_VARARGS), KAVRIN_GN_SM("count", seq_count, METH_O),                   \
+        KAVRIN_GN_SM("copy", seq_copy, METH_NOARGS), KAVRIN_GN_SM("contains", seq_contains, METH_O),            \
+        KAVRIN_GN_SM("extend", seq_extend, METH_O), KAVRIN_GN_SM("insert", seq_insert, METH_VARARGS),           \
+        KAVRIN_GN_SM("pop", seq_pop, METH_VARARGS), KAVRIN_GN_SM("sort", seq_sort, METH_VARARGS | METH_KEYWORDS), \
+        KAVRIN_GN_SM("reverse", seq_reverse, METH_NOARGS), KAVRIN_GN_SM("append", seq_append, METH_O),          \
+        KAVRIN_GN_SM("remove", seq_remove, METH_O), KAVRIN_GN_SM("clear", seq_clear, METH_NOARGS)
 
 // The cast methods of a generic wrapper type, in table order: _type_of,
 // _cast_to, _cast_from, _reinterpret_obj, _cast_as, _is_assignable, get_type.
@@ -202,100 +188,34 @@ struct GenericCollectionTypeEntry {
         return kavrin_generic::class_kind_converter(o, out, Own, wrpPygn_state_##T##_##fw, KAVRIN_GN_E(H, At), What); \
     }
 
-// The slot and method functions of a typed type over record R, as one-line
-// entries named X_<op>.
-#define KAVRIN_GN_SEQ_FUNCTIONS(X, R)                                                                               \
-    namespace {                                                                                                    \
-    using namespace kavrin_generic;                                                                                \
-    [[maybe_unused]] Py_ssize_t X##_sq_length(PyObject* s) { return seq_sq_length(R, s); }                          \
-    [[maybe_unused]] PyObject* X##_length(PyObject* s, void*) { return seq_length(R, s); }                          \
-    [[maybe_unused]] PyObject* X##_sq_concat(PyObject* s, PyObject* o) { return seq_sq_concat(R, s, o); }           \
-    [[maybe_unused]] PyObject* X##_sq_repeat(PyObject* s, Py_ssize_t n) { return seq_sq_repeat(R, s, n); }          \
-    [[maybe_unused]] PyObject* X##_sq_item(PyObject* s, Py_ssize_t i) { return seq_sq_item(R, s, i); }              \
-    [[maybe_unused]] int X##_sq_ssitem(PyObject* s, Py_ssize_t i, PyObject* v) { return seq_sq_ssitem(R, s, i, v); } \
-    [[maybe_unused]] int X##_sq_contains(PyObject* s, PyObject* v) { return seq_sq_contains(R, s, v); }             \
-    [[maybe_unused]] PyObject* X##_sq_inplace_concat(PyObject* s, PyObject* o) { return seq_sq_inplace_concat(R, s, o); } \
-    [[maybe_unused]] PyObject* X##_sq_inplace_repeat(PyObject* s, Py_ssize_t n) { return seq_sq_inplace_repeat(R, s, n); } \
-    [[maybe_unused]] PyObject* X##_mp_subscript(PyObject* s, PyObject* k) { return seq_mp_subscript(R, s, k); }     \
-    [[maybe_unused]] int X##_mp_ssubscript(PyObject* s, PyObject* k, PyObject* v) { return seq_mp_ssubscript(R, s, k, v); } \
-    [[maybe_unused]] PyObject* X##_extend(PyObject* s, PyObject* o) { return seq_extend(R, s, o); }                 \
-    [[maybe_unused]] PyObject* X##_append(PyObject* s, PyObject* v) { return seq_append(R, s, v); }                 \
-    [[maybe_unused]] PyObject* X##_insert(PyObject* s, PyObject* a) { return seq_insert(R, s, a); }                 \
-    [[maybe_unused]] PyObject* X##_remove(PyObject* s, PyObject* v) { return seq_remove(R, s, v); }                 \
-    [[maybe_unused]] PyObject* X##_pop(PyObject* s, PyObject* a) { return seq_pop(R, s, a); }                       \
-    [[maybe_unused]] PyObject* X##_clear(PyObject* s, PyObject*) { return seq_clear(R, s); }                        \
-    [[maybe_unused]] PyObject* X##_index(PyObject* s, PyObject* a) { return seq_index(R, s, a); }                   \
-    [[maybe_unused]] PyObject* X##_count(PyObject* s, PyObject* v) { return seq_count(R, s, v); }                   \
-    [[maybe_unused]] PyObject* X##_sort(PyObject* s, PyObject* a, PyObject* k) { return seq_sort(R, s, a, k); }     \
-    [[maybe_unused]] PyObject* X##_reverse(PyObject* s, PyObject*) { return seq_reverse(R, s); }                    \
-    [[maybe_unused]] PyObject* X##_copy(PyObject* s, PyObject*) { return seq_copy(R, s); }                          \
-    [[maybe_unused]] PyObject* X##_contains(PyObject* s, PyObject* v) { return seq_contains(R, s, v); }             \
+// A typed type `Name` of kind word W (Array, List, ReadOnlyCol; `fw` its
+// function word) with record R, its cast entries from `TypeOf` in H: the
+// type object and what its shared functions read, under the exported name
+// of the type object.
+#define KAVRIN_GN_SEQ_TYPE(T, W, fw, Kind, H, TypeOf, R, Name, ZeroReads)                                        \
+    namespace {                                                                                                   \
+    bool wrpPygn_uafn_##T##_##fw##_invalid() { return PyGn_StateInvalid(wrpPygn_state_##T##_##fw); }              \
+    }                                                                                                             \
+    kavrin_generic::SeqTypeBox wrpPygn_tybx_##T##_##fw = {                                                        \
+        {PyVarObject_HEAD_INIT(nullptr, 0)}, &R, &wrpPygn_state_##T##_##fw,                                       \
+        {PyShCastKind::GeneratedClass, &wrpPygn_tybx_##T##_##fw.type, wrpPygn_uafn_##T##_##fw##_invalid, &H::get_base, \
+         TypeOf, 0, false, {}},                                                                                   \
+        ZeroReads};                                                                                               \
+    extern PyTypeObject wrpPygn_tyds_##T##_##W##Wrapper __attribute__((alias("wrpPygn_tybx_" #T "_" #fw)));       \
+    namespace {                                                                                                   \
+    KAVRIN_GN_CASTS(Casts_##T##_##fw, wrpPygn_tybx_##T##_##fw.casts, GeneratedClass)                              \
+    PyMethodDef wrpPygn_tymd_##T##_##fw[] = {KAVRIN_GENERIC_CAST_METHODS(Casts_##T##_##fw), KAVRIN_GN_METHODS_##Kind, \
+                                             {nullptr, nullptr, 0, nullptr}};                                     \
+    struct TypeInit_##T##_##fw {                                                                                  \
+        TypeInit_##T##_##fw() {                                                                                   \
+            kavrin_generic::init_seq_type(wrpPygn_tybx_##T##_##fw, kavrin_generic::SeqKind::Kind, Name, wrpPygn_tymd_##T##_##fw); \
+        }                                                                                                         \
+    } type_init_##T##_##fw;                                                                                       \
     }
 
-#define KAVRIN_GN_M_(X, name, flags) KAVRIN_GENERIC_METHOD(#name, X##_##name, flags)
-
-// A typed type `Name` of kind word W (Array, List, ReadOnlyCol) over the
-// functions X_*, its cast methods over H's btp_ entries from `TypeOf`, its
-// base, the slots it has, and its methods after the cast methods.
-#define KAVRIN_GN_SEQ_TYPE(T, W, fw, H, TypeOf, X, Name, Base, InPlace, Repeat, ...)                              \
-    PyObject* wrpPygn_tpsb_##T##_##fw##_tp_new_##T(PyTypeObject* t, PyObject* a, PyObject* k) {                    \
-        return PyGn_CheckedNew(wrpPygn_state_##T##_##fw, t, a, k);                                                 \
-    }                                                                                                              \
-    namespace {                                                                                                    \
-    bool X##_invalid() { return PyGn_StateInvalid(wrpPygn_state_##T##_##fw); }                                     \
-    using X##_Casts = PyShCastMethods<kavrin_generic::GenericCastHost<H, TypeOf>, PyShCastKind::GeneratedClass,     \
-                                      &wrpPygn_tyds_##T##_##W##Wrapper, X##_invalid>;                              \
-    PyMethodDef X##_methods[] = {KAVRIN_GENERIC_CAST_METHODS(X##_Casts), __VA_ARGS__, {nullptr, nullptr, 0, nullptr}}; \
-    PyGetSetDef X##_getset[] = {{const_cast<char*>("length"), X##_length, nullptr, nullptr, nullptr},              \
-                                {nullptr, nullptr, nullptr, nullptr, nullptr}};                                    \
-    PySequenceMethods X##_sequence = {};                                                                           \
-    PyMappingMethods X##_mapping = {};                                                                             \
-    struct X##_TypeInit {                                                                                          \
-        X##_TypeInit() {                                                                                           \
-            kavrin_generic::init_list_like_type(                                                                   \
-                &wrpPygn_tyds_##T##_##W##Wrapper, Name, Base, wrpPygn_tpsb_##T##_##fw##_tp_new_##T, X##_methods,   \
-                X##_getset, &X##_sequence, &X##_mapping,                                                           \
-                {X##_sq_length, X##_length, X##_sq_concat, Repeat, X##_sq_item, X##_sq_ssitem, X##_sq_contains,    \
-                 InPlace ? X##_sq_inplace_concat : nullptr, InPlace ? X##_sq_inplace_repeat : nullptr,            \
-                 X##_mp_subscript, X##_mp_ssubscript});                                                            \
-        }                                                                                                          \
-    } X##_type_init;                                                                                               \
-    }
-
-// The three typed kinds, with their methods in table order.
-#define KAVRIN_GN_ARRAY_TYPE(T, H, Name, ZeroReads)                                                                \
-    KAVRIN_GN_SEQ_FUNCTIONS(arr_##T, wrpPygn_arrc_##T)                                                             \
-    namespace {                                                                                                    \
-    PyObject* arr_##T##_repeat(PyObject* s, Py_ssize_t n) {                                                        \
-        return kavrin_generic::seq_array_repeat(wrpPygn_arrc_##T, ZeroReads, s, n);                                \
-    }                                                                                                              \
-    PyObject* arr_##T##_copy_by_repeat(PyObject* s, PyObject*) { return arr_##T##_repeat(s, 1); }                 \
-    }                                                                                                              \
-    KAVRIN_GN_SEQ_TYPE(T, Array, array, H, kavrin_generic::kArrTypeOf, arr_##T, Name, &PyShArrayWrapper_Type, false, \
-                       arr_##T##_repeat, KAVRIN_GN_M_(arr_##T, index, METH_VARARGS),                               \
-                       KAVRIN_GN_M_(arr_##T, count, METH_O), KAVRIN_GN_M_(arr_##T, sort, METH_VARARGS | METH_KEYWORDS), \
-                       KAVRIN_GN_M_(arr_##T, reverse, METH_NOARGS),                                                 \
-                       KAVRIN_GENERIC_METHOD("copy", arr_##T##_copy_by_repeat, METH_NOARGS),                        \
-                       KAVRIN_GN_M_(arr_##T, contains, METH_O))
-
-#define KAVRIN_GN_LIST_TYPE(T, H, Name)                                                                            \
-    KAVRIN_GN_SEQ_FUNCTIONS(lst_##T, wrpPygn_lsrc_##T)                                                             \
-    KAVRIN_GN_SEQ_TYPE(T, List, list, H, kavrin_generic::kLstTypeOf, lst_##T, Name, nullptr, true, lst_##T##_sq_repeat, \
-                       KAVRIN_GN_M_(lst_##T, extend, METH_O), KAVRIN_GN_M_(lst_##T, append, METH_O),                \
-                       KAVRIN_GN_M_(lst_##T, insert, METH_VARARGS), KAVRIN_GN_M_(lst_##T, remove, METH_O),          \
-                       KAVRIN_GN_M_(lst_##T, pop, METH_VARARGS), KAVRIN_GN_M_(lst_##T, clear, METH_NOARGS),         \
-                       KAVRIN_GN_M_(lst_##T, index, METH_VARARGS), KAVRIN_GN_M_(lst_##T, count, METH_O),            \
-                       KAVRIN_GN_M_(lst_##T, sort, METH_VARARGS | METH_KEYWORDS),                                   \
-                       KAVRIN_GN_M_(lst_##T, reverse, METH_NOARGS), KAVRIN_GN_M_(lst_##T, copy, METH_NOARGS),       \
-                       KAVRIN_GN_M_(lst_##T, contains, METH_O))
-
-#define KAVRIN_GN_ROCOL_TYPE(T, H, Name)                                                                           \
-    KAVRIN_GN_SEQ_FUNCTIONS(roc_##T, wrpPygn_rcrc_##T)                                                             \
-    KAVRIN_GN_SEQ_TYPE(T, ReadOnlyCol, rocol, H, kavrin_generic::kRoTypeOf, roc_##T, Name, nullptr, true,           \
-                       roc_##T##_sq_repeat, KAVRIN_GN_M_(roc_##T, index, METH_VARARGS),                            \
-                       KAVRIN_GN_M_(roc_##T, count, METH_O), KAVRIN_GN_M_(roc_##T, copy, METH_NOARGS),              \
-                       KAVRIN_GN_M_(roc_##T, contains, METH_O), KAVRIN_GN_M_(roc_##T, extend, METH_O),              \
-                       KAVRIN_GN_M_(roc_##T, insert, METH_VARARGS), KAVRIN_GN_M_(roc_##T, pop, METH_VARARGS),       \
-                       KAVRIN_GN_M_(roc_##T, sort, METH_VARARGS | METH_KEYWORDS),                                   \
-                       KAVRIN_GN_M_(roc_##T, reverse, METH_NOARGS), KAVRIN_GN_M_(roc_##T, append, METH_O),          \
-                       KAVRIN_GN_M_(roc_##T, remove, METH_O), KAVRIN_GN_M_(roc_##T, clear, METH_NOARGS))
+#define KAVRIN_GN_ARRAY_TYPE(T, H, Name, ZeroReads) \
+    KAVRIN_GN_SEQ_TYPE(T, Array, array, Array, H, kavrin_generic::kArrTypeOf, wrpPygn_arrc_##T, Name, ZeroReads)
+#define KAVRIN_GN_LIST_TYPE(T, H, Name) \
+    KAVRIN_GN_SEQ_TYPE(T, List, list, List, H, kavrin_generic::kLstTypeOf, wrpPygn_lsrc_##T, Name, false)
+#define KAVRIN_GN_ROCOL_TYPE(T, H, Name) \
+    KAVRIN_GN_SEQ_TYPE(T, ReadOnlyCol, rocol, ReadOnly, H, kavrin_generic::kRoTypeOf, wrpPygn_rcrc_##T, Name, false)

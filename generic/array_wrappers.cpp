@@ -81,102 +81,88 @@ int class_kind_converter(PyObject* obj, void* out_arg, PyTypeObject* own, PyGnSt
     return 0;
 }
 
-Py_ssize_t seq_sq_length(const PyGnSeqRecord& r, PyObject* self) {
-    return guarded(Py_ssize_t(-1), [&] { return PyShList_Length(r.ops, self); });
-}
-PyObject* seq_length(const PyGnSeqRecord& r, PyObject* self) {
-    return guarded_obj([&] { return PyShList_LengthObject(r.ops, self); });
-}
-PyObject* seq_sq_concat(const PyGnSeqRecord& r, PyObject* self, PyObject* o) {
-    return guarded_obj([&] { return PyShList_Concat(r.ops, self, o); });
-}
-PyObject* seq_sq_repeat(const PyGnSeqRecord& r, PyObject* self, Py_ssize_t n) {
-    return guarded_obj([&] { return PyShList_Repeat(r.ops, self, n); });
-}
-PyObject* seq_array_repeat(const PyGnSeqRecord& r, bool zero_reads, PyObject* self, Py_ssize_t count) {
+namespace {
+
+const SeqTypeBox& box_of_type(PyObject* type) { return *reinterpret_cast<const SeqTypeBox*>(type); }
+const SeqTypeBox& box_of(PyObject* self) { return box_of_type(reinterpret_cast<PyObject*>(Py_TYPE(self))); }
+const PyShListOps& ops_of(PyObject* self) { return box_of(self).record->ops; }
+
+// ---- the slot and method functions, for every typed type ---------------------------------------
+Py_ssize_t sq_length(PyObject* self) { return guarded(Py_ssize_t(-1), [&] { return PyShList_Length(ops_of(self), self); }); }
+PyObject* length(PyObject* self, void*) { return guarded_obj([&] { return PyShList_LengthObject(ops_of(self), self); }); }
+PyObject* sq_concat(PyObject* self, PyObject* o) { return guarded_obj([&] { return PyShList_Concat(ops_of(self), self, o); }); }
+PyObject* sq_repeat(PyObject* self, Py_ssize_t n) { return guarded_obj([&] { return PyShList_Repeat(ops_of(self), self, n); }); }
+// An array's repetition: by 0 or less it reads no element unless the type
+// says so (then only the length is asked).
+PyObject* array_repeat(PyObject* self, Py_ssize_t count) {
     return guarded_obj([&]() -> PyObject* {
-        if (!zero_reads && count <= 0) {
+        const PyShListOps& ops = ops_of(self);
+        if (!box_of(self).zero_reads && count <= 0) {
             // nothing to copy: the length is asked, no element is read
-            if (PyShList_Length(r.ops, self) < 0) return nullptr;
+            if (PyShList_Length(ops, self) < 0) return nullptr;
             return PyList_New(0);
         }
-        return PyShList_Repeat(r.ops, self, count);
+        return PyShList_Repeat(ops, self, count);
     });
 }
-PyObject* seq_sq_item(const PyGnSeqRecord& r, PyObject* self, Py_ssize_t i) {
-    return guarded_obj([&] { return PyShList_Item(r.ops, self, i); });
+PyObject* sq_item(PyObject* self, Py_ssize_t i) { return guarded_obj([&] { return PyShList_Item(ops_of(self), self, i); }); }
+int sq_ssitem(PyObject* self, Py_ssize_t i, PyObject* v) {
+    return guarded(-1, [&] { return PyShList_AssItem(ops_of(self), self, i, v); });
 }
-int seq_sq_ssitem(const PyGnSeqRecord& r, PyObject* self, Py_ssize_t i, PyObject* v) {
-    return guarded(-1, [&] { return PyShList_AssItem(r.ops, self, i, v); });
+int sq_contains(PyObject* self, PyObject* v) { return guarded(-1, [&] { return PyShList_Contains(ops_of(self), self, v); }); }
+PyObject* sq_inplace_concat(PyObject* self, PyObject* o) {
+    return guarded_obj([&] { return PyShList_InplaceConcat(ops_of(self), self, o); });
 }
-int seq_sq_contains(const PyGnSeqRecord& r, PyObject* self, PyObject* v) {
-    return guarded(-1, [&] { return PyShList_Contains(r.ops, self, v); });
+PyObject* sq_inplace_repeat(PyObject* self, Py_ssize_t n) {
+    return guarded_obj([&] { return PyShList_InplaceRepeat(ops_of(self), self, n); });
 }
-PyObject* seq_sq_inplace_concat(const PyGnSeqRecord& r, PyObject* self, PyObject* o) {
-    return guarded_obj([&] { return PyShList_InplaceConcat(r.ops, self, o); });
+PyObject* mp_subscript(PyObject* self, PyObject* key) {
+    return guarded_obj([&] { return PyShList_Subscript(ops_of(self), self, key); });
 }
-PyObject* seq_sq_inplace_repeat(const PyGnSeqRecord& r, PyObject* self, Py_ssize_t n) {
-    return guarded_obj([&] { return PyShList_InplaceRepeat(r.ops, self, n); });
+int mp_ssubscript(PyObject* self, PyObject* key, PyObject* v) {
+    return guarded(-1, [&] { return PyShList_AssSubscript(ops_of(self), self, key, v); });
 }
-PyObject* seq_mp_subscript(const PyGnSeqRecord& r, PyObject* self, PyObject* key) {
-    return guarded_obj([&] { return PyShList_Subscript(r.ops, self, key); });
+}  // namespace
+
+PyObject* seq_array_copy(PyObject* self, PyObject*) { return array_repeat(self, 1); }
+PyObject* seq_extend(PyObject* self, PyObject* o) { return guarded_obj([&] { return PyShList_Extend(ops_of(self), self, o); }); }
+PyObject* seq_append(PyObject* self, PyObject* v) { return guarded_obj([&] { return PyShList_Append(ops_of(self), self, v); }); }
+PyObject* seq_insert(PyObject* self, PyObject* a) { return guarded_obj([&] { return PyShList_Insert(ops_of(self), self, a); }); }
+PyObject* seq_remove(PyObject* self, PyObject* v) { return guarded_obj([&] { return PyShList_Remove(ops_of(self), self, v); }); }
+PyObject* seq_pop(PyObject* self, PyObject* a) { return guarded_obj([&] { return PyShList_Pop(ops_of(self), self, a); }); }
+PyObject* seq_clear(PyObject* self, PyObject*) { return guarded_obj([&] { return PyShList_Clear(ops_of(self), self); }); }
+PyObject* seq_index(PyObject* self, PyObject* a) { return guarded_obj([&] { return PyShList_Index(ops_of(self), self, a); }); }
+PyObject* seq_count(PyObject* self, PyObject* v) { return guarded_obj([&] { return PyShList_Count(ops_of(self), self, v); }); }
+PyObject* seq_sort(PyObject* self, PyObject* a, PyObject* k) {
+    return guarded_obj([&] { return PyShList_Sort(ops_of(self), self, a, k); });
 }
-int seq_mp_ssubscript(const PyGnSeqRecord& r, PyObject* self, PyObject* key, PyObject* v) {
-    return guarded(-1, [&] { return PyShList_AssSubscript(r.ops, self, key, v); });
-}
-PyObject* seq_extend(const PyGnSeqRecord& r, PyObject* self, PyObject* o) {
-    return guarded_obj([&] { return PyShList_Extend(r.ops, self, o); });
-}
-PyObject* seq_append(const PyGnSeqRecord& r, PyObject* self, PyObject* v) {
-    return guarded_obj([&] { return PyShList_Append(r.ops, self, v); });
-}
-PyObject* seq_insert(const PyGnSeqRecord& r, PyObject* self, PyObject* a) {
-    return guarded_obj([&] { return PyShList_Insert(r.ops, self, a); });
-}
-PyObject* seq_remove(const PyGnSeqRecord& r, PyObject* self, PyObject* v) {
-    return guarded_obj([&] { return PyShList_Remove(r.ops, self, v); });
-}
-PyObject* seq_pop(const PyGnSeqRecord& r, PyObject* self, PyObject* a) {
-    return guarded_obj([&] { return PyShList_Pop(r.ops, self, a); });
-}
-PyObject* seq_clear(const PyGnSeqRecord& r, PyObject* self) {
-    return guarded_obj([&] { return PyShList_Clear(r.ops, self); });
-}
-PyObject* seq_index(const PyGnSeqRecord& r, PyObject* self, PyObject* a) {
-    return guarded_obj([&] { return PyShList_Index(r.ops, self, a); });
-}
-PyObject* seq_count(const PyGnSeqRecord& r, PyObject* self, PyObject* v) {
-    return guarded_obj([&] { return PyShList_Count(r.ops, self, v); });
-}
-PyObject* seq_sort(const PyGnSeqRecord& r, PyObject* self, PyObject* a, PyObject* k) {
-    return guarded_obj([&] { return PyShList_Sort(r.ops, self, a, k); });
-}
-PyObject* seq_reverse(const PyGnSeqRecord& r, PyObject* self) {
-    return guarded_obj([&] { return PyShList_Reverse(r.ops, self); });
-}
-PyObject* seq_copy(const PyGnSeqRecord& r, PyObject* self) {
-    return guarded_obj([&] { return PyShList_Copy(r.ops, self); });
-}
-PyObject* seq_contains(const PyGnSeqRecord& r, PyObject* self, PyObject* v) {
-    return guarded_obj([&] { return PyShList_ContainsMethod(r.ops, self, v); });
+PyObject* seq_reverse(PyObject* self, PyObject*) { return guarded_obj([&] { return PyShList_Reverse(ops_of(self), self); }); }
+PyObject* seq_copy(PyObject* self, PyObject*) { return guarded_obj([&] { return PyShList_Copy(ops_of(self), self); }); }
+PyObject* seq_contains(PyObject* self, PyObject* v) {
+    return guarded_obj([&] { return PyShList_ContainsMethod(ops_of(self), self, v); });
 }
 
-void init_list_like_type(PyTypeObject* type, const char* name, PyTypeObject* base, newfunc tp_new,
-                         PyMethodDef* methods, PyGetSetDef* getset, PySequenceMethods* sequence,
-                         PyMappingMethods* mapping, const SeqSlots& s) {
-    getset[0].get = s.length;
-    sequence->sq_length = s.sq_length;
-    mapping->mp_length = s.sq_length;
-    sequence->sq_concat = s.sq_concat;
-    sequence->sq_repeat = s.sq_repeat;
-    sequence->sq_item = s.sq_item;
-    sequence->sq_ass_item = s.sq_ssitem;
-    sequence->sq_contains = s.sq_contains;
-    sequence->sq_inplace_concat = s.sq_inplace_concat;
-    sequence->sq_inplace_repeat = s.sq_inplace_repeat;
-    mapping->mp_subscript = s.mp_subscript;
-    mapping->mp_ass_subscript = s.mp_ssubscript;
-    fn_init_collection_wrapper_type(type, name, base, tp_new, methods, getset, sequence, mapping, iterate_by_position);
+namespace {
+
+PyObject* tp_new(PyTypeObject* type, PyObject* args, PyObject* kwds) {
+    return PyGn_CheckedNew(*box_of_type(reinterpret_cast<PyObject*>(type)).state, type, args, kwds);
+}
+
+PyGetSetDef getset[] = {{const_cast<char*>("length"), length, nullptr, nullptr, nullptr},
+                        {nullptr, nullptr, nullptr, nullptr, nullptr}};
+PySequenceMethods array_sequence = {sq_length, sq_concat, array_repeat, sq_item, nullptr, sq_ssitem, nullptr, sq_contains,
+                                    nullptr, nullptr};
+PySequenceMethods list_sequence = {sq_length, sq_concat, sq_repeat, sq_item, nullptr, sq_ssitem, nullptr, sq_contains,
+                                   sq_inplace_concat, sq_inplace_repeat};
+PyMappingMethods mapping = {sq_length, mp_subscript, mp_ssubscript};
+
+}  // namespace
+
+void init_seq_type(SeqTypeBox& box, SeqKind kind, const char* name, PyMethodDef* methods) {
+    PyTypeObject* base = kind == SeqKind::Array ? &PyShArrayWrapper_Type : nullptr;
+    fn_init_collection_wrapper_type(&box.type, name, base, tp_new, methods, getset,
+                                    kind == SeqKind::Array ? &array_sequence : &list_sequence, &mapping,
+                                    iterate_by_position);
 }
 
 }  // namespace kavrin_generic

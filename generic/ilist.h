@@ -94,52 +94,42 @@ PyObject* PyGnCol_Copy(const PyGnSeqRecord& r, PyObject* self);
 PyObject* PyGnCol_Concat(const PyGnSeqRecord& r, PyObject* self, PyObject* other);
 PyObject* PyGnCol_Repeat(const PyGnSeqRecord& r, PyObject* self, Py_ssize_t n);
 
-// The named functions of one instantiation, as one-line entries.
-#define KAVRIN_GN_ICOL_DECLARE(T)                                                        \
-    Py_ssize_t wrpPygn_bltp_##T##_icol_sq_length(PyObject* s);                           \
-    PyObject* wrpPygn_bltp_##T##_icol_length(PyObject* s, void* c);                      \
-    int wrpPygn_bltp_##T##_icol_sq_contains(PyObject* s, PyObject* v);                   \
-    PyObject* wrpPygn_bltp_##T##_icol_append(PyObject* s, PyObject* v);                  \
-    PyObject* wrpPygn_bltp_##T##_icol_remove(PyObject* s, PyObject* v);                  \
-    PyObject* wrpPygn_bltp_##T##_icol_clear(PyObject* s, PyObject* u);                   \
-    PyObject* wrpPygn_bltp_##T##_icol_contains(PyObject* s, PyObject* v);                \
-    PyObject* wrpPygn_bltp_##T##_icol_extend(PyObject* s, PyObject* o);                  \
-    PyObject* wrpPygn_bltp_##T##_icol_count(PyObject* s, PyObject* v);                   \
-    PyObject* wrpPygn_bltp_##T##_icol_copy(PyObject* s, PyObject* u);                    \
-    PyObject* wrpPygn_bltp_##T##_icol_sq_concat(PyObject* s, PyObject* o);               \
-    PyObject* wrpPygn_bltp_##T##_icol_sq_repeat(PyObject* s, Py_ssize_t n);              \
-    PyObject* wrpPygn_bltp_##T##_icol_sq_inplace_concat(PyObject* s, PyObject* o);       \
-    PyObject* wrpPygn_bltp_##T##_icol_sq_inplace_repeat(PyObject* s, Py_ssize_t n);      \
+// The named functions of one ICollection instantiation, as one-line
+// entries over its record: inline, so that only the ones some table points
+// at are made, where it points at them.
+#define KAVRIN_GN_ICOL_DECLARE(T)                                                                                   \
+    extern const PyGnSeqRecord wrpPygn_corc_##T;                                                                  \
+    inline Py_ssize_t wrpPygn_bltp_##T##_icol_sq_length(PyObject* s) { return PyShList_Length(wrpPygn_corc_##T.ops, s); } \
+    inline PyObject* wrpPygn_bltp_##T##_icol_length(PyObject* s, void*) { return PyShList_LengthObject(wrpPygn_corc_##T.ops, s); } \
+    inline int wrpPygn_bltp_##T##_icol_sq_contains(PyObject* s, PyObject* v) { return PyShList_Contains(wrpPygn_corc_##T.ops, s, v); } \
+    inline PyObject* wrpPygn_bltp_##T##_icol_append(PyObject* s, PyObject* v) { return PyShList_Append(wrpPygn_corc_##T.ops, s, v); } \
+    inline PyObject* wrpPygn_bltp_##T##_icol_remove(PyObject* s, PyObject* v) { return PyShList_Remove(wrpPygn_corc_##T.ops, s, v); } \
+    inline PyObject* wrpPygn_bltp_##T##_icol_clear(PyObject* s, PyObject*) { return PyShList_Clear(wrpPygn_corc_##T.ops, s); } \
+    inline PyObject* wrpPygn_bltp_##T##_icol_contains(PyObject* s, PyObject* v) {                                \
+        return PyShList_ContainsMethod(wrpPygn_corc_##T.ops, s, v);                                               \
+    }                                                                                                              \
+    inline PyObject* wrpPygn_bltp_##T##_icol_extend(PyObject* s, PyObject* o) { return PyShList_Extend(wrpPygn_corc_##T.ops, s, o); } \
+    inline PyObject* wrpPygn_bltp_##T##_icol_count(PyObject* s, PyObject* v) { return PyShList_Count(wrpPygn_corc_##T.ops, s, v); } \
+    inline PyObject* wrpPygn_bltp_##T##_icol_copy(PyObject* s, PyObject*) { return PyGnCol_Copy(wrpPygn_corc_##T, s); } \
+    inline PyObject* wrpPygn_bltp_##T##_icol_sq_concat(PyObject* s, PyObject* o) { return PyGnCol_Concat(wrpPygn_corc_##T, s, o); } \
+    inline PyObject* wrpPygn_bltp_##T##_icol_sq_repeat(PyObject* s, Py_ssize_t n) { return PyGnCol_Repeat(wrpPygn_corc_##T, s, n); } \
+    inline PyObject* wrpPygn_bltp_##T##_icol_sq_inplace_concat(PyObject* s, PyObject* o) {                       \
+        return PyShList_InplaceConcat(wrpPygn_corc_##T.ops, s, o);                                                \
+    }                                                                                                              \
+    inline PyObject* wrpPygn_bltp_##T##_icol_sq_inplace_repeat(PyObject* s, Py_ssize_t n) {                      \
+        return PyShList_InplaceRepeat(wrpPygn_corc_##T.ops, s, n);                                                \
+    }                                                                                                              \
     bool wrpPygn_bltp_##T##_icol_is_not_valid(std::string& m)
 
+// The record of an ICollection instantiation (after its declaration).
 #define KAVRIN_GN_ICOL(T, Host)                                                                                   \
-    const PyGnSeqRecord wrpPygn_corc_##T = {                                                                    \
+    extern const PyGnSeqRecord wrpPygn_corc_##T = {                                                             \
         PyGn_SeqOps(PyGnShape::Collection), &wrpPygn_elem_##T, KAVRIN_GN_E(Host, kIColSqLength), KAVRIN_GN_NO_E,     \
         KAVRIN_GN_NO_E, KAVRIN_GN_NO_E, KAVRIN_GN_NO_E, KAVRIN_GN_NO_E, KAVRIN_GN_E(Host, kIColAdd), KAVRIN_GN_NO_E,  \
         KAVRIN_GN_E(Host, kIColRemove), KAVRIN_GN_NO_E, KAVRIN_GN_NO_E, KAVRIN_GN_E(Host, kIColClear), KAVRIN_GN_NO_E, \
         KAVRIN_GN_E(Host, kIColSqInplaceConcat), KAVRIN_GN_E(Host, kIColSqInplaceRepeat), KAVRIN_GN_NO_E,           \
         KAVRIN_GN_NO_E, KAVRIN_GN_E(Host, kIColCountOf), KAVRIN_GN_E(Host, kIColSqContains), KAVRIN_GN_NO_E,       \
         KAVRIN_GN_NO_E};                                                                                         \
-    Py_ssize_t wrpPygn_bltp_##T##_icol_sq_length(PyObject* s) { return PyShList_Length(wrpPygn_corc_##T.ops, s); } \
-    PyObject* wrpPygn_bltp_##T##_icol_length(PyObject* s, void*) { return PyShList_LengthObject(wrpPygn_corc_##T.ops, s); } \
-    int wrpPygn_bltp_##T##_icol_sq_contains(PyObject* s, PyObject* v) { return PyShList_Contains(wrpPygn_corc_##T.ops, s, v); } \
-    PyObject* wrpPygn_bltp_##T##_icol_append(PyObject* s, PyObject* v) { return PyShList_Append(wrpPygn_corc_##T.ops, s, v); } \
-    PyObject* wrpPygn_bltp_##T##_icol_remove(PyObject* s, PyObject* v) { return PyShList_Remove(wrpPygn_corc_##T.ops, s, v); } \
-    PyObject* wrpPygn_bltp_##T##_icol_clear(PyObject* s, PyObject*) { return PyShList_Clear(wrpPygn_corc_##T.ops, s); } \
-    PyObject* wrpPygn_bltp_##T##_icol_contains(PyObject* s, PyObject* v) {                                       \
-        return PyShList_ContainsMethod(wrpPygn_corc_##T.ops, s, v);                                             \
-    }                                                                                                            \
-    PyObject* wrpPygn_bltp_##T##_icol_extend(PyObject* s, PyObject* o) { return PyShList_Extend(wrpPygn_corc_##T.ops, s, o); } \
-    PyObject* wrpPygn_bltp_##T##_icol_count(PyObject* s, PyObject* v) { return PyShList_Count(wrpPygn_corc_##T.ops, s, v); } \
-    PyObject* wrpPygn_bltp_##T##_icol_copy(PyObject* s, PyObject*) { return PyGnCol_Copy(wrpPygn_corc_##T, s); } \
-    PyObject* wrpPygn_bltp_##T##_icol_sq_concat(PyObject* s, PyObject* o) { return PyGnCol_Concat(wrpPygn_corc_##T, s, o); } \
-    PyObject* wrpPygn_bltp_##T##_icol_sq_repeat(PyObject* s, Py_ssize_t n) { return PyGnCol_Repeat(wrpPygn_corc_##T, s, n); } \
-    PyObject* wrpPygn_bltp_##T##_icol_sq_inplace_concat(PyObject* s, PyObject* o) {                              \
-        return PyShList_InplaceConcat(wrpPygn_corc_##T.ops, s, o);                                              \
-    }                                                                                                            \
-    PyObject* wrpPygn_bltp_##T##_icol_sq_inplace_repeat(PyObject* s, Py_ssize_t n) {                             \
-        return PyShList_InplaceRepeat(wrpPygn_corc_##T.ops, s, n);                                              \
-    }                                                                                                            \
     bool wrpPygn_bltp_##T##_icol_is_not_valid(std::string& m) { return PyGnHost_IsNotValid(&Host::get_base, m); }
 
 #define KAVRIN_GN_ILIST_DECLARE(T)                                                       \
@@ -224,9 +214,10 @@ PyObject* PyGnCol_Repeat(const PyGnSeqRecord& r, PyObject* self, Py_ssize_t n);
         return PyGn_CheckedNew(wrpPygn_state_##T##_##Face, t, a, k);                                             \
     }                                                                                                            \
     namespace {                                                                                                  \
-    const PyGnCastEntries wrpPygn_ctrc_##T##_##Face = {&Host::get_base, TypeOfAt, AssignableAt};                 \
-    using Casts_##T##_##Face = PyShCastMethods<PyGnCastAccess<wrpPygn_ctrc_##T##_##Face>, PyShCastKind::InterfaceProtocol, \
-                                               &wrpPygn_tyds_##T##_##Init##Wrapper, wrpPygn_uafn_##T##_##Face##_invalidate_##T>; \
+    const PyGnCasts wrpPygn_ctrc_##T##_##Face = {PyShCastKind::InterfaceProtocol, &wrpPygn_tyds_##T##_##Init##Wrapper, \
+                                                 wrpPygn_uafn_##T##_##Face##_invalidate_##T, &Host::get_base,    \
+                                                 TypeOfAt, AssignableAt, false, {}};                             \
+    KAVRIN_GN_CASTS(Casts_##T##_##Face, wrpPygn_ctrc_##T##_##Face, InterfaceProtocol)                                               \
     }
 
 // The typed ICollection wrapper type `Name` of tag T (ICol host `Host`).

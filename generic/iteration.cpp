@@ -70,14 +70,19 @@ PyObject* self_iter(PyObject* self) {
 
 }  // namespace
 
-PyObject* enumerator_new(const Record& r, PyTypeObject* type) {
-    if (PyGn_StateInvalid(*r.state)) return nullptr;
+namespace {
+
+const IterTypeBox& box_of_type(PyObject* type) { return *reinterpret_cast<const IterTypeBox*>(type); }
+
+PyObject* enumerator_new(PyTypeObject* type, PyObject*, PyObject*) {
+    if (PyGn_StateInvalid(*box_of_type(reinterpret_cast<PyObject*>(type)).record->state)) return nullptr;
     // zero-filled: the handle is null until a converter stores one
     return PyType_GenericNew(type, nullptr, nullptr);
 }
 
 // Every object was made through tp_new, whose check bound the host.
-PyObject* enumerator_next(const Record& r, PyObject* self) {
+PyObject* enumerator_next(PyObject* self) {
+    const Record& r = *box_of_type(reinterpret_cast<PyObject*>(Py_TYPE(self))).record;
     const GenericHostBase* host = host_or_error(r);
     if (!host) return nullptr;
     PyGnSlot element(*r.element);
@@ -95,15 +100,17 @@ PyObject* enumerator_next(const Record& r, PyObject* self) {
     return fail_without_error("the .NET enumerator failed", status);
 }
 
-void fill_enumerator(PyTypeObject* type, const char* name, newfunc tp_new, iternextfunc next, PyMethodDef* methods) {
+}  // namespace
+
+void fill_enumerator(IterTypeBox& box, const char* name, PyMethodDef* methods) {
     ClrWrapperTypeSpec spec;
     spec.name = name;
     spec.str_slot = false;
     spec.methods = methods;
-    spec.tp_new = tp_new;
-    fn_init_clr_wrapper_type(type, spec);
-    type->tp_iter = self_iter;
-    type->tp_iternext = next;
+    spec.tp_new = enumerator_new;
+    fn_init_clr_wrapper_type(&box.type, spec);
+    box.type.tp_iter = self_iter;
+    box.type.tp_iternext = enumerator_next;
 }
 
 PyObject* enumerable_iter(const Record& r, PyObject* self) {
@@ -163,23 +170,32 @@ int convert(const Record& r, PyTypeObject* typed, PyObject* obj, void* out) {
 
 // The cast methods of an instantiation's type (cast entries in slots 1 to 4).
 #define KAVRIN_GN_ITER_CASTS(X, host, type)                                                       \
-    const PyGnCastEntries X##_cast_entries = {&host::get_base, 1, 4};                             \
     bool X##_invalid() { return PyGn_StateInvalid(X##_state); }                                   \
-    using X##_Casts = PyShCastMethods<PyGnCastAccess<X##_cast_entries>, PyShCastKind::InterfaceProtocol, type, \
-                                      X##_invalid>;
+    const PyGnCasts X##_cast_entries = {PyShCastKind::InterfaceProtocol, type, X##_invalid, &host::get_base, 1, 4, \
+                                        false, {}};                                               \
+    KAVRIN_GN_CASTS(X##_Casts, X##_cast_entries, InterfaceProtocol)
 
-// An enumerator instantiation: its type object, its record, its validity
-// query and the filling of its type object.
+// An enumerator instantiation: its record, its type object (under the
+// exported name of the type object), its validity query and the filling of
+// its type object.
 #define KAVRIN_GN_ITER(tag, element)                                                                \
-    PyTypeObject wrpPygn_tyds_##tag##_IterWrapper = {PyVarObject_HEAD_INIT(nullptr, 0)};           \
+    extern PyTypeObject wrpPygn_tyds_##tag##_IterWrapper;                                          \
     namespace {                                                                                     \
     PyGnState iter_##tag##_state = {&PyHost_gn_Iter_##tag::get_base,                                \
                                     {{nullptr, wrpPye_bltp_idisposable_is_not_valid}, {}, {}}, false, {}}; \
     const gn_iteration::Record iter_##tag = {element, &PyHost_gn_Iter_##tag::get_base, &wrpPygn_tyds_##tag##_IterWrapper, \
                                              0, &iter_##tag##_state};                               \
-    KAVRIN_GN_ITER_CASTS(iter_##tag, PyHost_gn_Iter_##tag, &wrpPygn_tyds_##tag##_IterWrapper)       \
-    PyObject* iter_##tag##_new(PyTypeObject* t, PyObject*, PyObject*) { return gn_iteration::enumerator_new(iter_##tag, t); } \
-    PyObject* iter_##tag##_next(PyObject* s) { return gn_iteration::enumerator_next(iter_##tag, s); } \
+    }                                                                                               \
+    namespace {                                                                                     \
+    bool iter_##tag##_invalid() { return PyGn_StateInvalid(iter_##tag##_state); }                   \
+    }                                                                                               \
+    gn_iteration::IterTypeBox wrpPygn_tybx_##tag##_iter = {                                         \
+        {PyVarObject_HEAD_INIT(nullptr, 0)}, &iter_##tag,                                           \
+        {PyShCastKind::InterfaceProtocol, &wrpPygn_tybx_##tag##_iter.type, iter_##tag##_invalid,    \
+         &PyHost_gn_Iter_##tag::get_base, 1, 4, false, {}}};                                        \
+    extern PyTypeObject wrpPygn_tyds_##tag##_IterWrapper __attribute__((alias("wrpPygn_tybx_" #tag "_iter"))); \
+    namespace {                                                                                     \
+    KAVRIN_GN_CASTS(iter_##tag##_Casts, wrpPygn_tybx_##tag##_iter.casts, InterfaceProtocol)         \
     PyMethodDef iter_##tag##_methods[] = {KAVRIN_CAST_METHOD_TYPE_OF(iter_##tag##_Casts),         \
                                           KAVRIN_CAST_METHOD_CAST_TO(iter_##tag##_Casts),           \
                                           KAVRIN_CAST_METHOD_CAST_FROM(iter_##tag##_Casts),         \
@@ -191,8 +207,7 @@ int convert(const Record& r, PyTypeObject* typed, PyObject* obj, void* out) {
                                           {nullptr, nullptr, 0, nullptr}};                          \
     struct iter_##tag##_fill {                                                                      \
         iter_##tag##_fill() {                                                                       \
-            gn_iteration::fill_enumerator(&wrpPygn_tyds_##tag##_IterWrapper, KAVRIN_GN_TYPE_NAME("Iter", tag), \
-                                          iter_##tag##_new, iter_##tag##_next, iter_##tag##_methods); \
+            gn_iteration::fill_enumerator(wrpPygn_tybx_##tag##_iter, KAVRIN_GN_TYPE_NAME("Iter", tag), iter_##tag##_methods); \
         }                                                                                           \
     } iter_##tag##_filled;                                                                          \
     }                                                                                               \

@@ -39,10 +39,19 @@ struct Record {
     PyGnState* state;
 };
 
-// The enumerator's creation, iteration and filling of its type object.
-PyObject* enumerator_new(const Record& r, PyTypeObject* type);
-PyObject* enumerator_next(const Record& r, PyObject* self);
-void fill_enumerator(PyTypeObject* type, const char* name, newfunc tp_new, iternextfunc next, PyMethodDef* methods);
+// An enumerator type and what its functions read: the type object comes
+// first, so that the slot functions, one set for every enumerator type,
+// find the record from the type of the object they are called on (generic
+// wrapper types are not subclassable). Its cast methods are its own (the
+// static ones are called without their type).
+struct IterTypeBox {
+    PyTypeObject type;
+    const Record* record;
+    PyGnCasts casts;
+};
+
+// Fills an enumerator type object (at load time).
+void fill_enumerator(IterTypeBox& box, const char* name, PyMethodDef* methods);
 
 // The iteration slot of an enumerable: a new enumerator from .NET, as
 // `_IterWrapper_<tag>` (or the registered type of its run-time class when

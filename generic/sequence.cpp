@@ -88,6 +88,40 @@ int32_t PyGn_IsAssignableHandle(PyGnHostFn host, size_t at, ClrHandle value) {
     return reinterpret_cast<int32_t (*)(ClrHandle)>(host()->entry_address(at))(value);
 }
 
+const PyShCastTarget* PyGn_CastTarget(const PyGnCasts& c) {
+    if (c.made) return &c.target;
+    try {
+        const GenericHostBase* host = c.host();
+        auto at = [host](size_t slot) { return host->entry_address(slot); };
+        PyShCastTarget t = {};
+        t.kind = c.kind;
+        t.type = c.type;
+        t.type_of = reinterpret_cast<int32_t (*)(ClrHandle*)>(at(c.first));
+        t.cast_to = reinterpret_cast<int32_t (*)(const VariantArg*, ClrHandle*)>(at(c.first + 1));
+        if (c.kind == PyShCastKind::GeneratedClass) {
+            t.reinterpret = reinterpret_cast<int32_t (*)(ClrHandle, ClrHandle*)>(at(c.first + 2));
+            t.cast_as_handle = reinterpret_cast<int32_t (*)(ClrHandle, ClrHandle*)>(at(c.first + 3));
+            t.is_assignable_handle = reinterpret_cast<int32_t (*)(ClrHandle)>(at(c.first + 4));
+        } else {
+            t.cast_as_var = reinterpret_cast<int32_t (*)(const VariantArg*, ClrHandle*)>(at(c.first + 2));
+            t.is_assignable_var = reinterpret_cast<int32_t (*)(const VariantArg*)>(at(c.assignable));
+        }
+        c.target = t;
+        c.made = true;
+        return &c.target;
+    } catch (abi::__forced_unwind&) {
+        throw;
+    } catch (...) {
+        fn_set_py_error_from_cpp_exception();
+        return nullptr;
+    }
+}
+
+const PyShCastTarget* PyGn_UsableCastTarget(const PyGnCasts& c) {
+    if (c.invalid && c.invalid()) return nullptr;
+    return PyGn_CastTarget(c);
+}
+
 // ---- the operations, over a record ---------------------------------------------------------------
 namespace {
 
@@ -110,6 +144,10 @@ int take(int32_t status, PyGnSlot& slot, PyObject** result) {
     *result = slot.take();
     return *result ? 0 : -1;
 }
+
+}  // namespace
+
+namespace pygn_ops {
 
 Py_ssize_t length(const PyShListOps& ops, PyObject* self) { return at_as<int32_t (*)(ClrHandle)>(rec(ops).length)(handle(self)); }
 
@@ -224,39 +262,4 @@ int sort(const PyShListOps& ops, PyObject* self, bool rev) {
     return done(0);
 }
 
-}  // namespace
-
-PyShListOps PyGn_SeqOps(PyGnShape shape) {
-    PyShListOps o = {};
-    o.length = length;
-    o.count_of = count_of;
-    o.contains = contains;
-    if (shape != PyGnShape::Array) {
-        o.append = append;
-        o.remove = remove;
-        o.clear = clear;
-        o.extend_clr = extend_clr;
-        o.repeat_in_place = repeat_in_place;
-    }
-    if (shape == PyGnShape::Collection) return o;
-    o.get_item = get_item;
-    o.get_item_nocheck = get_item_nocheck;
-    o.set_item = set_item;
-    o.set_item_nocheck = set_item_nocheck;
-    o.set_items_clr = set_items;
-    o.index_of = index_of;
-    o.reverse = reverse;
-    o.sort = sort;
-    if (shape == PyGnShape::Array) {
-        o.removal_refused = "elements removing not supported";
-        return o;
-    }
-    o.insert = insert;
-    o.remove_at = remove_at;
-    o.pop = pop;
-    o.remove_items = remove_items;
-    if (shape == PyGnShape::ArrayList) o.ensure_capacity = ensure_capacity;
-    // a contiguous run deleted downwards reaches .NET as its lowest index
-    o.remove_from_first = shape != PyGnShape::List;
-    return o;
-}
+}  // namespace pygn_ops

@@ -73,10 +73,6 @@ def emit_cpp(cat, bound, library):
     c = ["// Generated from generic/catalogue.toml; do not edit.\n",
          '#include "generic_arrays.gen.h"\n#include "generic_elements.gen.h"\n#include "generic_hosts.gen.h"\n\n'
          "using namespace kavrin_generic;\n\n"]
-    for i in typed:
-        c.append("PyTypeObject wrpPygn_tyds_%s_%sWrapper = {PyVarObject_HEAD_INIT(nullptr, 0)};\n" %
-                 (i.tag, word[i.kind]))
-    c.append("\n")
     for i in arrays + lists + rocols:
         t, host = i.tag, i.host_class
         fw = {"Array": "array", "List": "list", "RoCol": "rocol"}[i.kind]
