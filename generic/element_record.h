@@ -101,14 +101,14 @@ extern const PyGnElement wrpPygn_elem_292EBAD0;
 constexpr size_t kPyGnScratchSize = 128;
 
 // One converted argument, on the caller's stack for the call.
-class PyGnValue {
+class PyGnArgument {
 public:
-    explicit PyGnValue(const PyGnElement& e) : e_(e) {}
-    ~PyGnValue() {
+    explicit PyGnArgument(const PyGnElement& e) : e_(e) {}
+    ~PyGnArgument() {
         if (live_ && e_.crossing->dispose) e_.crossing->dispose(storage_);
     }
-    PyGnValue(const PyGnValue&) = delete;
-    PyGnValue& operator=(const PyGnValue&) = delete;
+    PyGnArgument(const PyGnArgument&) = delete;
+    PyGnArgument& operator=(const PyGnArgument&) = delete;
 
     bool convert(PyObject* obj) {
         live_ = true;
@@ -149,7 +149,7 @@ private:
 // Calls an entry whose last argument is the element value `v` (received
 // as the crossing's word) after the leading arguments `a`.
 template <class R, class... A>
-R PyGn_CallWithValue(void* entry, PyGnValue& v, A... a) {
+R PyGn_CallWithValue(void* entry, PyGnArgument& v, A... a) {
     const PyGnArgWord w = v.arg();
     switch (v.word()) {
     case PyGnWord::Int32:

@@ -163,13 +163,13 @@ PyObject* get_item_nocheck(const PyShListOps& ops, PyObject* self, int32_t index
 }
 int set_item(const PyShListOps& ops, PyObject* self, int32_t index, PyObject* value) {
     const PyGnSeqRecord& r = rec(ops);
-    PyGnValue v(*r.element);
+    PyGnArgument v(*r.element);
     if (!v.convert(value)) return -1;
     return PyGn_CallWithValue<int32_t>(at(r.set_item), v, handle(self), index);
 }
 int set_item_nocheck(const PyShListOps& ops, PyObject* self, int32_t index, PyObject* value) {
     const PyGnSeqRecord& r = rec(ops);
-    PyGnValue v(*r.element);
+    PyGnArgument v(*r.element);
     if (!v.convert(value)) return -1;
     PyGn_CallWithValue<void>(at(r.set_item_nocheck), v, handle(self), index);
     return done(0);
@@ -180,21 +180,21 @@ int set_items(const PyShListOps& ops, PyObject* self, VariantArg* source, int32_
 }
 int append(const PyShListOps& ops, PyObject* self, PyObject* value) {
     const PyGnSeqRecord& r = rec(ops);
-    PyGnValue v(*r.element);
+    PyGnArgument v(*r.element);
     if (!v.convert(value)) return -1;
     PyGn_CallWithValue<void>(at(r.add), v, handle(self));
     return done(0);
 }
 int insert(const PyShListOps& ops, PyObject* self, int32_t index, PyObject* value) {
     const PyGnSeqRecord& r = rec(ops);
-    PyGnValue v(*r.element);
+    PyGnArgument v(*r.element);
     if (!v.convert(value)) return -1;
     PyGn_CallWithValue<void>(at(r.insert), v, handle(self), index);
     return done(0);
 }
 int remove(const PyShListOps& ops, PyObject* self, PyObject* value) {
     const PyGnSeqRecord& r = rec(ops);
-    PyGnValue v(*r.element);
+    PyGnArgument v(*r.element);
     if (!v.convert(value)) return -1;
     const int32_t removed = PyGn_CallWithValue<int32_t>(at(r.remove), v, handle(self));
     return done(removed != 0);
@@ -231,7 +231,7 @@ int ensure_capacity(const PyShListOps& ops, PyObject* self, int32_t count) {
 Py_ssize_t index_of(const PyShListOps& ops, PyObject* self, bool has_start, int32_t start, bool has_stop, int32_t stop,
                     PyObject* value) {
     const PyGnSeqRecord& r = rec(ops);
-    PyGnValue v(*r.element);
+    PyGnArgument v(*r.element);
     if (!v.convert(value)) return -2;
     const int32_t found = PyGn_CallWithValue<int32_t>(at(r.index_by), v, handle(self), int32_t(has_start ? 1 : 0),
                                                       int32_t(has_start ? start : 0), int32_t(has_stop ? 1 : 0),
@@ -241,14 +241,14 @@ Py_ssize_t index_of(const PyShListOps& ops, PyObject* self, bool has_start, int3
 }
 Py_ssize_t count_of(const PyShListOps& ops, PyObject* self, PyObject* value) {
     const PyGnSeqRecord& r = rec(ops);
-    PyGnValue v(*r.element);
+    PyGnArgument v(*r.element);
     if (!v.convert(value)) return -1;
     const int32_t n = PyGn_CallWithValue<int32_t>(at(r.count_of), v, handle(self));
     return PyErr_Occurred() ? -1 : n;
 }
 int contains(const PyShListOps& ops, PyObject* self, PyObject* value) {
     const PyGnSeqRecord& r = rec(ops);
-    PyGnValue v(*r.element);
+    PyGnArgument v(*r.element);
     if (!v.convert(value)) return -1;
     const int32_t found = PyGn_CallWithValue<int32_t>(at(r.contains), v, handle(self));
     return done(found != 0);

@@ -121,7 +121,7 @@ class EmittedForms(ScratchTestCase):
         self.assertNotIn("KAVRIN_GN_ILIST(843649AD", inc)
         tables = emit_generic_iteration.emit_callbacks(cat, set(library), library)
         wrap = "&wrpPy_conv_clr_to_py_04C1F4B2_MailQuery"
-        value = "GnClassValue<&wrpPy_conv_py_to_clr_04C1F4B2_MailQuery>"
+        value = "wrpPygn_elem_843649AD"
         self.assertIn("KAVRIN_GN_CB_LIST_FULL_CLASS(m_pygn_pylist_843649AD_callbacks, %s, %s)" % (value, wrap), tables)
         self.assertIn("KAVRIN_GN_CB_SEQ_FULL_CLASS(m_pygn_pyseq_843649AD_callbacks, %s, %s)" % (value, wrap), tables)
         self.assertIn("KAVRIN_GN_CB_ITER(m_pygn_pyiter_843649AD_callbacks, %s)" % value, tables)

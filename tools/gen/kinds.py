@@ -4,10 +4,12 @@ every emitter read.
 A built-in value type of the descriptions ("String", "Int32", ...) is one
 ValueKind: the runtime's kind struct that crosses it (interop/binding.h) and
 the forms of the stand-in's entries (how an argument arrives and is decoded,
-how a result leaves). A system element type of the generic wrappers is one
-SystemElement: its tag and .NET name and the element forms of each generic
-family. Adding a kind is one entry here plus its runtime policy (the C++
-kind struct, and the C# helpers it names).
+how a result leaves), and, when it is also a system element type of the
+generic wrappers, its Element: the tag, .NET name and C# element forms of
+each generic family (the C++ side of an element is the kind struct itself,
+made a crossing in generic/element_record.cpp). Adding a kind is one row
+here plus its runtime policy (the C++ kind struct, and the C# helpers it
+names).
 
 Classes, interfaces, enumerations and generic instantiations are the other
 value types; their forms follow from the type and are written by the
@@ -58,7 +60,7 @@ class Element(object):
     the kind's own struct: the element record of its tag
     (generic/element_record.cpp) names the crossing made from it."""
 
-    def __init__(self, tag, dotnet, list_cs=None, array_form=None, enumerated=False, value=None, cs=None,
+    def __init__(self, tag, dotnet, list_cs=None, array_form=None, enumerated=False, callbacks=False, cs=None,
                  cs_slot=None, cs_move=None):
         self.tag = tag
         self.dotnet = dotnet
@@ -71,10 +73,11 @@ class Element(object):
         # default
         self.array_form = array_form
         # enumerables and enumerators: the element record the enumerator
-        # reads (when it has one), the value the callbacks hand to .NET, the
-        # C# type, MoveNext slot and method
-        self.iteration = {"slot": "&wrpPygn_elem_%s" % tag if enumerated else None, "value": value, "cs": cs,
-                          "cs_slot": cs_slot, "cs_move": cs_move}
+        # reads and the one whose argument form the callbacks hand to .NET
+        # (when they have one), the C# type, MoveNext slot and method
+        record = "wrpPygn_elem_%s" % tag
+        self.iteration = {"slot": "&" + record if enumerated else None, "value": record if callbacks else None,
+                          "cs": cs, "cs_slot": cs_slot, "cs_move": cs_move}
 
     @property
     def list_kind(self):
@@ -89,7 +92,7 @@ VALUE_KINDS = {k.name: k for k in [
               ret="return Bindings.Str({0});", default="(string)null", show="Show",
               byref=("IntPtr*", "*{1} = Bindings.Str({0});"),
               element=Element("CBE911FC", "System.String", ("PyStringArg*", "IntPtr", "string"),
-                              ("PyStringArg*", "GenericCodecs.String", "string"), True, "GnStringValue", "string",
+                              ("PyStringArg*", "GenericCodecs.String", "string"), True, True, "string",
                               "IntPtr", "MoveNextReady")),
     ValueKind("Boolean", "PyShBndBoolean", "bool", "byte", "({0} != 0)", result=("byte", "0"),
               ret="return (byte)(({0}) ? 1 : 0);", default="false", show="Show", nullable=True,
@@ -100,7 +103,7 @@ VALUE_KINDS = {k.name: k for k in [
               default="(ushort)0", show="Show", nullable=True, byref=("ushort*", "*{1} = {0};")),
     ValueKind("Int32", "PyShBndInt32", "int", "int", "{0}", result=("int", "0"), ret="return {0};", default="0",
               show="Show", nullable=True, byref=("int*", "*{1} = {0};"),
-              element=Element("A4A29720", "System.Int32", ("int", "int", "int"), None, True, "GnInt32Value", "int", "int",
+              element=Element("A4A29720", "System.Int32", ("int", "int", "int"), None, True, True, "int", "int",
                               "MoveNextInt32")),
     ValueKind("UInt32", "PyShBndUInt32", "uint", "uint", "{0}", result=("uint", "0"), ret="return {0};",
               default="0u", show="Show", nullable=True, byref=("uint*", "*{1} = {0};")),
@@ -118,7 +121,7 @@ VALUE_KINDS = {k.name: k for k in [
     ValueKind("Guid", "PyShBndGuid", "System.Guid", "byte*", "Bindings.ReadGuid({0})", result=("void", None),
               out="byte* result", ret="Bindings.WriteGuid({0}, result);", default="default(System.Guid)",
               show="Show", nullable=True, byref=("byte*", "Bindings.WriteGuid({0}, {1});"),
-              element=Element("59F49626", "System.Guid", value="GnGuidValue", cs="Guid")),
+              element=Element("59F49626", "System.Guid", callbacks=True, cs="Guid")),
     ValueKind("DateTime", "PyShBndDateTime", "System.DateTime", "long", "DateTimes.DecodeDateTime({0})",
               result=("void", None), out="long* result", ret="DateTimes.EncodeDateTime({0}, result);",
               default="default(System.DateTime)", show="Show", nullable=True,
@@ -134,14 +137,14 @@ VALUE_KINDS = {k.name: k for k in [
     ValueKind("Object", "PyShBndObject", "object", "VariantArg*", "Bindings.ReadObject({0})",
               ret="return Bindings.Ready({0});", scripted="object",
               element=Element("F372CE9B", "System.Object", ("VariantArg*", "IntPtr", "object"), None, True,
-                              "GnObjectValue", "object", "IntPtr", "MoveNextReady")),
+                              True, "object", "IntPtr", "MoveNextReady")),
     ValueKind("Stream", "PyShBndStream", "System.IO.Stream", "VariantArg*", "Bindings.ReadStream({0})",
               result=("void", None), out="CollectionOutArg* result", ret="InterfaceResults.WriteStream({0}, result);",
-              scripted="none", element=Element("D28651D3", "System.IO.Stream", value="GnStreamValue", cs="System.IO.Stream")),
+              scripted="none", element=Element("D28651D3", "System.IO.Stream", callbacks=True, cs="System.IO.Stream")),
     ValueKind("Bytes", "PyShBndBytes", "byte[]", "PyBytesArg*", "Bindings.ReadBytes({0})",
               ret="return PyCallbacks.MakePyBytes({0});", scripted="bytes", show="Show",
               element=Element("292EBAD0", "System.Byte[]", None, ("PyBytesArg*", "GenericCodecs.Bytes", "byte[]"), True,
-                              "GnBytesValue", "byte[]", "IntPtr", "MoveNextReady")),
+                              True, "byte[]", "IntPtr", "MoveNextReady")),
     # the non-generic IEnumerable (arguments: a .NET enumerable or a Python
     # iterable that .NET drives) and System.Enum (any enumeration, through the
     # Enum converter of kavrin.morrow)

@@ -55,20 +55,18 @@ class LibraryElement(object):
     @property
     def iteration(self):
         """The element record the enumerator reads (None without a result
-        converter), the value the callbacks hand to .NET, and the C# forms
-        (element type, MoveNext slot and method)."""
-        value = None
+        converter), the one whose argument form the callbacks hand to .NET
+        (None without an argument converter), and the C# forms (element
+        type, MoveNext slot and method)."""
         if self.form == "class":
-            value = "GnClassValue<&%s>" % self.conv_arg
             cs_slot, cs_move = "IntPtr", "MoveNextHandle"
         elif self.form == "interface":
-            value = "GnInterfaceValue<&%s>" % self.conv_arg
             cs_slot, cs_move = "Kavrin.WrpGen.Testing.ObjectOutArg", "MoveNextInterface"
         else:
-            value = "GnEnumValue<&%s>" % self.conv_arg
             cs_slot, cs_move = "int", "MoveNextEnum"
-        return {"slot": "&wrpPygn_elem_%s" % self.tag if self.has_result else None,
-                "value": value if self.has_argument else None,
+        record = "wrpPygn_elem_%s" % self.tag
+        return {"slot": "&" + record if self.has_result else None,
+                "value": record if self.has_argument else None,
                 "cs": self.cs, "cs_slot": cs_slot, "cs_move": cs_move}
 
     @property
