@@ -190,7 +190,7 @@ struct GenericCollectionTypeEntry {
 
 // A typed type `Name` of kind word W (Array, List, ReadOnlyCol; `fw` its
 // function word) with record R, its cast entries from `TypeOf` in H: the
-// type object and what its shared functions read, under the exported name
+// type object and what its shared functions read, exported under the name
 // of the type object.
 #define KAVRIN_GN_SEQ_TYPE(T, W, fw, Kind, H, TypeOf, R, Name, ZeroReads)                                        \
     namespace {                                                                                                   \
@@ -201,7 +201,7 @@ struct GenericCollectionTypeEntry {
         {PyShCastKind::GeneratedClass, &wrpPygn_tybx_##T##_##fw.type, wrpPygn_uafn_##T##_##fw##_invalid, &H::get_base, \
          TypeOf, 0, false, {}},                                                                                   \
         ZeroReads};                                                                                               \
-    extern PyTypeObject wrpPygn_tyds_##T##_##W##Wrapper __attribute__((alias("wrpPygn_tybx_" #T "_" #fw)));       \
+    KAVRIN_GN_EXPORT_TYPE(wrpPygn_tyds_##T##_##W##Wrapper, wrpPygn_tybx_##T##_##fw)                              \
     namespace {                                                                                                   \
     KAVRIN_GN_CASTS(Casts_##T##_##fw, wrpPygn_tybx_##T##_##fw.casts, GeneratedClass)                              \
     PyMethodDef wrpPygn_tymd_##T##_##fw[] = {KAVRIN_GENERIC_CAST_METHODS(Casts_##T##_##fw), KAVRIN_GN_METHODS_##Kind, \

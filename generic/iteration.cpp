@@ -193,7 +193,7 @@ int convert(const Record& r, PyTypeObject* typed, PyObject* obj, void* out) {
         {PyVarObject_HEAD_INIT(nullptr, 0)}, &iter_##tag,                                           \
         {PyShCastKind::InterfaceProtocol, &wrpPygn_tybx_##tag##_iter.type, iter_##tag##_invalid,    \
          &PyHost_gn_Iter_##tag::get_base, 1, 4, false, {}}};                                        \
-    extern PyTypeObject wrpPygn_tyds_##tag##_IterWrapper __attribute__((alias("wrpPygn_tybx_" #tag "_iter"))); \
+    KAVRIN_GN_EXPORT_TYPE(wrpPygn_tyds_##tag##_IterWrapper, wrpPygn_tybx_##tag##_iter)              \
     namespace {                                                                                     \
     KAVRIN_GN_CASTS(iter_##tag##_Casts, wrpPygn_tybx_##tag##_iter.casts, InterfaceProtocol)         \
     PyMethodDef iter_##tag##_methods[] = {KAVRIN_CAST_METHOD_TYPE_OF(iter_##tag##_Casts),         \

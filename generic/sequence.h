@@ -133,6 +133,13 @@ constexpr PyShListOps PyGn_SeqOps(PyGnShape shape) {
     return o;
 }
 
+// Exports a type object that is the first member of the box `Box` under the
+// type object's name `Exported` (declared elsewhere as a PyTypeObject). The
+// alias is made at the symbol level, so that the box stays one object of its
+// own size for every tool that looks at objects.
+#define KAVRIN_GN_EXPORT_TYPE(Exported, Box) \
+    asm(".globl " #Exported "\n.hidden " #Exported "\n.set " #Exported ", " #Box);
+
 // An entry at `Slot` of `Host`, and no entry.
 #define KAVRIN_GN_E(Host, Slot) {&Host::get_base, Slot}
 #define KAVRIN_GN_NO_E {nullptr, 0}
