@@ -1,372 +1,119 @@
-// What the generic array, list and read-only collection wrappers share:
-// validity states built from generic hosts, the class-kind argument
-// converter, creation through the validity state, the C++ exception guard of
-// every slot, the operations table over an entry map and the slot functions
-// over such a table, the cast host over consecutive btp_ entries, and the
-// filling of a generic wrapper type object.
+// The generic array (T[]), List<T> and read-only collection
+// (ReadOnlyCollection<T>) wrappers as records (generic/sequence.h): the
+// entries of each shape, the class-kind argument converter, the slot and
+// method functions over a record (no C++ exception leaves them), and the
+// macros with which generated code defines an instantiation's record, its
+// named functions and its type as one-line entries.
+//
+// The read-only collection's reading half runs on its own interop class;
+// its changing half is handed to the IList<T> and ICollection<T> entries of
+// the same tag with the collection's handle (what .NET makes of a change to
+// a read-only collection is its own affair).
 #pragma once
 
 #include <Python.h>
 
 #include <cstdint>
 #include <string>
-#include <type_traits>
 
+#include "generic/sequence.h"
 #include "host/interop_abi.h"
-#include "generic/array_elements.h"
 #include "interop/casts.h"
 #include "interop/clr_object.h"
 #include "interop/collections.h"
 #include "interop/collections_algorithms.h"
-#include "interop/errors.h"
-#include "interop/host_state.h"
-#include "interop/object_values.h"
 
 namespace kavrin_generic {
 
-inline ClrHandle handle_of(PyObject* self) { return fn_clr_object_handle(self); }
-
-// Folds a generic host into a state being built: when the host is unusable
-// (and the state still usable), the state takes its message.
-template <class Host>
-void host_into_state(PyHostState& state, bool referenced) {
-    if (state.invalid) return;
-    const Host* host = Host::get_instance();
-    if (host->is_not_valid()) state.set_invalid(host->error_msg(), referenced);
-}
-
-// A state from generic hosts: the own host `Own`, then the hosts it relies
-// on, in order (referenced); the first unusable one decides.
-template <class Own, class... Referenced>
-PyHostState generic_host_state() {
-    PyHostState s;
-    host_into_state<Own>(s, false);
-    (host_into_state<Referenced>(s, true), ...);
-    return s;
-}
-
-// The reporting validity test of a wrapper (`*_is_not_valid`): true with the
-// message copied when the state says unusable.
-template <const PyHostState& (*State)()>
-bool state_is_not_valid(std::string& message) {
-    try {
-        return fn_report_host_state(State(), message);
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
-        // the state could not be built (memory): unusable for this call
-        fn_set_py_error_from_cpp_exception();
-        return true;
-    }
-}
-
-// "btp_IsAssignable" of a host, by its slot.
-template <class Host, size_t Slot>
-int32_t assignable_entry(ClrHandle handle) {
-    return Host::get_instance()->template entry<int32_t (*)(ClrHandle)>(Slot)(handle);
-}
-
-inline bool has_sequence_length(PyObject* obj) {
-    PyTypeObject* type = Py_TYPE(obj);
-    return PySequence_Check(obj) && type->tp_as_sequence && type->tp_as_sequence->sq_length;
-}
+// The entry slots of a full array host, in binding order.
+enum ArrayEntry : size_t {
+    kArrSqLength, kArrSqContains, kArrSqGetItem, kArrSqGetItemNoCheck, kArrSqSetItem, kArrSqSetItemNoChek,
+    kArrMpSetItems, kArrReverse, kArrSort, kArrIndexBy, kArrCountOf, kArrTypeOf,
+};
+// The entry slots of a List host, in binding order.
+enum ListEntry : size_t {
+    kLstSqLength, kLstAdd, kLstRemove, kLstClear, kLstSqContains, kLstSqGetItem, kLstSqGetItemNoCheck, kLstSqSetItem,
+    kLstSqSetItemNoChek, kLstInsert, kLstRemoveAt, kLstPop, kLstSqInplaceConcat, kLstSqInplaceRepeat, kLstMpSetItems,
+    kLstMpRemoveItems, kLstReverse, kLstSort, kLstIndexBy, kLstCountOf, kLstEnsureCapacity, kLstTypeOf,
+};
+// The entry slots of a read-only collection host, and those of the IList<T>
+// and ICollection<T> hosts used for the changes.
+enum RocolEntry : size_t {
+    kRoSqLength, kRoSqContains, kRoSqGetItem, kRoSqGetItemNoCheck, kRoIndexBy, kRoCountOf, kRoTypeOf,
+};
+enum : size_t {
+    kIlSqSetItem = 2, kIlSqSetItemNoChek = 3, kIlInsert = 4, kIlRemoveAt = 5, kIlPop = 6, kIlSqInplaceConcat = 7,
+    kIlSqInplaceRepeat = 8, kIlMpSetItems = 9, kIlMpRemoveItems = 10, kIlReverse = 11, kIlSort = 12,
+    kIcAdd = 1, kIcRemove = 2, kIcClear = 3,
+};
 
 // The converter of a class-kind collection argument (T[], List<T>): None;
 // an instance of the own type (`own`, may be null) by its handle, without a
 // call; any other .NET reference object when the state is usable and .NET
-// reports it assignable; a Python list (kind 2); a sequence with a length
-// slot (kind 3); otherwise TypeError "can't build <what> value from '%s'".
-inline int class_kind_converter(PyObject* obj, VariantArg* out, PyTypeObject* own, bool (*invalid)(),
-                                int32_t (*is_assignable)(ClrHandle), const char* what) {
-    if (obj == Py_None) {
-        out->kind = kHandleRefObject;
-        out->value = nullptr;
-        return 1;
-    }
-    if (own && PyObject_TypeCheck(obj, own)) {
-        out->kind = kHandleRefObject;
-        return fn_clr_arg_handle(obj, &out->value) ? 1 : 0;
-    }
-    ClrHandle handle = nullptr;
-    if (fn_conv_py_obj_to_clr_refobj_not_null_handle(obj, &handle)) {
-        out->kind = kHandleRefObject;
-        out->value = handle;
-        if (invalid()) return 0;
-        const int32_t assignable = is_assignable(handle);
-        if (PyErr_Occurred()) return 0;
-        if (assignable) return 1;
-        PyErr_Format(PyExc_TypeError, "can't build %s value from '%s'", what, Py_TYPE(obj)->tp_name);
-        return 0;
-    }
-    if (PyErr_Occurred()) return 0;
-    const int refused = PyShList_IsNoCollection(obj);
-    if (refused < 0) return 0;
-    if (refused) {
-        PyErr_Format(PyExc_TypeError, "can't build %s value from '%s'", what, Py_TYPE(obj)->tp_name);
-        return 0;
-    }
-    if (PyList_Check(obj)) {
-        out->kind = kHandlePyDriven;
-        out->value = obj;
-        return 1;
-    }
-    if (has_sequence_length(obj)) {
-        out->kind = kHandlePySequence;
-        out->value = obj;
-        return 1;
-    }
-    PyErr_Format(PyExc_TypeError, "can't build %s value from '%s'", what, Py_TYPE(obj)->tp_name);
-    return 0;
-}
+// reports it assignable (btp_IsAssignable at `assignable`); a Python list
+// (kind 2); a sequence with a length slot (kind 3); otherwise TypeError
+// "can't build <what> value from '%s'".
+int class_kind_converter(PyObject* obj, void* out, PyTypeObject* own, PyGnState& state, PyGnEntry assignable,
+                         const char* what);
 
-// No C++ exception leaves a slot: bad_alloc becomes MemoryError, anything
-// else RuntimeError.
-template <class R, class F>
-R guarded(R failure, F&& body) {
-    try {
-        return body();
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
-        fn_set_py_error_from_cpp_exception();
-        return failure;
-    }
-}
-template <class F>
-PyObject* guarded_obj(F&& body) {
-    return guarded<PyObject*>(nullptr, body);
-}
-
-#define KAVRIN_GENERIC_METHOD(name, fn, flags) {name, (PyCFunction)(void (*)(void))(fn), flags, nullptr}
-
-// One entry: a slot of a generic host.
-template <class Host, size_t Slot>
-struct HostEntry {
-    template <class F>
-    static F get() {
-        return Host::get_instance()->template entry<F>(Slot);
-    }
-};
-// An operation the map does not offer.
-struct NoEntry {};
-
-// The operations table over an entry map `M` (types Length, Add, Remove,
-// Clear, Contains, GetItem, GetItemNoCheck, SetItem, SetItemNoCheck, Insert,
-// RemoveAt, Pop, InplaceConcat, InplaceRepeat, SetItems, RemoveItems,
-// Reverse, Sort, IndexBy, CountOf, EnsureCapacity; NoEntry for none). An
-// operation is only instantiated where a table uses it, so a map for a
-// fixed-size kind (the array) names the reading half only.
-template <class E, class M>
-struct ListLikeOps {
-    typedef typename E::arg_t arg_t;
-    typedef typename E::out_t out_t;
-
-    static Py_ssize_t length(PyObject* self) {
-        return M::Length::template get<int32_t (*)(ClrHandle)>()(handle_of(self));
-    }
-    static int get(PyObject* self, int32_t index, PyObject** out) {
-        out_t element{};
-        const int32_t status =
-            M::GetItem::template get<int32_t (*)(ClrHandle, int32_t, out_t*)>()(handle_of(self), index, &element);
-        if (status == 0) *out = E::to_py(element);
-        else E::release(element);
-        return status;
-    }
-    static PyObject* get_nocheck(PyObject* self, int32_t index) {
-        return E::to_py(M::GetItemNoCheck::template get<out_t (*)(ClrHandle, int32_t)>()(handle_of(self), index));
-    }
-    static int set(PyObject* self, int32_t index, PyObject* value) {
-        typename E::Value v;
-        if (!v.convert(value)) return -1;
-        return M::SetItem::template get<int32_t (*)(ClrHandle, int32_t, arg_t)>()(handle_of(self), index, v.arg());
-    }
-    static int set_nocheck(PyObject* self, int32_t index, PyObject* value) {
-        typename E::Value v;
-        if (!v.convert(value)) return -1;
-        M::SetItemNoCheck::template get<void (*)(ClrHandle, int32_t, arg_t)>()(handle_of(self), index, v.arg());
-        return 0;
-    }
-    static int set_items(PyObject* self, VariantArg* source, int32_t start, int32_t count, int32_t step) {
-        return M::SetItems::template get<int32_t (*)(ClrHandle, VariantArg*, int32_t, int32_t, int32_t)>()(
-            handle_of(self), source, start, count, step);
-    }
-    static int append(PyObject* self, PyObject* value) {
-        typename E::Value v;
-        if (!v.convert(value)) return -1;
-        M::Add::template get<void (*)(ClrHandle, arg_t)>()(handle_of(self), v.arg());
-        return 0;
-    }
-    static int insert(PyObject* self, int32_t index, PyObject* value) {
-        typename E::Value v;
-        if (!v.convert(value)) return -1;
-        M::Insert::template get<void (*)(ClrHandle, int32_t, arg_t)>()(handle_of(self), index, v.arg());
-        return 0;
-    }
-    static int remove(PyObject* self, PyObject* value) {
-        typename E::Value v;
-        if (!v.convert(value)) return -1;
-        return M::Remove::template get<int32_t (*)(ClrHandle, arg_t)>()(handle_of(self), v.arg()) != 0;
-    }
-    static int remove_at(PyObject* self, int32_t index) {
-        return M::RemoveAt::template get<int32_t (*)(ClrHandle, int32_t)>()(handle_of(self), index);
-    }
-    static int pop(PyObject* self, bool has_index, int32_t index, PyObject** out) {
-        out_t element{};
-        const int32_t status = M::Pop::template get<int32_t (*)(ClrHandle, int32_t, int32_t, out_t*)>()(
-            handle_of(self), has_index ? 1 : 0, index, &element);
-        if (status == 0) *out = E::to_py(element);
-        else E::release(element);
-        return status;
-    }
-    static int clear(PyObject* self) {
-        M::Clear::template get<void (*)(ClrHandle)>()(handle_of(self));
-        return 0;
-    }
-    static int remove_items(PyObject* self, int32_t start, int32_t count, int32_t step) {
-        M::RemoveItems::template get<void (*)(ClrHandle, int32_t, int32_t, int32_t)>()(handle_of(self), start, count,
-                                                                                        step);
-        return 0;
-    }
-    static int extend_clr(PyObject* self, VariantArg* other) {
-        return M::InplaceConcat::template get<int32_t (*)(ClrHandle, VariantArg*)>()(handle_of(self), other);
-    }
-    static int repeat_in_place(PyObject* self, int32_t count) {
-        M::InplaceRepeat::template get<void (*)(ClrHandle, int32_t)>()(handle_of(self), count);
-        return 0;
-    }
-    static int ensure_capacity(PyObject* self, int32_t count) {
-        M::EnsureCapacity::template get<void (*)(ClrHandle, int32_t)>()(handle_of(self), count);
-        return 0;
-    }
-    static Py_ssize_t index_of(PyObject* self, bool has_start, int32_t start, bool has_stop, int32_t stop,
-                               PyObject* value) {
-        typename E::Value v;
-        if (!v.convert(value)) return -2;
-        const int32_t found = M::IndexBy::template get<int32_t (*)(ClrHandle, int32_t, int32_t, int32_t, int32_t, arg_t)>()(
-            handle_of(self), has_start ? 1 : 0, start, has_stop ? 1 : 0, stop, v.arg());
-        return found < 0 ? -1 : found;
-    }
-    static Py_ssize_t count_of(PyObject* self, PyObject* value) {
-        typename E::Value v;
-        if (!v.convert(value)) return -1;
-        return M::CountOf::template get<int32_t (*)(ClrHandle, arg_t)>()(handle_of(self), v.arg());
-    }
-    static int contains(PyObject* self, PyObject* value) {
-        typename E::Value v;
-        if (!v.convert(value)) return -1;
-        return M::Contains::template get<int32_t (*)(ClrHandle, arg_t)>()(handle_of(self), v.arg()) != 0;
-    }
-    static int reverse(PyObject* self) {
-        M::Reverse::template get<void (*)(ClrHandle)>()(handle_of(self));
-        return 0;
-    }
-    static int sort(PyObject* self, bool reverse) {
-        M::Sort::template get<void (*)(ClrHandle, int32_t)>()(handle_of(self), reverse ? 1 : 0);
-        return 0;
-    }
-
-    // The reading, assigning, searching and ordering operations: all an
-    // array has.
-    static void fill_sequence(PyShListOps& ops) {
-        ops.length = length;
-        ops.get_item = get;
-        ops.get_item_nocheck = get_nocheck;
-        ops.set_item = set;
-        ops.set_item_nocheck = set_nocheck;
-        ops.set_items_clr = set_items;
-        ops.index_of = index_of;
-        ops.count_of = count_of;
-        ops.contains = contains;
-        ops.reverse = reverse;
-        ops.sort = sort;
-    }
-    static PyShListOps make() {
-        PyShListOps ops = {};
-        fill_sequence(ops);
-        ops.append = append;
-        ops.insert = insert;
-        ops.remove = remove;
-        ops.remove_at = remove_at;
-        ops.pop = pop;
-        ops.clear = clear;
-        ops.remove_items = remove_items;
-        ops.extend_clr = extend_clr;
-        ops.repeat_in_place = repeat_in_place;
-        if constexpr (!std::is_same<typename M::EnsureCapacity, NoEntry>::value) ops.ensure_capacity = ensure_capacity;
-        // a contiguous run deleted downwards reaches .NET as its lowest index
-        ops.remove_from_first = true;
-        return ops;
-    }
-    static const PyShListOps& table() {
-        static const PyShListOps ops = make();
-        return ops;
-    }
+// A typed wrapper type and what its functions read: the type object comes
+// first, so that the slot and method functions, one set for every type of
+// these kinds, find the record from the type of the object they are called
+// on (generic wrapper types are not subclassable). Its cast methods are its
+// own (the static ones are called without their type).
+enum class SeqKind : uint8_t { Array, List, ReadOnly };
+struct SeqTypeBox {
+    PyTypeObject type;
+    const PyGnSeqRecord* record;
+    PyGnState* state;
+    PyGnCasts casts;
+    // an array's repetition by 0 or less still reads every element
+    bool zero_reads;
 };
 
-// The slot and method functions over an operations table.
-template <const PyShListOps& (*Ops)()>
-struct ListLikeSlots {
-    static Py_ssize_t sq_length(PyObject* self) { return guarded(Py_ssize_t(-1), [&] { return PyShList_Length(Ops(), self); }); }
-    static PyObject* length(PyObject* self, void*) { return guarded_obj([&] { return PyShList_LengthObject(Ops(), self); }); }
-    static PyObject* sq_concat(PyObject* self, PyObject* o) { return guarded_obj([&] { return PyShList_Concat(Ops(), self, o); }); }
-    static PyObject* sq_repeat(PyObject* self, Py_ssize_t n) { return guarded_obj([&] { return PyShList_Repeat(Ops(), self, n); }); }
-    static PyObject* sq_item(PyObject* self, Py_ssize_t i) { return guarded_obj([&] { return PyShList_Item(Ops(), self, i); }); }
-    static int sq_ssitem(PyObject* self, Py_ssize_t i, PyObject* v) {
-        return guarded(-1, [&] { return PyShList_AssItem(Ops(), self, i, v); });
-    }
-    static int sq_contains(PyObject* self, PyObject* v) { return guarded(-1, [&] { return PyShList_Contains(Ops(), self, v); }); }
-    static PyObject* sq_inplace_concat(PyObject* self, PyObject* o) {
-        return guarded_obj([&] { return PyShList_InplaceConcat(Ops(), self, o); });
-    }
-    static PyObject* sq_inplace_repeat(PyObject* self, Py_ssize_t n) {
-        return guarded_obj([&] { return PyShList_InplaceRepeat(Ops(), self, n); });
-    }
-    static PyObject* mp_subscript(PyObject* self, PyObject* key) {
-        return guarded_obj([&] { return PyShList_Subscript(Ops(), self, key); });
-    }
-    static int mp_ssubscript(PyObject* self, PyObject* key, PyObject* v) {
-        return guarded(-1, [&] { return PyShList_AssSubscript(Ops(), self, key, v); });
-    }
-    static PyObject* extend(PyObject* self, PyObject* o) { return guarded_obj([&] { return PyShList_Extend(Ops(), self, o); }); }
-    static PyObject* append(PyObject* self, PyObject* v) { return guarded_obj([&] { return PyShList_Append(Ops(), self, v); }); }
-    static PyObject* insert(PyObject* self, PyObject* a) { return guarded_obj([&] { return PyShList_Insert(Ops(), self, a); }); }
-    static PyObject* remove(PyObject* self, PyObject* v) { return guarded_obj([&] { return PyShList_Remove(Ops(), self, v); }); }
-    static PyObject* pop(PyObject* self, PyObject* a) { return guarded_obj([&] { return PyShList_Pop(Ops(), self, a); }); }
-    static PyObject* clear(PyObject* self, PyObject*) { return guarded_obj([&] { return PyShList_Clear(Ops(), self); }); }
-    static PyObject* index(PyObject* self, PyObject* a) { return guarded_obj([&] { return PyShList_Index(Ops(), self, a); }); }
-    static PyObject* count(PyObject* self, PyObject* v) { return guarded_obj([&] { return PyShList_Count(Ops(), self, v); }); }
-    static PyObject* sort(PyObject* self, PyObject* a, PyObject* k) {
-        return guarded_obj([&] { return PyShList_Sort(Ops(), self, a, k); });
-    }
-    static PyObject* reverse(PyObject* self, PyObject*) { return guarded_obj([&] { return PyShList_Reverse(Ops(), self); }); }
-    static PyObject* copy(PyObject* self, PyObject*) { return guarded_obj([&] { return PyShList_Copy(Ops(), self); }); }
-    static PyObject* contains(PyObject* self, PyObject* v) {
-        return guarded_obj([&] { return PyShList_ContainsMethod(Ops(), self, v); });
-    }
-};
+// Fills the type object of a typed wrapper (at load time, before any code
+// can see it): the "length" attribute, the sequence and mapping slots (the
+// in-place ones for the kinds that change their length), the cast methods
+// and the methods of the kind. Iteration is by position until the module
+// that readies the type puts the IEnumerable function of its tag in the
+// iteration slot.
+void init_seq_type(SeqTypeBox& box, SeqKind kind, const char* name, PyMethodDef* methods);
 
-// The cast methods: a class kind over the host's btp_ entries at `First`
-// (btp_TypeOf, btp_CastTo, btp_ReInterpretObj, btp_CastAs, btp_IsAssignable).
-template <class Host, size_t First>
-struct GenericCastHost {
-    static const GenericCastHost* get_instance() {
-        static const GenericCastHost adapter;
-        return &adapter;
-    }
-    template <class F>
-    static F at(size_t slot) {
-        return Host::get_instance()->template entry<F>(slot);
-    }
-    int32_t btp_TypeOf(ClrHandle* out) const { return at<int32_t (*)(ClrHandle*)>(First)(out); }
-    int32_t btp_CastTo(const VariantArg* src, ClrHandle* out) const {
-        return at<int32_t (*)(const VariantArg*, ClrHandle*)>(First + 1)(src, out);
-    }
-    int32_t btp_ReInterpretObj(ClrHandle src, ClrHandle* out) const {
-        return at<int32_t (*)(ClrHandle, ClrHandle*)>(First + 2)(src, out);
-    }
-    int32_t btp_CastAs(ClrHandle src, ClrHandle* out) const { return at<int32_t (*)(ClrHandle, ClrHandle*)>(First + 3)(src, out); }
-    int32_t btp_IsAssignable(ClrHandle src) const { return at<int32_t (*)(ClrHandle)>(First + 4)(src); }
-};
+// The methods of the kinds, shared by every type (its cast methods are its
+// own: the static ones are called without their type).
+PyObject* seq_index(PyObject* self, PyObject* args);
+PyObject* seq_count(PyObject* self, PyObject* v);
+PyObject* seq_sort(PyObject* self, PyObject* args, PyObject* kwds);
+PyObject* seq_reverse(PyObject* self, PyObject*);
+PyObject* seq_copy(PyObject* self, PyObject*);
+PyObject* seq_array_copy(PyObject* self, PyObject*);
+PyObject* seq_contains(PyObject* self, PyObject* v);
+PyObject* seq_extend(PyObject* self, PyObject* o);
+PyObject* seq_append(PyObject* self, PyObject* v);
+PyObject* seq_insert(PyObject* self, PyObject* args);
+PyObject* seq_remove(PyObject* self, PyObject* v);
+PyObject* seq_pop(PyObject* self, PyObject* args);
+PyObject* seq_clear(PyObject* self, PyObject*);
+
+#define KAVRIN_GN_SM(name, fn, flags) KAVRIN_GENERIC_METHOD(name, kavrin_generic::fn, flags)
+#define KAVRIN_GN_METHODS_Array                                                                                  \
+    KAVRIN_GN_SM("index", seq_index, METH_VARARGS), KAVRIN_GN_SM("count", seq_count, METH_O),                   \
+        KAVRIN_GN_SM("sort", seq_sort, METH_VARARGS | METH_KEYWORDS), KAVRIN_GN_SM("reverse", seq_reverse, METH_NOARGS), \
+        KAVRIN_GN_SM("copy", seq_array_copy, METH_NOARGS), KAVRIN_GN_SM("contains", seq_contains, METH_O)
+#define KAVRIN_GN_METHODS_List                                                                                   \
+    KAVRIN_GN_SM("extend", seq_extend, METH_O), KAVRIN_GN_SM("append", seq_append, METH_O),                     \
+        KAVRIN_GN_SM("insert", seq_insert, METH_VARARGS), KAVRIN_GN_SM("remove", seq_remove, METH_O),           \
+        KAVRIN_GN_SM("pop", seq_pop, METH_VARARGS), KAVRIN_GN_SM("clear", seq_clear, METH_NOARGS),              \
+        KAVRIN_GN_SM("index", seq_index, METH_VARARGS), KAVRIN_GN_SM("count", seq_count, METH_O),               \
+        KAVRIN_GN_SM("sort", seq_sort, METH_VARARGS | METH_KEYWORDS), KAVRIN_GN_SM("reverse", seq_reverse, METH_NOARGS), \
+        KAVRIN_GN_SM("copy", seq_copy, METH_NOARGS), KAVRIN_GN_SM("contains", seq_contains, METH_O)
+#define KAVRIN_GN_METHODS_ReadOnly                                                                               \
+    KAVRIN_GN_SM("index", seq_index, METH_VARARGS), KAVRIN_GN_SM("count", seq_count, METH_O),                   \
+        KAVRIN_GN_SM("copy", seq_copy, METH_NOARGS), KAVRIN_GN_SM("contains", seq_contains, METH_O),            \
+        KAVRIN_GN_SM("extend", seq_extend, METH_O), KAVRIN_GN_SM("insert", seq_insert, METH_VARARGS),           \
+        KAVRIN_GN_SM("pop", seq_pop, METH_VARARGS), KAVRIN_GN_SM("sort", seq_sort, METH_VARARGS | METH_KEYWORDS), \
+        KAVRIN_GN_SM("reverse", seq_reverse, METH_NOARGS), KAVRIN_GN_SM("append", seq_append, METH_O),          \
+        KAVRIN_GN_SM("remove", seq_remove, METH_O), KAVRIN_GN_SM("clear", seq_clear, METH_NOARGS)
 
 // The cast methods of a generic wrapper type, in table order: _type_of,
 // _cast_to, _cast_from, _reinterpret_obj, _cast_as, _is_assignable, get_type.
@@ -375,29 +122,7 @@ struct GenericCastHost {
         KAVRIN_CAST_METHOD_REINTERPRET_OBJ(Casts), KAVRIN_CAST_METHOD_CAST_AS(Casts),                               \
         KAVRIN_CAST_METHOD_IS_ASSIGNABLE(Casts), KAVRIN_CLR_GET_TYPE_METHOD
 
-// The sequence and mapping slots of a list-like wrapper type from its slot
-// functions `S`; the in-place ones only for a kind that changes its length.
-template <class S>
-void fill_generic_list_slots(PySequenceMethods& sequence, PyMappingMethods& mapping, bool in_place) {
-    sequence.sq_length = S::sq_length;
-    mapping.mp_length = S::sq_length;
-    PyShList_FillSlots<S>(sequence, mapping, in_place);
-}
-
-// Iteration by position, until the module that readies the type puts the
-// IEnumerable function of its tag in the iteration slot (never the slot of
-// the base type).
-inline PyObject* iterate_by_position(PyObject* self) { return PySeqIter_New(self); }
-
-// A generic wrapper type: Python's default repr and str, the core's
-// deallocator, hash and comparison, the constructor fault as init, not
-// subclassable. Its iteration slot is the IEnumerable function of its tag,
-// set by the module that readies it.
-inline void init_generic_type(PyTypeObject* type, const char* name, PyTypeObject* base, newfunc tp_new,
-                              PyMethodDef* methods, PyGetSetDef* getset, PySequenceMethods* sequence,
-                              PyMappingMethods* mapping) {
-    fn_init_collection_wrapper_type(type, name, base, tp_new, methods, getset, sequence, mapping, iterate_by_position);
-}
+#define KAVRIN_GENERIC_METHOD(name, fn, flags) {name, (PyCFunction)(void (*)(void))(fn), flags, nullptr}
 
 // One generic wrapper type of this subsystem, as the module readies and adds
 // it: the attribute name, the type object, and whether its interface sets
@@ -409,19 +134,88 @@ struct GenericCollectionTypeEntry {
     bool string_interfaces;
 };
 
-// Fills the type object of a list-like generic wrapper (at load time, before
-// any code can see it) from its slot functions `S` (one set per type): the
-// "length" attribute, the sequence and mapping slots (the in-place ones with
-// `in_place`), and `methods`.
-template <class S>
-void init_list_like_type(PyTypeObject* type, const char* name, PyTypeObject* base, PyMethodDef* methods,
-                         bool in_place) {
-    static PyGetSetDef getset[] = {{const_cast<char*>("length"), S::length, nullptr, nullptr, nullptr},
-                                   {nullptr, nullptr, nullptr, nullptr, nullptr}};
-    static PySequenceMethods sequence = {};
-    static PyMappingMethods mapping = {};
-    fill_generic_list_slots<S>(sequence, mapping, in_place);
-    init_generic_type(type, name, base, S::tp_new, methods, getset, &sequence, &mapping);
-}
-
 }  // namespace kavrin_generic
+
+// ---- records -------------------------------------------------------------------------------------
+// The record of T[] with host H (typed: its operations; else none).
+#define KAVRIN_GN_ARRAY_RECORD(T, H, Elem)                                                                          \
+    const PyGnSeqRecord wrpPygn_arrc_##T = {                                                                      \
+        PyGn_SeqOps(PyGnShape::Array), Elem, KAVRIN_GN_E(H, kArrSqLength), KAVRIN_GN_E(H, kArrSqGetItem),            \
+        KAVRIN_GN_E(H, kArrSqGetItemNoCheck), KAVRIN_GN_E(H, kArrSqSetItem), KAVRIN_GN_E(H, kArrSqSetItemNoChek),  \
+        KAVRIN_GN_E(H, kArrMpSetItems), KAVRIN_GN_NO_E, KAVRIN_GN_NO_E, KAVRIN_GN_NO_E, KAVRIN_GN_NO_E,              \
+        KAVRIN_GN_NO_E, KAVRIN_GN_NO_E, KAVRIN_GN_NO_E, KAVRIN_GN_NO_E, KAVRIN_GN_NO_E, KAVRIN_GN_NO_E,              \
+        KAVRIN_GN_E(H, kArrIndexBy), KAVRIN_GN_E(H, kArrCountOf), KAVRIN_GN_E(H, kArrSqContains),                  \
+        KAVRIN_GN_E(H, kArrReverse), KAVRIN_GN_E(H, kArrSort)};
+#define KAVRIN_GN_LIST_RECORD(T, H, Elem)                                                                           \
+    const PyGnSeqRecord wrpPygn_lsrc_##T = {                                                                      \
+        PyGn_SeqOps(PyGnShape::ArrayList), Elem, KAVRIN_GN_E(H, kLstSqLength), KAVRIN_GN_E(H, kLstSqGetItem),        \
+        KAVRIN_GN_E(H, kLstSqGetItemNoCheck), KAVRIN_GN_E(H, kLstSqSetItem), KAVRIN_GN_E(H, kLstSqSetItemNoChek),  \
+        KAVRIN_GN_E(H, kLstMpSetItems), KAVRIN_GN_E(H, kLstAdd), KAVRIN_GN_E(H, kLstInsert),                       \
+        KAVRIN_GN_E(H, kLstRemove), KAVRIN_GN_E(H, kLstRemoveAt), KAVRIN_GN_E(H, kLstPop), KAVRIN_GN_E(H, kLstClear), \
+        KAVRIN_GN_E(H, kLstMpRemoveItems), KAVRIN_GN_E(H, kLstSqInplaceConcat), KAVRIN_GN_E(H, kLstSqInplaceRepeat), \
+        KAVRIN_GN_E(H, kLstEnsureCapacity), KAVRIN_GN_E(H, kLstIndexBy), KAVRIN_GN_E(H, kLstCountOf),              \
+        KAVRIN_GN_E(H, kLstSqContains), KAVRIN_GN_E(H, kLstReverse), KAVRIN_GN_E(H, kLstSort)};
+#define KAVRIN_GN_ROCOL_RECORD(T, H, L, C, Elem)                                                                    \
+    const PyGnSeqRecord wrpPygn_rcrc_##T = {                                                                      \
+        PyGn_SeqOps(PyGnShape::ReadOnly), Elem, KAVRIN_GN_E(H, kRoSqLength), KAVRIN_GN_E(H, kRoSqGetItem),           \
+        KAVRIN_GN_E(H, kRoSqGetItemNoCheck), KAVRIN_GN_E(L, kIlSqSetItem), KAVRIN_GN_E(L, kIlSqSetItemNoChek),     \
+        KAVRIN_GN_E(L, kIlMpSetItems), KAVRIN_GN_E(C, kIcAdd), KAVRIN_GN_E(L, kIlInsert), KAVRIN_GN_E(C, kIcRemove), \
+        KAVRIN_GN_E(L, kIlRemoveAt), KAVRIN_GN_E(L, kIlPop), KAVRIN_GN_E(C, kIcClear), KAVRIN_GN_E(L, kIlMpRemoveItems), \
+        KAVRIN_GN_E(L, kIlSqInplaceConcat), KAVRIN_GN_E(L, kIlSqInplaceRepeat), KAVRIN_GN_NO_E,                    \
+        KAVRIN_GN_E(H, kRoIndexBy), KAVRIN_GN_E(H, kRoCountOf), KAVRIN_GN_E(H, kRoSqContains),                     \
+        KAVRIN_GN_E(L, kIlReverse), KAVRIN_GN_E(L, kIlSort)};
+
+// ---- the named functions of an instantiation ------------------------------------------------------
+// Its validity state (own host H and up to three references), the
+// reporting test `wrpPygn_bltp_<T>_<fw>_is_not_valid`, and its creation.
+#define KAVRIN_GN_SEQ_STATE(T, fw, H, R1, R2, R3)                                                                   \
+    namespace {                                                                                                    \
+    PyGnState wrpPygn_state_##T##_##fw = {&H::get_base, {R1, R2, R3}, false, {}};                                  \
+    }                                                                                                              \
+    bool wrpPygn_bltp_##T##_##fw##_is_not_valid(std::string& m) { return PyGn_StateReport(wrpPygn_state_##T##_##fw, m); } \
+    void wrpPygn_uafn_##T##_##fw##_get_aggregate_host_state_##T() {                                                \
+        std::string m;                                                                                             \
+        (void)PyGn_StateReport(wrpPygn_state_##T##_##fw, m);                                                       \
+    }
+#define KAVRIN_GN_REF_HOST(H) {&H::get_base, nullptr}
+#define KAVRIN_GN_REF_PROBE(P) {nullptr, P}
+#define KAVRIN_GN_REF_NONE {nullptr, nullptr}
+
+// The argument converter (`Own` the typed type or nullptr; btp_IsAssignable
+// at slot `At` of H).
+#define KAVRIN_GN_SEQ_CONVERTER(T, fw, H, Own, At, What)                                                           \
+    int wrpPygn_conv_py_to_clr_##fw##_##T(PyObject* o, void* out) {                                               \
+        return kavrin_generic::class_kind_converter(o, out, Own, wrpPygn_state_##T##_##fw, KAVRIN_GN_E(H, At), What); \
+    }
+
+// A typed type `Name` of kind word W (Array, List, ReadOnlyCol; `fw` its
+// function word) with record R, its cast entries from `TypeOf` in H: the
+// type object and what its shared functions read, exported under the name
+// of the type object.
+#define KAVRIN_GN_SEQ_TYPE(T, W, fw, Kind, H, TypeOf, R, Name, ZeroReads)                                        \
+    namespace {                                                                                                   \
+    bool wrpPygn_uafn_##T##_##fw##_invalid() { return PyGn_StateInvalid(wrpPygn_state_##T##_##fw); }              \
+    }                                                                                                             \
+    kavrin_generic::SeqTypeBox wrpPygn_tybx_##T##_##fw = {                                                        \
+        {PyVarObject_HEAD_INIT(nullptr, 0)}, &R, &wrpPygn_state_##T##_##fw,                                       \
+        {PyShCastKind::GeneratedClass, &wrpPygn_tybx_##T##_##fw.type, wrpPygn_uafn_##T##_##fw##_invalid, &H::get_base, \
+         TypeOf, 0, false, {}},                                                                                   \
+        ZeroReads};                                                                                               \
+    KAVRIN_GN_EXPORT_TYPE(wrpPygn_tyds_##T##_##W##Wrapper, wrpPygn_tybx_##T##_##fw)                              \
+    namespace {                                                                                                   \
+    KAVRIN_GN_CASTS(Casts_##T##_##fw, wrpPygn_tybx_##T##_##fw.casts, GeneratedClass)                              \
+    PyMethodDef wrpPygn_tymd_##T##_##fw[] = {KAVRIN_GENERIC_CAST_METHODS(Casts_##T##_##fw), KAVRIN_GN_METHODS_##Kind, \
+                                             {nullptr, nullptr, 0, nullptr}};                                     \
+    struct TypeInit_##T##_##fw {                                                                                  \
+        TypeInit_##T##_##fw() {                                                                                   \
+            kavrin_generic::init_seq_type(wrpPygn_tybx_##T##_##fw, kavrin_generic::SeqKind::Kind, Name, wrpPygn_tymd_##T##_##fw); \
+        }                                                                                                         \
+    } type_init_##T##_##fw;                                                                                       \
+    }
+
+#define KAVRIN_GN_ARRAY_TYPE(T, H, Name, ZeroReads) \
+    KAVRIN_GN_SEQ_TYPE(T, Array, array, Array, H, kavrin_generic::kArrTypeOf, wrpPygn_arrc_##T, Name, ZeroReads)
+#define KAVRIN_GN_LIST_TYPE(T, H, Name) \
+    KAVRIN_GN_SEQ_TYPE(T, List, list, List, H, kavrin_generic::kLstTypeOf, wrpPygn_lsrc_##T, Name, false)
+#define KAVRIN_GN_ROCOL_TYPE(T, H, Name) \
+    KAVRIN_GN_SEQ_TYPE(T, ReadOnlyCol, rocol, ReadOnly, H, kavrin_generic::kRoTypeOf, wrpPygn_rcrc_##T, Name, false)

@@ -13,14 +13,6 @@
 #include "interop/stream.h"
 #include "interop/strings.h"
 
-// ---- value forms --------------------------------------------------------------------------
-
-int GnInt32Value::from_py(PyObject* obj, Value* out) { return fn_conv_py_long_to_clr_int32(obj, out); }
-int GnGuidValue::from_py(PyObject* obj, Value* out) { return fn_conv_py_uuid_to_clr_guid(obj, out); }
-int GnStringValue::from_py(PyObject* obj, Value* out) { return fn_conv_py_string_to_clr_string(obj, out); }
-int GnStreamValue::from_py(PyObject* obj, Value* out) { return wrpPye_conv_py_to_clr_stream(obj, out); }
-int GnObjectValue::from_py(PyObject* obj, Value* out) { return fn_conv_py_variant_to_clr_variant(obj, out); }
-
 namespace {
 
 // Item-access status of a failure: -2 for IndexError, -1 for anything else.
@@ -39,25 +31,27 @@ PyObject* sequence_item(PyObject* sequence, int32_t index) {
     return item;
 }
 
-// ---- the per-element functions over one value form -------------------------------------------
-template <class V>
+// ---- the per-element functions over one element record ------------------------------------------
+// The value an item becomes is the argument form of the element's crossing,
+// written into the storage .NET supplies.
+template <const PyGnElement& E>
 struct Callbacks {
-    using Value = typename V::Value;
+    static int from_py(PyObject* obj, void* out) { return E.crossing->convert(E, obj, out); }
 
-    static int32_t iter_next(PyObject* iter, PyObject** item, Value* out) {
-        return PyShIter_NextDescribed(iter, item, out, [](PyObject* next, Value* v) { return V::from_py(next, v); });
+    static int32_t iter_next(PyObject* iter, PyObject** item, void* out) {
+        return PyShIter_NextDescribed(iter, item, out, [](PyObject* next, void* v) { return from_py(next, v); });
     }
 
-    static int32_t list_get_item(PyObject* list, int32_t index, Value* out) {
-        return PyShList_GetItemFor(list, index, [out](PyObject* item) { return V::from_py(item, out) != 0; });
+    static int32_t list_get_item(PyObject* list, int32_t index, void* out) {
+        return PyShList_GetItemFor(list, index, [out](PyObject* item) { return from_py(item, out) != 0; });
     }
 
-    static int32_t seq_get_item(PyObject* sequence, int32_t index, PyObject** item, Value* out) {
+    static int32_t seq_get_item(PyObject* sequence, int32_t index, PyObject** item, void* out) {
         *item = nullptr;
         PyShLent lent(sequence, "sequence");
         PyObject* got = sequence_item(sequence, index);
         if (!got) return access_failure();
-        if (!V::from_py(got, out) || !lent.kept()) {
+        if (!from_py(got, out) || !lent.kept()) {
             Py_DECREF(got);
             return -1;
         }
@@ -90,9 +84,9 @@ struct BytesCallbacks {
     }
 };
 
-// Byte[] has list and sequence tables only.
+// Byte[] has list and sequence tables only, over the buffer .NET supplies.
 template <>
-struct Callbacks<GnBytesValue> : BytesCallbacks {};
+struct Callbacks<wrpPygn_elem_292EBAD0> : BytesCallbacks {};
 
 // System.Object: the list and sequence functions that take a Python object
 // made by .NET (consumed on every path).
@@ -198,8 +192,7 @@ void* entry(F fn) {
 
 // The full tables of System.Object.
 #define KAVRIN_GN_CB_LIST_FULL(table, form)                                                               \
-    static_assert(std::is_same<form, GnObjectValue>::value,                                                \
-                  "the full list table is written for System.Object");                                      \
+    static_assert(&form == &wrpPygn_elem_F372CE9B, "the full list table is written for System.Object");    \
     void* const table[] = {entry(&Callbacks<form>::list_get_item), entry(&fn_clbk_olist_set_item),        \
                            entry(&object_list_add),                entry(&fn_clbk_olist_insert),          \
                            entry(&object_list_remove),             entry(&fn_clbk_olist_contains),        \
@@ -207,8 +200,8 @@ void* entry(F fn) {
 #define KAVRIN_GN_CB_SEQ_FULL(table, form)                                                                \
     void* const table[] = {entry(&Callbacks<form>::seq_get_item), entry(&fn_clbk_oseq_contains) ,          \
                            entry(&fn_clbk_oseq_index_of)};
-// The full tables of a library class element: its argument converter's
-// form reads items, its result converter wraps the values .NET hands in.
+// The full tables of a library class element: its record's argument form
+// reads items, its result converter wraps the values .NET hands in.
 #define KAVRIN_GN_CB_LIST_FULL_CLASS(table, form, wrap)                                                   \
     void* const table[] = {entry(&Callbacks<form>::list_get_item),                                        \
                            entry(&ClassWrites<wrap>::at_index<&fn_clbk_olist_set_item>),                  \

@@ -1,12 +1,14 @@
-// The generic host classes: one process-wide object per generic
-// instantiation (kind and element tag) that binds the entry points of its
-// interop class "Kavrin.WrpGen.Generic.SiApi<word>_<tag>" on first use. The
-// generator declares each class with KAVRIN_GENERIC_HOST and defines it with
-// KAVRIN_GENERIC_HOST_DEFINE from the catalogue; the work is done here once.
+// The generic hosts: one process-wide object per generic instantiation
+// (kind and element tag) that binds the entry points of its interop class
+// "Kavrin.WrpGen.Generic.SiApi<word>_<tag>" on first use. The generator
+// declares each with KAVRIN_GENERIC_HOST and defines it with
+// KAVRIN_GENERIC_HOST_DEFINE from the catalogue: a spec and the cell that
+// makes the host from it; the work is done here once.
 #pragma once
 
 #include "host/host_classes.h"
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -24,6 +26,9 @@ public:
     size_t entry_count() const { return count_; }
     const char* entry_name(size_t index) const { return names_[index]; }
     bool slot_bound(size_t index) const { return slots_[index] != nullptr; }
+    // The address of entry `index` (null when it is not bound), for the
+    // shared code that calls it by the form its caller knows.
+    void* entry_address(size_t index) const { return slots_[index]; }
 
 protected:
     GenericHostBase(const char* interop_class, const char* const* names, void** slots, size_t count)
@@ -47,35 +52,48 @@ private:
     HostClassState state_;
 };
 
-// A generic host by its C++ name, for tests and diagnostics.
-struct GenericHostEntry {
+// The definition of one generic host: its C++ name, interop class and entry
+// names in slot order.
+struct GenericHostSpec {
     const char* name;
-    const GenericHostBase* (*get)();
+    const char* interop_class;
+    const char* const* entries;
+    size_t count;
 };
 
-#define KAVRIN_GENERIC_HOST(Name, Count)                                          \
-    class Name : public GenericHostBase {                                        \
-    public:                                                                      \
-        static const Name* get_instance();                                       \
-        static const GenericHostBase* get_base() { return get_instance(); }     \
-        static const char kInteropClass[];                                       \
-        static const char* const kEntries[Count];                                \
-        template <class F>                                                       \
-        F entry(size_t index) const {                                            \
-            return slot<F>(index);                                               \
-        }                                                                        \
-                                                                                 \
-    private:                                                                     \
-        Name() : GenericHostBase(kInteropClass, kEntries, slots_storage_, Count) { \
-            bind();                                                              \
-        }                                                                        \
-        void* slots_storage_[Count] = {};                                        \
+// The host of one spec, made and bound on first use and kept for the life
+// of the process. Every cell joins, in definition order, the list that tests
+// and diagnostics walk.
+class GenericHostCell {
+public:
+    explicit GenericHostCell(const GenericHostSpec& spec);
+    GenericHostCell(const GenericHostCell&) = delete;
+    GenericHostCell& operator=(const GenericHostCell&) = delete;
+
+    const GenericHostBase* get() const;
+    const GenericHostSpec& spec() const { return spec_; }
+    const GenericHostCell* next() const { return next_; }
+    static const GenericHostCell* first();
+
+private:
+    const GenericHostSpec& spec_;
+    mutable std::atomic<const GenericHostBase*> host_{nullptr};
+    const GenericHostCell* next_ = nullptr;
+};
+
+// Declares a generic host class; KAVRIN_GENERIC_HOST_DEFINE gives its
+// interop class and entry names (slot order).
+#define KAVRIN_GENERIC_HOST(Name, Count)                                        \
+    struct Name {                                                              \
+        static const GenericHostBase* get_base();                              \
+        static const GenericHostBase* get_instance() { return get_base(); }    \
     }
 
-#define KAVRIN_GENERIC_HOST_DEFINE(Name, InteropClass, ...) \
-    const char Name::kInteropClass[] = InteropClass;        \
-    const char* const Name::kEntries[] = {__VA_ARGS__};     \
-    const Name* Name::get_instance() {                      \
-        static const Name host;                             \
-        return &host;                                       \
-    }
+#define KAVRIN_GENERIC_HOST_DEFINE(Name, InteropClass, ...)                                            \
+    namespace {                                                                                       \
+    const char* const Name##_entries[] = {__VA_ARGS__};                                               \
+    const GenericHostSpec Name##_spec = {#Name, InteropClass, Name##_entries,                         \
+                                         sizeof Name##_entries / sizeof Name##_entries[0]};           \
+    GenericHostCell Name##_cell(Name##_spec);                                                         \
+    }                                                                                                 \
+    const GenericHostBase* Name::get_base() { return Name##_cell.get(); }

@@ -64,7 +64,15 @@ bool rocolbase_invalid() { return fn_host_state_invalid<wrpPye_uafn_rocolbase_ge
 
 // ---- operations of the ICollection protocol ------------------------------------------------------
 
-Py_ssize_t icol_length(PyObject* self) { return icol()->sq_length(handle_of(self)); }
+Py_ssize_t icol_length(const PyShListOps&, PyObject* self) { return icol()->sq_length(handle_of(self)); }
+
+// The table of a collection read through its iterator: its length only.
+PyShListOps make_icol_ops() {
+    PyShListOps ops = {};
+    ops.length = icol_length;
+    return ops;
+}
+const PyShListOps kIColOps = make_icol_ops();
 
 // ---- operations shared by the protocol hosts ------------------------------------------------------
 // The IList, Array and ArrayList hosts name their searching and ordering
@@ -75,28 +83,28 @@ Py_ssize_t icol_length(PyObject* self) { return icol()->sq_length(handle_of(self
 template <class Host>
 struct SearchOps {
     static const Host* host() { return Host::get_instance(); }
-    static Py_ssize_t index_of(PyObject* self, bool has_start, int32_t start, bool has_stop, int32_t stop,
+    static Py_ssize_t index_of(const PyShListOps&, PyObject* self, bool has_start, int32_t start, bool has_stop, int32_t stop,
                                PyObject* value) {
         ObjectValue v;
         if (!v.convert(value)) return -2;
         const int32_t at = host()->index_by(handle_of(self), has_start, start, has_stop, stop, &v.arg);
         return at < 0 ? -1 : at;
     }
-    static Py_ssize_t count_of(PyObject* self, PyObject* value) {
+    static Py_ssize_t count_of(const PyShListOps&, PyObject* self, PyObject* value) {
         ObjectValue v;
         if (!v.convert(value)) return -1;
         return host()->count_of(handle_of(self), &v.arg);
     }
-    static int contains(PyObject* self, PyObject* value) {
+    static int contains(const PyShListOps&, PyObject* self, PyObject* value) {
         ObjectValue v;
         if (!v.convert(value)) return -1;
         return host()->sq_contains(handle_of(self), &v.arg) != 0;
     }
-    static int reverse(PyObject* self) {
+    static int reverse(const PyShListOps&, PyObject* self) {
         host()->reverse(handle_of(self));
         return 0;
     }
-    static int sort(PyObject* self, bool reverse) {
+    static int sort(const PyShListOps&, PyObject* self, bool reverse) {
         host()->sort(handle_of(self), reverse ? 1 : 0);
         return 0;
     }
@@ -113,28 +121,28 @@ struct SearchOps {
 template <class Host>
 struct ChangeOps {
     static const Host* host() { return Host::get_instance(); }
-    static int append(PyObject* self, PyObject* value) {
+    static int append(const PyShListOps&, PyObject* self, PyObject* value) {
         ObjectValue v;
         if (!v.convert(value)) return -1;
         host()->add(handle_of(self), &v.arg);
         return 0;
     }
-    static int insert(PyObject* self, int32_t index, PyObject* value) {
+    static int insert(const PyShListOps&, PyObject* self, int32_t index, PyObject* value) {
         ObjectValue v;
         if (!v.convert(value)) return -1;
         host()->insert(handle_of(self), index, &v.arg);
         return 0;
     }
-    static int remove(PyObject* self, PyObject* value) {
+    static int remove(const PyShListOps&, PyObject* self, PyObject* value) {
         ObjectValue v;
         if (!v.convert(value)) return -1;
         return host()->remove(handle_of(self), &v.arg) != 0;
     }
-    static int remove_at(PyObject* self, int32_t index) { return host()->remove_at(handle_of(self), index); }
-    static int pop(PyObject* self, bool has_index, int32_t index, PyObject** out) {
+    static int remove_at(const PyShListOps&, PyObject* self, int32_t index) { return host()->remove_at(handle_of(self), index); }
+    static int pop(const PyShListOps&, PyObject* self, bool has_index, int32_t index, PyObject** out) {
         return host()->pop(handle_of(self), has_index ? 1 : 0, index, out);
     }
-    static int clear(PyObject* self) {
+    static int clear(const PyShListOps&, PyObject* self) {
         host()->clear(handle_of(self));
         return 0;
     }
@@ -151,28 +159,28 @@ struct ChangeOps {
 
 // ---- operations of the IList protocol (length through ICollection) -------------------------------
 
-int ilist_get(PyObject* self, int32_t index, PyObject** out) { return ilist()->sq_getitem(handle_of(self), index, out); }
-PyObject* ilist_get_nocheck(PyObject* self, int32_t index) { return ilist()->sq_getitem_nocheck(handle_of(self), index); }
-int ilist_set(PyObject* self, int32_t index, PyObject* value) {
+int ilist_get(const PyShListOps&, PyObject* self, int32_t index, PyObject** out) { return ilist()->sq_getitem(handle_of(self), index, out); }
+PyObject* ilist_get_nocheck(const PyShListOps&, PyObject* self, int32_t index) { return ilist()->sq_getitem_nocheck(handle_of(self), index); }
+int ilist_set(const PyShListOps&, PyObject* self, int32_t index, PyObject* value) {
     ObjectValue v;
     if (!v.convert(value)) return -1;
     return ilist()->sq_setitem(handle_of(self), index, &v.arg);
 }
-int ilist_set_nocheck(PyObject* self, int32_t index, PyObject* value) {
+int ilist_set_nocheck(const PyShListOps&, PyObject* self, int32_t index, PyObject* value) {
     ObjectValue v;
     if (!v.convert(value)) return -1;
     ilist()->sq_setitem_nocheck(handle_of(self), index, &v.arg);
     return 0;
 }
-int ilist_set_items(PyObject* self, VariantArg* source, int32_t start, int32_t count, int32_t step) {
+int ilist_set_items(const PyShListOps&, PyObject* self, VariantArg* source, int32_t start, int32_t count, int32_t step) {
     return ilist()->mp_set_items(handle_of(self), source, start, count, step);
 }
-int ilist_remove_items(PyObject* self, int32_t start, int32_t count, int32_t step) {
+int ilist_remove_items(const PyShListOps&, PyObject* self, int32_t start, int32_t count, int32_t step) {
     ilist()->mp_remove_items(handle_of(self), start, count, step);
     return 0;
 }
-int ilist_extend_clr(PyObject* self, VariantArg* other) { return ilist()->sq_inplaceconcat(handle_of(self), other); }
-int ilist_repeat_in_place(PyObject* self, int32_t count) {
+int ilist_extend_clr(const PyShListOps&, PyObject* self, VariantArg* other) { return ilist()->sq_inplaceconcat(handle_of(self), other); }
+int ilist_repeat_in_place(const PyShListOps&, PyObject* self, int32_t count) {
     ilist()->sq_inplacerepeat(handle_of(self), count);
     return 0;
 }
@@ -201,21 +209,21 @@ const PyShListOps kIListOps = make_ilist_ops();
 template <class Host>
 struct SeqOps {
     static const Host* host() { return Host::get_instance(); }
-    static Py_ssize_t length(PyObject* self) { return host()->sq_length(handle_of(self)); }
-    static int get(PyObject* self, int32_t index, PyObject** out) { return host()->sq_item(handle_of(self), index, out); }
-    static PyObject* get_nocheck(PyObject* self, int32_t index) { return host()->sq_item_nocheck(handle_of(self), index); }
-    static int set(PyObject* self, int32_t index, PyObject* value) {
+    static Py_ssize_t length(const PyShListOps&, PyObject* self) { return host()->sq_length(handle_of(self)); }
+    static int get(const PyShListOps&, PyObject* self, int32_t index, PyObject** out) { return host()->sq_item(handle_of(self), index, out); }
+    static PyObject* get_nocheck(const PyShListOps&, PyObject* self, int32_t index) { return host()->sq_item_nocheck(handle_of(self), index); }
+    static int set(const PyShListOps&, PyObject* self, int32_t index, PyObject* value) {
         ObjectValue v;
         if (!v.convert(value)) return -1;
         return host()->sq_ssitem(handle_of(self), index, &v.arg);
     }
-    static int set_nocheck(PyObject* self, int32_t index, PyObject* value) {
+    static int set_nocheck(const PyShListOps&, PyObject* self, int32_t index, PyObject* value) {
         ObjectValue v;
         if (!v.convert(value)) return -1;
         host()->sq_ssitem_nocheck(handle_of(self), index, &v.arg);
         return 0;
     }
-    static int set_items(PyObject* self, VariantArg* source, int32_t start, int32_t count, int32_t step) {
+    static int set_items(const PyShListOps&, PyObject* self, VariantArg* source, int32_t start, int32_t count, int32_t step) {
         return host()->mp_subscript(handle_of(self), source, start, count, step);
     }
 
@@ -241,16 +249,16 @@ const PyShListOps kArrayOps = make_array_ops();
 // The list-only entries of the ArrayList host whose names are its own.
 struct ArrListOps {
     static ClrHandle h(PyObject* self) { return handle_of(self); }
-    static int remove_items(PyObject* self, int32_t start, int32_t count, int32_t step) {
+    static int remove_items(const PyShListOps&, PyObject* self, int32_t start, int32_t count, int32_t step) {
         arrlist()->mp_remove(h(self), start, count, step);
         return 0;
     }
-    static int extend_clr(PyObject* self, VariantArg* other) { return arrlist()->sq_inplace_concat(h(self), other); }
-    static int repeat_in_place(PyObject* self, int32_t count) {
+    static int extend_clr(const PyShListOps&, PyObject* self, VariantArg* other) { return arrlist()->sq_inplace_concat(h(self), other); }
+    static int repeat_in_place(const PyShListOps&, PyObject* self, int32_t count) {
         arrlist()->sq_inplace_repeat(h(self), count);
         return 0;
     }
-    static int ensure_capacity(PyObject* self, int32_t count) {
+    static int ensure_capacity(const PyShListOps&, PyObject* self, int32_t count) {
         arrlist()->ensure_capacity(h(self), count);
         return 0;
     }
@@ -307,18 +315,14 @@ using ArrList = ListSlots<kArrListOps>;
 
 // ---- the named slot functions -------------------------------------------------------------------------
 
-Py_ssize_t wrpPye_bltp_icol_sq_length(PyObject* self) {
-    PyShListOps ops = {};
-    ops.length = icol_length;
-    return PyShList_Length(ops, self);
-}
+Py_ssize_t wrpPye_bltp_icol_sq_length(PyObject* self) { return PyShList_Length(kIColOps, self); }
 PyObject* wrpPye_bltp_icol_length(PyObject* self, void*) {
     const Py_ssize_t n = wrpPye_bltp_icol_sq_length(self);
     return n < 0 ? nullptr : PyLong_FromSsize_t(n);
 }
-PyObject* wrpPye_bltp_icol_sq_repeat(PyObject* self, Py_ssize_t n) { return PyShCol_Repeat(icol_length, self, n); }
-PyObject* wrpPye_bltp_icol_sq_concat(PyObject* self, PyObject* other) { return PyShCol_Concat(icol_length, self, other); }
-PyObject* wrpPye_bltp_icol_copy(PyObject* self, PyObject*) { return PyShCol_Repeat(icol_length, self, 1); }
+PyObject* wrpPye_bltp_icol_sq_repeat(PyObject* self, Py_ssize_t n) { return PyShCol_Repeat(kIColOps, self, n); }
+PyObject* wrpPye_bltp_icol_sq_concat(PyObject* self, PyObject* other) { return PyShCol_Concat(kIColOps, self, other); }
+PyObject* wrpPye_bltp_icol_copy(PyObject* self, PyObject*) { return PyShCol_Repeat(kIColOps, self, 1); }
 
 namespace {
 // Membership and counting of the ICollection protocol.

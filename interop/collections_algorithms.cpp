@@ -96,7 +96,7 @@ void refuse_key(PyObject* key) {
 // Reads items 0 .. count-1 by position into list slots offset .. offset+count-1.
 bool read_by_position(const PyShListOps& ops, PyObject* self, PyObject* list, Py_ssize_t offset, Py_ssize_t count) {
     for (Py_ssize_t i = 0; i < count; ++i) {
-        PyObject* item = ops.get_item_nocheck(self, static_cast<int32_t>(i));
+        PyObject* item = ops.get_item_nocheck(ops, self, static_cast<int32_t>(i));
         if (PyErr_Occurred()) {
             Py_XDECREF(item);
             return false;
@@ -141,7 +141,7 @@ bool copy_fast_items(PyObject* source, Py_ssize_t count, PyObject* list, Py_ssiz
 }
 
 bool append_one(const PyShListOps& ops, PyObject* self, PyObject* item) {
-    const int rc = ops.append(self, item);
+    const int rc = ops.append(ops, self, item);
     return rc >= 0 && !PyErr_Occurred();
 }
 
@@ -156,7 +156,7 @@ int delete_slice(const PyShListOps& ops, PyObject* self, const SliceSpan& span) 
     const int32_t step_arg = step32(step);
     if (ops.remove_from_first && step_arg == -1) start = start - span.count + 1;
     if (start < 0) start = 0;
-    ops.remove_items(self, PyShList_Clamp32(start), static_cast<int32_t>(span.count), step_arg);
+    ops.remove_items(ops, self, PyShList_Clamp32(start), static_cast<int32_t>(span.count), step_arg);
     return PyErr_Occurred() ? -1 : 0;
 }
 
@@ -175,7 +175,7 @@ int assign_slice(const PyShListOps& ops, PyObject* self, const SliceSpan& span, 
         VariantArg clr;
         if (clr_source(value, &clr)) {
             if (ops.set_items_clr) {
-                const int done = ops.set_items_clr(self, &clr, PyShList_Clamp32(span.start),
+                const int done = ops.set_items_clr(ops, self, &clr, PyShList_Clamp32(span.start),
                                                    static_cast<int32_t>(span.count), step32(span.step));
                 if (PyErr_Occurred()) return -1;
                 if (done == 1) return 0;
@@ -199,7 +199,7 @@ int assign_slice(const PyShListOps& ops, PyObject* self, const SliceSpan& span, 
             Py_DECREF(source);
             return -1;
         }
-        const int rc = ops.set_item_nocheck(self, static_cast<int32_t>(span.start + k * span.step), item);
+        const int rc = ops.set_item_nocheck(ops, self, static_cast<int32_t>(span.start + k * span.step), item);
         Py_DECREF(item);
         if (rc < 0 || PyErr_Occurred()) {
             Py_DECREF(source);
@@ -221,9 +221,9 @@ int assign_at(const PyShListOps& ops, PyObject* self, int32_t index, PyObject* v
             PyErr_SetString(PyExc_ValueError, ops.removal_refused);
             return -1;
         }
-        return status_result(ops.remove_at(self, index), kIndexOutOfRange);
+        return status_result(ops.remove_at(ops, self, index), kIndexOutOfRange);
     }
-    return status_result(ops.set_item(self, index, value), kIndexOutOfRange);
+    return status_result(ops.set_item(ops, self, index, value), kIndexOutOfRange);
 }
 
 // A start or stop of index(): any integer, clipped as Python clips slice
@@ -299,7 +299,7 @@ void PyShList_SetUnexplainedFailure() {
 // ---- slots --------------------------------------------------------------------------------------------
 
 Py_ssize_t PyShList_Length(const PyShListOps& ops, PyObject* self) {
-    const Py_ssize_t length = ops.length(self);
+    const Py_ssize_t length = ops.length(ops, self);
     if (PyErr_Occurred()) return -1;
     if (length < 0) {
         PyErr_SetString(PyExc_RuntimeError, "the .NET collection reported a negative length");
@@ -315,7 +315,7 @@ PyObject* PyShList_LengthObject(const PyShListOps& ops, PyObject* self) {
 
 PyObject* PyShList_Item(const PyShListOps& ops, PyObject* self, Py_ssize_t index) {
     PyObject* item = nullptr;
-    const int status = ops.get_item(self, PyShList_Clamp32(index), &item);
+    const int status = ops.get_item(ops, self, PyShList_Clamp32(index), &item);
     return item_result(status, item, kIndexOutOfRange);
 }
 
@@ -328,7 +328,7 @@ PyObject* PyShList_Subscript(const PyShListOps& ops, PyObject* self, PyObject* k
         int32_t index;
         if (!resolve_key(ops, self, key, &index)) return nullptr;
         PyObject* item = nullptr;
-        const int status = ops.get_item(self, index, &item);
+        const int status = ops.get_item(ops, self, index, &item);
         return item_result(status, item, kIndexOutOfRange);
     }
     if (PySlice_Check(key)) {
@@ -338,7 +338,7 @@ PyObject* PyShList_Subscript(const PyShListOps& ops, PyObject* self, PyObject* k
         PyObject* list = PyList_New(span.count);
         if (!list) return nullptr;
         for (Py_ssize_t k = 0; k < span.count; ++k) {
-            PyObject* item = ops.get_item_nocheck(self, static_cast<int32_t>(span.start + k * span.step));
+            PyObject* item = ops.get_item_nocheck(ops, self, static_cast<int32_t>(span.start + k * span.step));
             if (PyErr_Occurred()) {
                 Py_XDECREF(item);
                 Py_DECREF(list);
@@ -381,7 +381,7 @@ int PyShList_AssSubscript(const PyShListOps& ops, PyObject* self, PyObject* key,
 }
 
 int PyShList_Contains(const PyShListOps& ops, PyObject* self, PyObject* value) {
-    const int found = ops.contains(self, value);
+    const int found = ops.contains(ops, self, value);
     if (PyErr_Occurred()) return -1;
     if (found < 0) {
         PyShList_SetUnexplainedFailure();
@@ -511,7 +511,7 @@ PyObject* PyShList_InplaceRepeat(const PyShListOps& ops, PyObject* self, Py_ssiz
         if (length < 0) return nullptr;
         if (length > 0 && length > INT32_MAX / count) return PyErr_NoMemory();
     }
-    const int rc = ops.repeat_in_place(self, PyShList_Clamp32(count));
+    const int rc = ops.repeat_in_place(ops, self, PyShList_Clamp32(count));
     if (rc < 0 || PyErr_Occurred()) {
         PyShList_SetUnexplainedFailure();
         return nullptr;
@@ -536,7 +536,7 @@ PyObject* PyShList_Insert(const PyShListOps& ops, PyObject* self, PyObject* args
     if (!PyArg_ParseTuple(args, "nO:insert", &index, &value)) return nullptr;
     // Clamping keeps Python's meaning: an index beyond either end of the
     // 32-bit range inserts at that end.
-    return done_result(ops.insert(self, PyShList_Clamp32(index), value));
+    return done_result(ops.insert(ops, self, PyShList_Clamp32(index), value));
 }
 
 PyObject* PyShList_Extend(const PyShListOps& ops, PyObject* self, PyObject* other) {
@@ -544,7 +544,7 @@ PyObject* PyShList_Extend(const PyShListOps& ops, PyObject* self, PyObject* othe
     PyObject* snapshot = nullptr;
     if (clr_source(other, &clr)) {
         if (ops.extend_clr) {
-            const int done = ops.extend_clr(self, &clr);
+            const int done = ops.extend_clr(ops, self, &clr);
             if (PyErr_Occurred()) return nullptr;
             if (done == 1) Py_RETURN_NONE;
         }
@@ -569,7 +569,7 @@ PyObject* PyShList_Extend(const PyShListOps& ops, PyObject* self, PyObject* othe
                 PyErr_SetString(PyExc_OverflowError, "capacity too big to convert to 'Int32'");
                 ok = false;
             } else {
-                ops.ensure_capacity(self, static_cast<int32_t>(size));
+                ops.ensure_capacity(ops, self, static_cast<int32_t>(size));
                 ok = !PyErr_Occurred();
             }
         }
@@ -609,7 +609,7 @@ PyObject* PyShList_Extend(const PyShListOps& ops, PyObject* self, PyObject* othe
 }
 
 PyObject* PyShList_Remove(const PyShListOps& ops, PyObject* self, PyObject* value) {
-    const int removed = ops.remove(self, value);
+    const int removed = ops.remove(ops, self, value);
     if (PyErr_Occurred()) return nullptr;
     if (removed < 0) {
         PyShList_SetUnexplainedFailure();
@@ -628,7 +628,7 @@ PyObject* PyShList_Pop(const PyShListOps& ops, PyObject* self, PyObject* args) {
     Py_ssize_t index = 0;  // None leaves it at 0: pop(None) takes the first item
     if (given == 1 && !fn_conv_py_optional_to_ssize_t(args, &index)) return nullptr;
     PyObject* item = nullptr;
-    const int status = ops.pop(self, given == 1, PyShList_Clamp32(index), &item);
+    const int status = ops.pop(ops, self, given == 1, PyShList_Clamp32(index), &item);
     if (status == 1 && !PyErr_Occurred()) {
         Py_XDECREF(item);
         PyErr_SetString(PyExc_IndexError, "pop from empty list");
@@ -638,7 +638,7 @@ PyObject* PyShList_Pop(const PyShListOps& ops, PyObject* self, PyObject* args) {
 }
 
 PyObject* PyShList_Clear(const PyShListOps& ops, PyObject* self) {
-    return done_result(ops.clear(self));
+    return done_result(ops.clear(ops, self));
 }
 
 PyObject* PyShList_Index(const PyShListOps& ops, PyObject* self, PyObject* args) {
@@ -647,7 +647,7 @@ PyObject* PyShList_Index(const PyShListOps& ops, PyObject* self, PyObject* args)
     int32_t start = 0, stop = 0;
     if (given >= 2 && !search_bound(PyTuple_GET_ITEM(args, 1), &start)) return nullptr;
     if (given >= 3 && !search_bound(PyTuple_GET_ITEM(args, 2), &stop)) return nullptr;
-    const Py_ssize_t position = ops.index_of(self, given >= 2, start, given >= 3, stop, PyTuple_GET_ITEM(args, 0));
+    const Py_ssize_t position = ops.index_of(ops, self, given >= 2, start, given >= 3, stop, PyTuple_GET_ITEM(args, 0));
     if (PyErr_Occurred()) return nullptr;
     if (position >= 0) return PyLong_FromSsize_t(position);
     if (position == -1) {
@@ -659,7 +659,7 @@ PyObject* PyShList_Index(const PyShListOps& ops, PyObject* self, PyObject* args)
 }
 
 PyObject* PyShList_Count(const PyShListOps& ops, PyObject* self, PyObject* value) {
-    const Py_ssize_t count = ops.count_of(self, value);
+    const Py_ssize_t count = ops.count_of(ops, self, value);
     if (PyErr_Occurred()) return nullptr;
     if (count < 0) {
         PyShList_SetUnexplainedFailure();
@@ -684,20 +684,18 @@ PyObject* PyShList_Sort(const PyShListOps& ops, PyObject* self, PyObject* args, 
         PyErr_SetString(PyExc_ValueError, "custom sorting key is not supported");
         return nullptr;
     }
-    return done_result(ops.sort(self, reverse != 0));
+    return done_result(ops.sort(ops, self, reverse != 0));
 }
 
 PyObject* PyShList_Reverse(const PyShListOps& ops, PyObject* self) {
-    return done_result(ops.reverse(self));
+    return done_result(ops.reverse(ops, self));
 }
 
 PyObject* PyShList_Copy(const PyShListOps& ops, PyObject* self) { return PyShList_Repeat(ops, self, 1); }
 
 // ---- collections read through their iterator -------------------------------------------------------------
 
-PyObject* PyShCol_Repeat(Py_ssize_t (*length_fn)(PyObject*), PyObject* self, Py_ssize_t count) {
-    PyShListOps ops = {};
-    ops.length = length_fn;
+PyObject* PyShCol_Repeat(const PyShListOps& ops, PyObject* self, Py_ssize_t count) {
     const Py_ssize_t length = PyShList_Length(ops, self);
     if (length < 0) return nullptr;
     const Py_ssize_t times = count < 0 ? 0 : count;
@@ -723,9 +721,7 @@ PyObject* PyShCol_Repeat(Py_ssize_t (*length_fn)(PyObject*), PyObject* self, Py_
     return result;
 }
 
-PyObject* PyShCol_Concat(Py_ssize_t (*length_fn)(PyObject*), PyObject* self, PyObject* other) {
-    PyShListOps ops = {};
-    ops.length = length_fn;
+PyObject* PyShCol_Concat(const PyShListOps& ops, PyObject* self, PyObject* other) {
     return concat_into_list(ops, self, other,
                             [self](PyObject* result, Py_ssize_t length) { return read_col_into(self, length, result); });
 }

@@ -23,47 +23,49 @@
 #include "host/interop_abi.h"
 
 struct PyShListOps {
+    // Every function receives the table it was called through, so that a
+    // table embedded in a larger record can reach that record.
     // The number of items as .NET reports it (a negative value without an
     // error is refused by the algorithms).
-    Py_ssize_t (*length)(PyObject* self);
+    Py_ssize_t (*length)(const PyShListOps& ops, PyObject* self);
 
     // Item access: status, *out a new reference (null counts as None).
-    int (*get_item)(PyObject* self, int32_t index, PyObject** out);
+    int (*get_item)(const PyShListOps& ops, PyObject* self, int32_t index, PyObject** out);
     // The item at a position known to be valid: a new reference, or null
     // (None when no error is pending).
-    PyObject* (*get_item_nocheck)(PyObject* self, int32_t index);
+    PyObject* (*get_item_nocheck)(const PyShListOps& ops, PyObject* self, int32_t index);
     // Item assignment with its conversion: status (-1 when the value is refused).
-    int (*set_item)(PyObject* self, int32_t index, PyObject* value);
+    int (*set_item)(const PyShListOps& ops, PyObject* self, int32_t index, PyObject* value);
     // The same at a valid position: 0, or -1.
-    int (*set_item_nocheck)(PyObject* self, int32_t index, PyObject* value);
+    int (*set_item_nocheck)(const PyShListOps& ops, PyObject* self, int32_t index, PyObject* value);
     // Offers a whole slice assignment from another .NET object: 1 done,
     // anything else declined (the items are then assigned one by one).
-    int (*set_items_clr)(PyObject* self, VariantArg* source, int32_t start, int32_t count, int32_t step);
+    int (*set_items_clr)(const PyShListOps& ops, PyObject* self, VariantArg* source, int32_t start, int32_t count, int32_t step);
 
     // Growing and shrinking (null for fixed-length collections).
-    int (*append)(PyObject* self, PyObject* value);                    // 0 / -1
-    int (*insert)(PyObject* self, int32_t index, PyObject* value);     // 0 / -1; index as given
-    int (*remove)(PyObject* self, PyObject* value);                    // 1 removed, 0 absent, -1
-    int (*remove_at)(PyObject* self, int32_t index);                   // status
+    int (*append)(const PyShListOps& ops, PyObject* self, PyObject* value);                    // 0 / -1
+    int (*insert)(const PyShListOps& ops, PyObject* self, int32_t index, PyObject* value);     // 0 / -1; index as given
+    int (*remove)(const PyShListOps& ops, PyObject* self, PyObject* value);                    // 1 removed, 0 absent, -1
+    int (*remove_at)(const PyShListOps& ops, PyObject* self, int32_t index);                   // status
     // 0 the item in *out; 1 the list is empty; 2 out of range; other failure.
-    int (*pop)(PyObject* self, bool has_index, int32_t index, PyObject** out);
-    int (*clear)(PyObject* self);                                      // 0 / -1
+    int (*pop)(const PyShListOps& ops, PyObject* self, bool has_index, int32_t index, PyObject** out);
+    int (*clear)(const PyShListOps& ops, PyObject* self);                                      // 0 / -1
     // Removes `count` items from `start` by `step` (see remove_from_first).
-    int (*remove_items)(PyObject* self, int32_t start, int32_t count, int32_t step);
+    int (*remove_items)(const PyShListOps& ops, PyObject* self, int32_t start, int32_t count, int32_t step);
     // Offers the extension by another .NET object: 1 done, else declined.
-    int (*extend_clr)(PyObject* self, VariantArg* other);
-    int (*repeat_in_place)(PyObject* self, int32_t count);             // 0 / -1
+    int (*extend_clr)(const PyShListOps& ops, PyObject* self, VariantArg* other);
+    int (*repeat_in_place)(const PyShListOps& ops, PyObject* self, int32_t count);             // 0 / -1
     // Told the number of items about to be appended (null: not told).
-    int (*ensure_capacity)(PyObject* self, int32_t count);             // 0 / -1
+    int (*ensure_capacity)(const PyShListOps& ops, PyObject* self, int32_t count);             // 0 / -1
 
     // Searching and ordering.
     // The position (>= 0), -1 when absent, -2 on failure.
-    Py_ssize_t (*index_of)(PyObject* self, bool has_start, int32_t start, bool has_stop, int32_t stop,
+    Py_ssize_t (*index_of)(const PyShListOps& ops, PyObject* self, bool has_start, int32_t start, bool has_stop, int32_t stop,
                            PyObject* value);
-    Py_ssize_t (*count_of)(PyObject* self, PyObject* value);           // >= 0, or -1
-    int (*contains)(PyObject* self, PyObject* value);                  // 1 / 0 / -1
-    int (*reverse)(PyObject* self);                                    // 0 / -1
-    int (*sort)(PyObject* self, bool reverse);                         // 0 / -1
+    Py_ssize_t (*count_of)(const PyShListOps& ops, PyObject* self, PyObject* value);           // >= 0, or -1
+    int (*contains)(const PyShListOps& ops, PyObject* self, PyObject* value);                  // 1 / 0 / -1
+    int (*reverse)(const PyShListOps& ops, PyObject* self);                                    // 0 / -1
+    int (*sort)(const PyShListOps& ops, PyObject* self, bool reverse);                         // 0 / -1
 
     // A contiguous run (step -1 after the walk is turned backwards) reaches
     // remove_items as its lowest index instead of its last selected one.
@@ -107,11 +109,11 @@ PyObject* PyShList_Reverse(const PyShListOps& ops, PyObject* self);             
 PyObject* PyShList_Copy(const PyShListOps& ops, PyObject* self);                             // METH_NOARGS
 
 // ---- collections without positions (read through their own iterator) ------------------------------
-// `length` as in PyShListOps. Each operation reads the collection once and
+// The table's `length` only. Each operation reads the collection once and
 // raises ValueError "the collection was modified during the operation" when
 // the iterator yields more or fewer items than the length said.
-PyObject* PyShCol_Repeat(Py_ssize_t (*length)(PyObject*), PyObject* self, Py_ssize_t count);
-PyObject* PyShCol_Concat(Py_ssize_t (*length)(PyObject*), PyObject* self, PyObject* other);
+PyObject* PyShCol_Repeat(const PyShListOps& ops, PyObject* self, Py_ssize_t count);
+PyObject* PyShCol_Concat(const PyShListOps& ops, PyObject* self, PyObject* other);
 
 // ---- helpers shared with the typed collection wrappers ----------------------------------------------
 // A value clamped to the 32-bit range. Used for positions that .NET judges

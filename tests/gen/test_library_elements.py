@@ -65,10 +65,13 @@ class ServedInstantiations(ScratchTestCase):
         forms = {tag: library[tag].iteration for tag in library}
         self.assertIsNone(forms["C6733911"]["value"])             # no callbacks read its items
         self.assertIsNone(forms["7B89BA98"]["slot"])              # no enumerator yields it
-        self.assertEqual(forms["91518E67"]["slot"], "GnEnumElement<&wrpPy_conv_clr_to_py_D12408C8_CalendarDay>")
-        self.assertEqual(library["5A85320B"].traits,
-                         "PyGnElem_Interface<&wrpPy_conv_py_to_clr_DA538F33_IAppender, &wrpPy_tyds_DA538F33_IAppender>")
-        self.assertIsNone(library["C6733911"].traits)
+        self.assertEqual(forms["91518E67"]["slot"], "&wrpPygn_elem_91518E67")
+        self.assertEqual(library["5A85320B"].record,
+                         "KAVRIN_GN_INTERFACE_ELEMENT(5A85320B, &wrpPy_conv_py_to_clr_DA538F33_IAppender, "
+                         "&wrpPy_tyds_DA538F33_IAppender)")
+        # items that only come out: the record has no argument converter
+        self.assertEqual(library["C6733911"].record,
+                         "KAVRIN_GN_CLASS_ELEMENT(C6733911, nullptr, &wrpPy_conv_clr_to_py_C6D158FD_MboxMessageInfo)")
 
 
 QUERY = """
@@ -113,12 +116,12 @@ class EmittedForms(ScratchTestCase):
         inc = emit_generic_lists.emit(cat, set(), library)["generic_lists.gen.inc"]
         # the IList that only checks arguments: its own host's state and the converter, no list operations
         self.assertIn("// IList<Kavrin.Email.Tools.Search.MailQuery>: only checks arguments", inc)
-        self.assertIn("PyGnState<PyHost_gn_IList_843649AD>::build({})", inc)
-        self.assertIn("int wrpPygn_conv_py_to_clr_ilist_843649AD(", inc)
-        self.assertNotIn("PyGnIListOf_843649AD", inc)
+        self.assertIn("KAVRIN_GN_STATE(843649AD, ilist, PyHost_gn_IList_843649AD, nullptr, nullptr)", inc)
+        self.assertIn("KAVRIN_GN_ILIST_CONVERTER(843649AD, nullptr, PyHost_gn_IList_843649AD, 0)", inc)
+        self.assertNotIn("KAVRIN_GN_ILIST(843649AD", inc)
         tables = emit_generic_iteration.emit_callbacks(cat, set(library), library)
         wrap = "&wrpPy_conv_clr_to_py_04C1F4B2_MailQuery"
-        value = "GnClassValue<&wrpPy_conv_py_to_clr_04C1F4B2_MailQuery>"
+        value = "wrpPygn_elem_843649AD"
         self.assertIn("KAVRIN_GN_CB_LIST_FULL_CLASS(m_pygn_pylist_843649AD_callbacks, %s, %s)" % (value, wrap), tables)
         self.assertIn("KAVRIN_GN_CB_SEQ_FULL_CLASS(m_pygn_pyseq_843649AD_callbacks, %s, %s)" % (value, wrap), tables)
         self.assertIn("KAVRIN_GN_CB_ITER(m_pygn_pyiter_843649AD_callbacks, %s)" % value, tables)

@@ -9,12 +9,10 @@
 namespace {
 
 PyObject* generic_host_names(PyObject*, PyObject*) {
-    size_t count = 0;
-    const GenericHostEntry* table = generic_host_table(&count);
     PyObject* names = PyList_New(0);
     if (!names) return nullptr;
-    for (size_t i = 0; i < count; ++i) {
-        PyObject* name = PyUnicode_FromString(table[i].name);
+    for (const GenericHostCell* cell = GenericHostCell::first(); cell; cell = cell->next()) {
+        PyObject* name = PyUnicode_FromString(cell->spec().name);
         if (!name || PyList_Append(names, name) < 0) {
             Py_XDECREF(name);
             Py_DECREF(names);
@@ -29,11 +27,9 @@ PyObject* generic_host_names(PyObject*, PyObject*) {
 PyObject* generic_host(PyObject*, PyObject* arg) {
     const char* wanted = PyUnicode_AsUTF8(arg);
     if (!wanted) return nullptr;
-    size_t count = 0;
-    const GenericHostEntry* table = generic_host_table(&count);
-    for (size_t i = 0; i < count; ++i) {
-        if (std::strcmp(table[i].name, wanted) != 0) continue;
-        const GenericHostBase* host = table[i].get();
+    for (const GenericHostCell* cell = GenericHostCell::first(); cell; cell = cell->next()) {
+        if (std::strcmp(cell->spec().name, wanted) != 0) continue;
+        const GenericHostBase* host = cell->get();
         PyObject* entries = PyList_New(0);
         PyObject* bound = PyList_New(0);
         if (!entries || !bound) {

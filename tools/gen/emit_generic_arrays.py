@@ -1,9 +1,9 @@
 """Emits the tables of the generic array, List<T> and read-only collection
-wrappers: per instantiation its traits (host class, element form, the hosts
-its validity state folds in), its named C-level functions as aliases of the
-runtime templates (generic/array_wrappers.h, list_wrappers.h,
-rocol_wrappers.h), the type objects with their readying order, and the C#
-interop classes over real T[], List<T> and ReadOnlyCollection<T>.
+wrappers: per instantiation its record (host entries and element record,
+generic/array_common.h), its validity state over the hosts it folds in, its
+converter and type as one-line entries of the shared code, the type objects
+with their readying order, and the C# interop classes over real T[],
+List<T> and ReadOnlyCollection<T>.
 
 Only instantiations whose element type is "bound" are emitted; the others
 stay in the catalogue until their element types are bound (adding a tag to
@@ -15,8 +15,8 @@ argument and result converters."""
 
 from kinds import SYSTEM_ELEMENT_TAGS as BOUND_ELEMENT_TAGS, SYSTEM_ELEMENTS
 
-# Element forms other than a library class's: C++ form (generic/array_elements.h),
-# C# entry argument type, C# codec and element type.
+# Element forms other than a library element's: C++ form, C# entry argument
+# type, C# codec and element type.
 ELEMENT_FORMS = {e.dotnet: e.array_form for e in SYSTEM_ELEMENTS if e.array_form}
 
 # The array wrapper types of the second element group: a repetition by 0 or
@@ -28,24 +28,11 @@ PY_MODULE = "kavrin.email._wrpgen._generic"
 
 
 def _element_form(inst, library):
-    """(C++ form, C# entry argument type, C# codec, C# element type) of the
-    element type of a typed or operating instantiation."""
+    """(C# entry argument type, C# codec, C# element type) of the element
+    type of a typed or operating instantiation."""
     if inst.element in ELEMENT_FORMS:
         return ELEMENT_FORMS[inst.element]
     return library[inst.tag].array_form
-
-
-ALIASES = {
-    "Array": ("array", "ArraySlots", ["sq_length", "length", "sq_concat", "sq_repeat", "sq_item", "sq_ssitem",
-                                      "sq_contains", "mp_subscript", "mp_ssubscript", "index", "count", "sort",
-                                      "reverse", "copy", "contains"]),
-    "List": ("list", "ListSlots", ["sq_length", "length", "sq_concat", "sq_repeat", "sq_item", "sq_ssitem",
-                                   "sq_contains", "sq_inplace_concat", "sq_inplace_repeat", "mp_subscript",
-                                   "mp_ssubscript", "extend", "append", "insert", "remove", "pop", "clear", "index",
-                                   "count", "sort", "reverse", "copy", "contains"]),
-}
-ROCOL_OPS = ["sq_length", "length", "sq_concat", "sq_repeat", "sq_item", "sq_contains", "mp_subscript", "index",
-             "count", "copy", "contains"]
 
 
 def _bound(cat, kind, bound):
@@ -54,27 +41,6 @@ def _bound(cat, kind, bound):
 
 def _cs_type(dotnet):
     return dotnet.replace("[]", "[]")
-
-
-def _traits(inst, kind, library):
-    t = inst.tag
-    lines = ["struct %sInst_%s {" % (kind, t), "    using Host = %s;" % inst.host_class]
-    typed = inst.python_type is not None
-    if typed:
-        lines.append("    using Element = %s;" % _element_form(inst, library)[0])
-        lines.append("    using Iterable = PyHost_gn_Iterable_%s;" % t)
-        if kind == "RoCol":
-            lines.append("    using IList = PyHost_gn_IList_%s;" % t)
-            lines.append("    using ICol = PyHost_gn_ICol_%s;" % t)
-        lines.append("    static PyTypeObject* type() { return &wrpPygn_tyds_%s_%sWrapper; }" %
-                     (t, {"Array": "Array", "List": "List", "RoCol": "ReadOnlyCol"}[kind]))
-    lines.append("    static constexpr bool kTyped = %s;" % ("true" if typed else "false"))
-    lines.append("    static constexpr size_t kIsAssignable = %d;" % inst.entries.index("btp_IsAssignable"))
-    if kind == "Array":
-        lines.append("    static constexpr bool kRepeatZeroReads = %s;" %
-                     ("false" if t in SECOND_ARRAY_GROUP else "true"))
-    lines.append("};")
-    return "\n".join(lines) + "\n"
 
 
 def emit_cpp(cat, bound, library):
@@ -101,50 +67,44 @@ def emit_cpp(cat, bound, library):
     h.append("extern const kavrin_generic::GenericCollectionTypeEntry kGenericArrayListTypes[];\n")
     h.append("extern const size_t kGenericArrayListTypeCount;\n")
 
-    # definitions, included by generic/array_wrappers.cpp
+    # definitions, included by generic/array_wrappers.cpp: per instantiation
+    # its record, state, converter and type, as the macros of
+    # generic/array_common.h write them
     c = ["// Generated from generic/catalogue.toml; do not edit.\n",
-         '#include "generic_arrays.gen.h"\n#include "generic_elements.gen.h"\n#include "generic_hosts.gen.h"\n',
-         '#include "generic/array_wrappers.h"\n#include "generic/list_wrappers.h"\n',
-         '#include "generic/rocol_wrappers.h"\n\n']
-    for i in typed:
-        c.append("PyTypeObject wrpPygn_tyds_%s_%sWrapper = {PyVarObject_HEAD_INIT(nullptr, 0)};\n" %
-                 (i.tag, word[i.kind]))
-    c.append("\nnamespace kavrin_generic {\n\n")
-    for i in arrays:
-        c.append(_traits(i, "Array", library))
-    for i in lists:
-        c.append(_traits(i, "List", library))
-    for i in rocols:
-        c.append(_traits(i, "RoCol", library))
-    c.append("\n}  // namespace kavrin_generic\n\nusing namespace kavrin_generic;\n\n")
+         '#include "generic_arrays.gen.h"\n#include "generic_elements.gen.h"\n#include "generic_hosts.gen.h"\n\n'
+         "using namespace kavrin_generic;\n\n"]
     for i in arrays + lists + rocols:
-        t = i.tag
-        fw, state = {"Array": ("array", "array_state"), "List": ("list", "list_state"),
-                     "RoCol": ("rocol", "rocol_state")}[i.kind]
-        inst = "%sInst_%s" % (i.kind, t)
-        c.append("bool wrpPygn_bltp_%s_%s_is_not_valid(std::string& m) { return %s_is_not_valid<%s>(m); }\n" %
-                 (t, fw, fw, inst))
-        c.append("void wrpPygn_uafn_%s_%s_get_aggregate_host_state_%s() { (void)%s<%s>(); }\n" %
-                 (t, fw, t, state, inst))
-        if "converter" in i.roles:
-            c.append("int wrpPygn_conv_py_to_clr_%s_%s(PyObject* o, void* out) { return %s_converter<%s>(o, out); }\n" %
-                     (fw, t, fw, inst))
+        t, host = i.tag, i.host_class
+        fw = {"Array": "array", "List": "list", "RoCol": "rocol"}[i.kind]
+        refs = ["KAVRIN_GN_REF_NONE"] * 3
         if i.python_type:
-            slots = {"Array": "ArraySlots", "List": "ListSlots", "RoCol": "RocolSlots"}[i.kind]
-            c.append("newfunc wrpPygn_tpsb_%s_%s_tp_new_%s = %s<%s>::tp_new;\n" % (t, fw, t, slots, inst))
-            ops = ALIASES[i.kind][2] if i.kind in ALIASES else ROCOL_OPS
-            for op in ops:
-                c.append("auto* const wrpPygn_bltp_%s_%s_%s_%s = &%s<%s>::%s;\n" % (t, fw, op, t, slots, inst, op))
-    c.append("\nnamespace {\nstruct GenericArrayTypesInit {\n    GenericArrayTypesInit() {\n")
-    for i in typed:
-        tname = "%s.%s" % (PY_MODULE, i.python_type)
-        templ = {"Array": "ArrayType", "List": "ListType", "RoCol": "RocolType"}[i.kind]
-        c.append('        %s<%sInst_%s, &wrpPygn_tyds_%s_%sWrapper>::init("%s");\n' %
-                 (templ, i.kind, i.tag, i.tag, word[i.kind], tname))
-    c.append("    }\n} generic_array_types_init;\n}  // namespace\n\n")
+            iterable = "KAVRIN_GN_REF_HOST(PyHost_gn_Iterable_%s)" % t
+            if i.kind == "Array":
+                refs[:2] = ["KAVRIN_GN_REF_PROBE(wrpPye_bltp_array_is_not_valid)", iterable]
+            elif i.kind == "List":
+                refs[0] = iterable
+            else:
+                refs = ["KAVRIN_GN_REF_HOST(PyHost_gn_IList_%s)" % t, "KAVRIN_GN_REF_HOST(PyHost_gn_ICol_%s)" % t,
+                        iterable]
+        c.append("// %s of %s\nKAVRIN_GN_SEQ_STATE(%s, %s, %s, %s)\n" % (i.kind, i.element, t, fw, host, ", ".join(refs)))
+        if "converter" in i.roles:
+            own = "&wrpPygn_tyds_%s_%sWrapper" % (t, word[i.kind]) if i.python_type else "nullptr"
+            c.append('KAVRIN_GN_SEQ_CONVERTER(%s, %s, %s, %s, %d, "%s")\n'
+                     % (t, fw, host, own, i.entries.index("btp_IsAssignable"), i.kind))
+        if i.python_type:
+            name = '"%s.%s"' % (PY_MODULE, i.python_type)
+            elem = "&wrpPygn_elem_%s" % t
+            if i.kind == "Array":
+                c.append("KAVRIN_GN_ARRAY_RECORD(%s, %s, %s)\nKAVRIN_GN_ARRAY_TYPE(%s, %s, %s, %s)\n"
+                         % (t, host, elem, t, host, name, "false" if t in SECOND_ARRAY_GROUP else "true"))
+            elif i.kind == "List":
+                c.append("KAVRIN_GN_LIST_RECORD(%s, %s, %s)\nKAVRIN_GN_LIST_TYPE(%s, %s, %s)\n" % (t, host, elem, t, host, name))
+            else:
+                c.append("KAVRIN_GN_ROCOL_RECORD(%s, %s, PyHost_gn_IList_%s, PyHost_gn_ICol_%s, %s)\n"
+                         "KAVRIN_GN_ROCOL_TYPE(%s, %s, %s)\n" % (t, host, t, t, elem, t, host, name))
     order = cat.data["generic_module"]["type_order"]
     by_name = {i.python_type: i for i in typed}
-    c.append("const kavrin_generic::GenericCollectionTypeEntry kGenericArrayListTypes[] = {\n")
+    c.append("\nconst kavrin_generic::GenericCollectionTypeEntry kGenericArrayListTypes[] = {\n")
     for name in order:
         if name in by_name:
             i = by_name[name]
@@ -186,7 +146,7 @@ def _cs_class(inst, library):
         out.append("        public static int btp_IsAssignable(IntPtr h) { return GenericCasts.IsAssignable(Name, Target, h); }\n")
         out.append("    }\n\n")
         return "".join(out)
-    _, arg, codec, elem = _element_form(inst, library)
+    arg, codec, elem = _element_form(inst, library)
     core = {"Array": "GenericArrayCore", "List": "GenericListCore", "RoCol": "GenericListCore"}[inst.kind]
     out.append("        static readonly %s<%s> C = new %s<%s>(Name, %s);\n" % (core, elem, core, elem, codec))
     E = {

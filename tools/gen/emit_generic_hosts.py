@@ -1,5 +1,5 @@
-"""Emits the generic host classes: one singleton per instantiation, bound
-from a static table of entry names (generic/generic_host.h does the work)."""
+"""Emits the generic hosts: one per instantiation, made and bound on first
+use from its spec of entry names (generic/generic_host.h does the work)."""
 
 HEADER = """// Generated from generic/catalogue.toml; do not edit.
 // The generic host classes: one per instantiation (kind and element tag).
@@ -25,13 +25,4 @@ def emit(cat):
             names = ", ".join('"%s"' % e for e in inst.entries)
             cpp.append('KAVRIN_GENERIC_HOST_DEFINE(%s, "%s", %s);\n' % (inst.host_class, inst.interop_class, names))
         h.append("\n")
-    # the table of every host, for tests and diagnostics
-    h.append("// Every generic host class by its name, in catalogue order.\n")
-    h.append("const GenericHostEntry* generic_host_table(size_t* count);\n")
-    cpp.append("\nstatic const GenericHostEntry kAllGenericHosts[] = {\n")
-    for inst in cat.instantiations:
-        cpp.append('    {"%s", &%s::get_base},\n' % (inst.host_class, inst.host_class))
-    cpp.append("};\n\nconst GenericHostEntry* generic_host_table(size_t* count) {\n"
-               "    *count = sizeof kAllGenericHosts / sizeof kAllGenericHosts[0];\n"
-               "    return kAllGenericHosts;\n}\n")
     return {"generic_hosts.gen.h": "".join(h), "generic_hosts.gen.cpp": "".join(cpp)}

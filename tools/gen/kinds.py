@@ -4,10 +4,12 @@ every emitter read.
 A built-in value type of the descriptions ("String", "Int32", ...) is one
 ValueKind: the runtime's kind struct that crosses it (interop/binding.h) and
 the forms of the stand-in's entries (how an argument arrives and is decoded,
-how a result leaves). A system element type of the generic wrappers is one
-SystemElement: its tag and .NET name and the element forms of each generic
-family. Adding a kind is one entry here plus its runtime policy (the C++
-kind struct, and the C# helpers it names).
+how a result leaves), and, when it is also a system element type of the
+generic wrappers, its Element: the tag, .NET name and C# element forms of
+each generic family (the C++ side of an element is the kind struct itself,
+made a crossing in generic/element_record.cpp). Adding a kind is one row
+here plus its runtime policy (the C++ kind struct, and the C# helpers it
+names).
 
 Classes, interfaces, enumerations and generic instantiations are the other
 value types; their forms follow from the type and are written by the
@@ -17,7 +19,7 @@ emitters."""
 class ValueKind(object):
     def __init__(self, name, cpp, net=None, param=None, decode=None, result=("IntPtr", "IntPtr.Zero"), out=None,
                  ret="return Handles.Alloc({0});", default=None, show="ShowObject", scripted="value",
-                 argument=True, results=True, nullable=False, byref=None):
+                 argument=True, results=True, nullable=False, byref=None, element=None):
         self.name = name
         # the C++ kind struct of interop/binding.h
         self.cpp = cpp
@@ -46,13 +48,52 @@ class ValueKind(object):
         # storing the .NET value {0} through the pointer {1}; None: the kind
         # is never by reference
         self.byref = byref
+        # as the element type of the generic wrappers (an Element), or None
+        self.element = element
+        if element:
+            element.kind = self
+
+
+class Element(object):
+    """The forms of a value kind as a system element type of the generic
+    wrappers (None where a family has no form of it yet). Its C++ side is
+    the kind's own struct: the element record of its tag
+    (generic/element_record.cpp) names the crossing made from it."""
+
+    def __init__(self, tag, dotnet, list_cs=None, array_form=None, enumerated=False, callbacks=False, cs=None,
+                 cs_slot=None, cs_move=None):
+        self.tag = tag
+        self.dotnet = dotnet
+        self.kind = None
+        # IList/ICollection: the C# forms of an item (entry argument type,
+        # entry result type, .NET type); None: no C# list entries yet
+        self.list_cs = list_cs
+        # arrays, List<T>, read-only collections: (C# entry argument type,
+        # C# codec, C# element type) where it is not the element kind's
+        # default
+        self.array_form = array_form
+        # enumerables and enumerators: the element record the enumerator
+        # reads and the one whose argument form the callbacks hand to .NET
+        # (when they have one), the C# type, MoveNext slot and method
+        record = "wrpPygn_elem_%s" % tag
+        self.iteration = {"slot": "&" + record if enumerated else None, "value": record if callbacks else None,
+                          "cs": cs, "cs_slot": cs_slot, "cs_move": cs_move}
+
+    @property
+    def list_kind(self):
+        """The C# element kind of the IList and ICollection entries (its
+        codec Codec<kind>): the value kind's name."""
+        return self.kind.name
 
 
 VALUE_KINDS = {k.name: k for k in [
     ValueKind("void", "PyShBndVoid", result=("void", None), ret="{0};", argument=False),
     ValueKind("String", "PyShBndString", "string", "PyStringArg*", "Bindings.ReadString({0})",
               ret="return Bindings.Str({0});", default="(string)null", show="Show",
-              byref=("IntPtr*", "*{1} = Bindings.Str({0});")),
+              byref=("IntPtr*", "*{1} = Bindings.Str({0});"),
+              element=Element("CBE911FC", "System.String", ("PyStringArg*", "IntPtr", "string"),
+                              ("PyStringArg*", "GenericCodecs.String", "string"), True, True, "string",
+                              "IntPtr", "MoveNextReady")),
     ValueKind("Boolean", "PyShBndBoolean", "bool", "byte", "({0} != 0)", result=("byte", "0"),
               ret="return (byte)(({0}) ? 1 : 0);", default="false", show="Show", nullable=True,
               byref=("byte*", "*{1} = (byte)(({0}) ? 1 : 0);")),
@@ -61,11 +102,15 @@ VALUE_KINDS = {k.name: k for k in [
     ValueKind("UInt16", "PyShBndUInt16", "ushort", "ushort", "{0}", result=("ushort", "0"), ret="return {0};",
               default="(ushort)0", show="Show", nullable=True, byref=("ushort*", "*{1} = {0};")),
     ValueKind("Int32", "PyShBndInt32", "int", "int", "{0}", result=("int", "0"), ret="return {0};", default="0",
-              show="Show", nullable=True, byref=("int*", "*{1} = {0};")),
+              show="Show", nullable=True, byref=("int*", "*{1} = {0};"),
+              element=Element("A4A29720", "System.Int32", ("int", "int", "int"), None, True, True, "int", "int",
+                              "MoveNextInt32")),
     ValueKind("UInt32", "PyShBndUInt32", "uint", "uint", "{0}", result=("uint", "0"), ret="return {0};",
               default="0u", show="Show", nullable=True, byref=("uint*", "*{1} = {0};")),
     ValueKind("Int64", "PyShBndInt64", "long", "long", "{0}", result=("long", "0"), ret="return {0};",
-              default="0L", show="Show", nullable=True, byref=("long*", "*{1} = {0};")),
+              default="0L", show="Show", nullable=True, byref=("long*", "*{1} = {0};"),
+              element=Element("E7C32114", "System.Int64", ("long", "long", "long"), None, True, None, "long", "long",
+                              "MoveNextInt64")),
     ValueKind("Single", "PyShBndSingle", "float", "float", "{0}", result=("float", "0f"), ret="return {0};",
               default="0f", show="Show", nullable=True, byref=("float*", "*{1} = {0};")),
     ValueKind("Double", "PyShBndDouble", "double", "double", "{0}", result=("double", "0.0"), ret="return {0};",
@@ -75,11 +120,14 @@ VALUE_KINDS = {k.name: k for k in [
               nullable=True, byref=("uint*", "Bindings.WriteDecimal({0}, {1});")),
     ValueKind("Guid", "PyShBndGuid", "System.Guid", "byte*", "Bindings.ReadGuid({0})", result=("void", None),
               out="byte* result", ret="Bindings.WriteGuid({0}, result);", default="default(System.Guid)",
-              show="Show", nullable=True, byref=("byte*", "Bindings.WriteGuid({0}, {1});")),
+              show="Show", nullable=True, byref=("byte*", "Bindings.WriteGuid({0}, {1});"),
+              element=Element("59F49626", "System.Guid", callbacks=True, cs="Guid")),
     ValueKind("DateTime", "PyShBndDateTime", "System.DateTime", "long", "DateTimes.DecodeDateTime({0})",
               result=("void", None), out="long* result", ret="DateTimes.EncodeDateTime({0}, result);",
               default="default(System.DateTime)", show="Show", nullable=True,
-              byref=("long*", "DateTimes.EncodeDateTime({0}, {1});")),
+              byref=("long*", "DateTimes.EncodeDateTime({0}, {1});"),
+              element=Element("9F8DCB2C", "System.DateTime", ("long", "long", "DateTime"), None, True, None, "DateTime",
+                              "long", "MoveNextDateTime")),
     ValueKind("DateTimeOffset", "PyShBndDateTimeOffset", "System.DateTimeOffset", result=("void", None),
               out="long* result", ret="DateTimes.EncodeDateTimeOffset({0}, result);",
               default="default(System.DateTimeOffset)", show="Show", argument=False, nullable=True),
@@ -87,12 +135,16 @@ VALUE_KINDS = {k.name: k for k in [
               result=("long", "0"), ret="return ({0}).Ticks;", default="default(System.TimeSpan)", show="Show",
               nullable=True, byref=("long*", "*{1} = ({0}).Ticks;")),
     ValueKind("Object", "PyShBndObject", "object", "VariantArg*", "Bindings.ReadObject({0})",
-              ret="return Bindings.Ready({0});", scripted="object"),
+              ret="return Bindings.Ready({0});", scripted="object",
+              element=Element("F372CE9B", "System.Object", ("VariantArg*", "IntPtr", "object"), None, True,
+                              True, "object", "IntPtr", "MoveNextReady")),
     ValueKind("Stream", "PyShBndStream", "System.IO.Stream", "VariantArg*", "Bindings.ReadStream({0})",
               result=("void", None), out="CollectionOutArg* result", ret="InterfaceResults.WriteStream({0}, result);",
-              scripted="none"),
+              scripted="none", element=Element("D28651D3", "System.IO.Stream", callbacks=True, cs="System.IO.Stream")),
     ValueKind("Bytes", "PyShBndBytes", "byte[]", "PyBytesArg*", "Bindings.ReadBytes({0})",
-              ret="return PyCallbacks.MakePyBytes({0});", scripted="bytes", show="Show"),
+              ret="return PyCallbacks.MakePyBytes({0});", scripted="bytes", show="Show",
+              element=Element("292EBAD0", "System.Byte[]", None, ("PyBytesArg*", "GenericCodecs.Bytes", "byte[]"), True,
+                              True, "byte[]", "IntPtr", "MoveNextReady")),
     # the non-generic IEnumerable (arguments: a .NET enumerable or a Python
     # iterable that .NET drives) and System.Enum (any enumeration, through the
     # Enum converter of kavrin.morrow)
@@ -112,60 +164,14 @@ CTOR = "PyShBndCtor"
 VALUE_TYPES = tuple(VALUE_KINDS)
 
 
-class SystemElement(object):
-    """A system element type of the generic wrappers and its forms in each
-    generic family (None where the family has no form of it yet)."""
-
-    def __init__(self, tag, dotnet, list_kind, array_form=None, slot=None, value=None, cs=None, cs_slot=None,
-                 cs_move=None):
-        self.tag = tag
-        self.dotnet = dotnet
-        # IList/ICollection: the C# element kind (its codec Codec<kind>)
-        self.list_kind = list_kind
-        # arrays, List<T>, read-only collections: (C++ element form, C# entry
-        # argument type, C# codec, C# element type) where it is not the
-        # element kind's default
-        self.array_form = array_form
-        # enumerables and enumerators: the enumerator's element slot, the value
-        # the callbacks hand to .NET, the C# type, MoveNext slot and method
-        self.iteration = {"slot": slot, "value": value, "cs": cs, "cs_slot": cs_slot, "cs_move": cs_move}
-
-    @property
-    def traits(self):
-        return "PyGnElem_%s" % self.tag
-
-
-# The eight system element types (generic/element_kinds.h has their traits).
-SYSTEM_ELEMENTS = [
-    SystemElement("CBE911FC", "System.String", "String",
-                  ("GenericStringElement", "PyStringArg*", "GenericCodecs.String", "string"),
-                  "GnReadyObjectElement", "GnStringValue", "string", "IntPtr", "MoveNextReady"),
-    SystemElement("A4A29720", "System.Int32", "Int32", None,
-                  "GnInt32Element", "GnInt32Value", "int", "int", "MoveNextInt32"),
-    SystemElement("E7C32114", "System.Int64", "Int64", None,
-                  "GnInt64Element", None, "long", "long", "MoveNextInt64"),
-    SystemElement("9F8DCB2C", "System.DateTime", "DateTime", None,
-                  "GnDateTimeElement", None, "DateTime", "long", "MoveNextDateTime"),
-    SystemElement("F372CE9B", "System.Object", "Object", None,
-                  "GnReadyObjectElement", "GnObjectValue", "object", "IntPtr", "MoveNextReady"),
-    SystemElement("59F49626", "System.Guid", "Guid", None,
-                  None, "GnGuidValue", "Guid", None, None),
-    SystemElement("D28651D3", "System.IO.Stream", "Stream", None,
-                  None, "GnStreamValue", "System.IO.Stream", None, None),
-    SystemElement("292EBAD0", "System.Byte[]", "Bytes",
-                  ("GenericBytesElement", "PyBytesArg*", "GenericCodecs.Bytes", "byte[]"),
-                  "GnReadyObjectElement", "GnBytesValue", "byte[]", "IntPtr", "MoveNextReady"),
-]
+# The eight system element types: the kinds with element forms, in the
+# order of the generic catalogue's families.
+SYSTEM_ELEMENTS = [VALUE_KINDS[n].element for n in
+                   ("String", "Int32", "Int64", "DateTime", "Object", "Guid", "Stream", "Bytes")]
 SYSTEM_ELEMENT_TAGS = tuple(e.tag for e in SYSTEM_ELEMENTS)
 SYSTEM_BY_DOTNET = {e.dotnet: e for e in SYSTEM_ELEMENTS}
 
 # The C# forms of IList/ICollection items per element kind: (entry argument
-# type, entry result type, .NET type); kinds without a row have no C# list
+# type, entry result type, .NET type); kinds without them have no C# list
 # entries yet.
-LIST_CS_KINDS = {
-    "String": ("PyStringArg*", "IntPtr", "string"),
-    "Object": ("VariantArg*", "IntPtr", "object"),
-    "Int32": ("int", "int", "int"),
-    "Int64": ("long", "long", "long"),
-    "DateTime": ("long", "long", "DateTime"),  # result: two words
-}
+LIST_CS_KINDS = {e.list_kind: e.list_cs for e in SYSTEM_ELEMENTS if e.list_cs}

@@ -29,16 +29,17 @@ class LibraryElement(object):
         self.cs = "global::" + t.dotnet.replace("+", ".")
 
     @property
-    def traits(self):
-        """The element traits of the IList and ICollection instantiations,
-        or None for a form that has none."""
-        if not (self.has_argument and self.has_result):
+    def record(self):
+        """The element record (generic/element_record.h) over the converters
+        the type has, or None without any."""
+        if not (self.has_argument or self.has_result):
             return None
-        if self.form == "class":
-            return "PyGnElem_Class<&%s, &%s>" % (self.conv_arg, self.conv_result)
+        conv = "&" + self.conv_arg if self.has_argument else "nullptr"
         if self.form == "interface":
-            return "PyGnElem_Interface<&%s, &%s>" % (self.conv_arg, self.type_object)
-        return None
+            return "KAVRIN_GN_INTERFACE_ELEMENT(%s, %s, &%s)" % (self.tag, conv, self.type_object)
+        to_py = "&" + self.conv_result if self.has_result else "nullptr"
+        macro = "KAVRIN_GN_CLASS_ELEMENT" if self.form == "class" else "KAVRIN_GN_ENUM_ELEMENT"
+        return "%s(%s, %s, %s)" % (macro, self.tag, conv, to_py)
 
     def serves(self, inst):
         """Whether this build can emit the instantiation over the element."""
@@ -48,35 +49,33 @@ class LibraryElement(object):
             # an enumerable's iterator is the enumerator of its tag
             return self.has_result
         if inst.kind in ("IList", "ICol"):
-            return self.traits is not None
+            return self.has_argument and self.has_result and self.form in ("class", "interface")
         return self.has_argument and self.has_result and self.form in ("class", "enumeration")
 
     @property
     def iteration(self):
-        """The enumerator's element slot, the value the callbacks hand to
-        .NET, and the C# forms (element type, MoveNext slot and method)."""
-        slot = value = None
+        """The element record the enumerator reads (None without a result
+        converter), the one whose argument form the callbacks hand to .NET
+        (None without an argument converter), and the C# forms (element
+        type, MoveNext slot and method)."""
         if self.form == "class":
-            slot, value = "GnClassElement<&%s>" % self.conv_result, "GnClassValue<&%s>" % self.conv_arg
             cs_slot, cs_move = "IntPtr", "MoveNextHandle"
         elif self.form == "interface":
-            slot, value = "GnInterfaceElement<&%s>" % self.conv_result, "GnInterfaceValue<&%s>" % self.conv_arg
             cs_slot, cs_move = "Kavrin.WrpGen.Testing.ObjectOutArg", "MoveNextInterface"
         else:
-            slot, value = "GnEnumElement<&%s>" % self.conv_result, "GnEnumValue<&%s>" % self.conv_arg
             cs_slot, cs_move = "int", "MoveNextEnum"
-        return {"slot": slot if self.has_result else None, "value": value if self.has_argument else None,
+        record = "wrpPygn_elem_%s" % self.tag
+        return {"slot": "&" + record if self.has_result else None,
+                "value": record if self.has_argument else None,
                 "cs": self.cs, "cs_slot": cs_slot, "cs_move": cs_move}
 
     @property
     def array_form(self):
-        """(C++ element form, C# entry argument type, C# codec, C# element
-        type) of the array, List<T> and read-only collection entries."""
+        """(C# entry argument type, C# codec, C# element type) of the array,
+        List<T> and read-only collection entries."""
         if self.form == "enumeration":
-            return ("GenericEnumElement<&%s, &%s>" % (self.conv_arg, self.conv_result), "int",
-                    "GenericEnumCodec<%s>.Instance" % self.cs, self.cs)
-        return ("GenericClassElement<&%s, &%s>" % (self.conv_arg, self.conv_result), "IntPtr",
-                "GenericCodecs.Handle<%s>.Instance" % self.cs, self.cs)
+            return ("int", "GenericEnumCodec<%s>.Instance" % self.cs, self.cs)
+        return ("IntPtr", "GenericCodecs.Handle<%s>.Instance" % self.cs, self.cs)
 
     @property
     def list_kind(self):
@@ -137,10 +136,10 @@ def served(cat, library):
 
 
 def header(elements, modules):
-    """generic_elements.gen.h: the element traits of the library element
-    types (PyGnElem_<tag>), over the converters of their bindings."""
-    out = ["// Generated; do not edit. The element traits of the bound library element types.\n",
-           "#pragma once\n\n#include <Python.h>\n\n#include <cstdint>\n\n#include \"generic/element_kinds.h\"\n"
+    """generic_elements.gen.h: the element records of the library element
+    types (wrpPygn_elem_<tag>), over the converters of their bindings."""
+    out = ["// Generated; do not edit. The element records of the bound library element types.\n",
+           "#pragma once\n\n#include <Python.h>\n\n#include <cstdint>\n\n#include \"generic/element_record.h\"\n"
            "#include \"host/interop_abi.h\"\n#include \"interop/object_values.h\"\n\n",
            "// The converters of their types (declared here, not through the modules'\n",
            "// headers, so that this header changes only with the element types).\n"]
@@ -149,6 +148,6 @@ def header(elements, modules):
     out.append("\n")
     for tag in sorted(elements):
         e = elements[tag]
-        if e.traits:
-            out.append("typedef %s PyGnElem_%s;  // %s\n" % (e.traits, tag, e.dotnet))
+        if e.record:
+            out.append("%s;  // %s\n" % (e.record, e.dotnet))
     return "".join(out)
