@@ -17,20 +17,9 @@ bool has_sequence_length(PyObject* obj) {
 
 // No C++ exception leaves a slot: bad_alloc becomes MemoryError, anything
 // else RuntimeError.
-template <class R, class F>
-R guarded(R failure, F&& body) {
-    try {
-        return body();
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
-        fn_set_py_error_from_cpp_exception();
-        return failure;
-    }
-}
 template <class F>
 PyObject* guarded_obj(F&& body) {
-    return guarded<PyObject*>(nullptr, body);
+    return fn_guarded<PyObject*>(nullptr, body);
 }
 
 PyObject* iterate_by_position(PyObject* self) { return PySeqIter_New(self); }
@@ -88,7 +77,7 @@ const SeqTypeBox& box_of(PyObject* self) { return box_of_type(reinterpret_cast<P
 const PyShListOps& ops_of(PyObject* self) { return box_of(self).record->ops; }
 
 // ---- the slot and method functions, for every typed type ---------------------------------------
-Py_ssize_t sq_length(PyObject* self) { return guarded(Py_ssize_t(-1), [&] { return PyShList_Length(ops_of(self), self); }); }
+Py_ssize_t sq_length(PyObject* self) { return fn_guarded(Py_ssize_t(-1), [&] { return PyShList_Length(ops_of(self), self); }); }
 PyObject* length(PyObject* self, void*) { return guarded_obj([&] { return PyShList_LengthObject(ops_of(self), self); }); }
 PyObject* sq_concat(PyObject* self, PyObject* o) { return guarded_obj([&] { return PyShList_Concat(ops_of(self), self, o); }); }
 PyObject* sq_repeat(PyObject* self, Py_ssize_t n) { return guarded_obj([&] { return PyShList_Repeat(ops_of(self), self, n); }); }
@@ -107,9 +96,9 @@ PyObject* array_repeat(PyObject* self, Py_ssize_t count) {
 }
 PyObject* sq_item(PyObject* self, Py_ssize_t i) { return guarded_obj([&] { return PyShList_Item(ops_of(self), self, i); }); }
 int sq_ssitem(PyObject* self, Py_ssize_t i, PyObject* v) {
-    return guarded(-1, [&] { return PyShList_AssItem(ops_of(self), self, i, v); });
+    return fn_guarded(-1, [&] { return PyShList_AssItem(ops_of(self), self, i, v); });
 }
-int sq_contains(PyObject* self, PyObject* v) { return guarded(-1, [&] { return PyShList_Contains(ops_of(self), self, v); }); }
+int sq_contains(PyObject* self, PyObject* v) { return fn_guarded(-1, [&] { return PyShList_Contains(ops_of(self), self, v); }); }
 PyObject* sq_inplace_concat(PyObject* self, PyObject* o) {
     return guarded_obj([&] { return PyShList_InplaceConcat(ops_of(self), self, o); });
 }
@@ -120,7 +109,7 @@ PyObject* mp_subscript(PyObject* self, PyObject* key) {
     return guarded_obj([&] { return PyShList_Subscript(ops_of(self), self, key); });
 }
 int mp_ssubscript(PyObject* self, PyObject* key, PyObject* v) {
-    return guarded(-1, [&] { return PyShList_AssSubscript(ops_of(self), self, key, v); });
+    return fn_guarded(-1, [&] { return PyShList_AssSubscript(ops_of(self), self, key, v); });
 }
 }  // namespace
 

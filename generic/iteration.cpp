@@ -21,14 +21,7 @@ typedef int32_t (*move_next_t)(ClrHandle enumerator, void* element);
 
 // The host, or null with the C++ failure as a Python error.
 const GenericHostBase* host_or_error(const Record& r) {
-    try {
-        return r.host();
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
-        fn_set_py_error_from_cpp_exception();
-        return nullptr;
-    }
+    return fn_guarded<const GenericHostBase*>(nullptr, [&r] { return r.host(); });
 }
 
 // A failed .NET call whose entry left no error would pass as a result.

@@ -14,9 +14,7 @@ bool PyGnHost_IsNotValid(PyGnHostFn host_fn, std::string& message) {
     } catch (const std::bad_alloc&) {
         message = "out of memory while the generic host was built";
         return true;
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
+    } KAVRIN_CATCH_ALL {
         message = "the generic host could not be built";
         return true;
     }
@@ -25,21 +23,13 @@ bool PyGnHost_IsNotValid(PyGnHostFn host_fn, std::string& message) {
 namespace {
 
 PyHostState build_state(const PyGnState& cell) {
-    PyHostState s;
     std::string message;
-    if (PyGnHost_IsNotValid(cell.host, message)) {
-        s.set_invalid(message, false);
-        return s;
-    }
-    for (const PyGnReference& ref : cell.refs) {
-        std::string m;
-        const bool unusable = ref.host ? PyGnHost_IsNotValid(ref.host, m) : ref.probe && ref.probe(m);
-        if (unusable) {
-            s.set_invalid(m, true);
-            break;
-        }
-    }
-    return s;
+    const bool own = PyGnHost_IsNotValid(cell.host, message);
+    // a reference is a generic host or the report of a host owned elsewhere
+    return fn_make_host_state(own, message, sizeof cell.refs / sizeof cell.refs[0], [&cell](size_t i, std::string& m) {
+        const PyGnReference& ref = cell.refs[i];
+        return ref.host ? PyGnHost_IsNotValid(ref.host, m) : ref.probe && ref.probe(m);
+    });
 }
 
 const PyHostState& state_of(PyGnState& cell) {
@@ -53,26 +43,12 @@ const PyHostState& state_of(PyGnState& cell) {
 }  // namespace
 
 bool PyGn_StateInvalid(PyGnState& cell) {
-    try {
-        return state_of(cell).check_and_raise();
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
-        fn_set_py_error_from_cpp_exception();
-        return true;
-    }
+    return fn_guarded(true, [&cell] { return state_of(cell).check_and_raise(); });
 }
 
 bool PyGn_StateReport(PyGnState& cell, std::string& message) {
-    try {
-        return fn_report_host_state(state_of(cell), message);
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
-        // the state could not be built (memory): unusable for this call
-        fn_set_py_error_from_cpp_exception();
-        return true;
-    }
+    // a state that could not be built (memory) is unusable for this call
+    return fn_guarded(true, [&] { return fn_report_host_state(state_of(cell), message); });
 }
 
 PyObject* PyGn_CheckedNew(PyGnState& state, PyTypeObject* type, PyObject* args, PyObject* kwds) {
@@ -109,9 +85,7 @@ const PyShCastTarget* PyGn_CastTarget(const PyGnCasts& c) {
         c.target = t;
         c.made = true;
         return &c.target;
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
+    } KAVRIN_CATCH_ALL {
         fn_set_py_error_from_cpp_exception();
         return nullptr;
     }

@@ -24,14 +24,11 @@ typedef const GenericHostBase* (*PyGnHostFn)();
 // Copies the host's message when it is not valid; never throws.
 bool PyGnHost_IsNotValid(PyGnHostFn host, std::string& message);
 
-// A probe of a host owned elsewhere that may not be linked in yet (the
-// iteration wrappers): absent counts as usable.
-typedef bool (*PyGnProbeFn)(std::string&);
 
 // One host a state relies on: a generic host, or a probe.
 struct PyGnReference {
     PyGnHostFn host;
-    PyGnProbeFn probe;
+    PyHostNotValidFn probe;
 };
 
 // The validity state of a type or converter: its own host first, then the

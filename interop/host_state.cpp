@@ -17,17 +17,6 @@ bool PyHostState::check_and_raise() const {
 
 PyHostState fn_make_host_state(bool own_not_valid, const std::string& own_message, const PyHostNotValidFn* refs,
                                size_t count) {
-    PyHostState state;
-    if (own_not_valid) {
-        state.set_invalid(own_message, false);
-        return state;
-    }
-    for (size_t i = 0; i < count; ++i) {
-        std::string message;
-        if (refs[i] && refs[i](message)) {
-            state.set_invalid(message, true);
-            break;
-        }
-    }
-    return state;
+    return fn_make_host_state(own_not_valid, own_message, count,
+                              [refs](size_t i, std::string& message) { return refs[i] && refs[i](message); });
 }

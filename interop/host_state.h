@@ -35,6 +35,25 @@ typedef bool (*PyHostNotValidFn)(std::string& message);
 PyHostState fn_make_host_state(bool own_not_valid, const std::string& own_message,
                                const PyHostNotValidFn* refs = nullptr, size_t count = 0);
 
+// The same over `count` references that report(i, message) tells about
+// (true, with the message, when reference i cannot be used).
+template <class Report>
+PyHostState fn_make_host_state(bool own_not_valid, const std::string& own_message, size_t count, Report&& report) {
+    PyHostState state;
+    if (own_not_valid) {
+        state.set_invalid(own_message, false);
+        return state;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        std::string message;
+        if (report(i, message)) {
+            state.set_invalid(message, true);
+            break;
+        }
+    }
+    return state;
+}
+
 // The same from a host class's singleton (Host::get_instance(), which may
 // throw std::bad_alloc) and a list of reports.
 template <class Host>
