@@ -118,14 +118,32 @@ ICOL_METHODS = [
     ("copy", "icol", "METH_NOARGS"),
 ]
 
+# What the declarations of a module's types need (its header, the runners unit).
+DECLARATIONS_PRELUDE = ("#include <Python.h>\n\n#include <cstdint>\n#include <string>\n\n#include \"host/interop_abi.h\"\n\n"
+                        "struct PyObjectOutArg;\nstruct PyShBndTypeRef;\nstruct PyShBndTypeAccess;\n\n")
+
 ENUM_ENTRIES = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_AsUniEnum", "btp_CastAs",
                 "btp_IsAssignable", "btp_GetType"]
 
 
 class Emitter(object):
-    def __init__(self, module, source_name):
+    def __init__(self, module, source_name, shared_runners=()):
         self.m = module
         self.source_name = source_name
+        # the runners of the unit's attempt tables (their template arguments)
+        # with the classes and enumerations they name; those in
+        # shared_runners are compiled once in the runners unit
+        self.runner_uses = {}
+        self.shared_runners = shared_runners
+
+    def value_objects(self, value_types):
+        """The classes and enumerations that the kinds of value types name."""
+        out = []
+        for t in value_types:
+            obj = self.m.by_name.get(t) or self.m.enum_by_name.get(t)
+            if obj is not None and obj not in out:
+                out.append(obj)
+        return out
 
     def kind(self, value_type, result=False):
         """The C++ kind of a value type, with its modifiers (a nullable or
@@ -200,8 +218,7 @@ class Emitter(object):
     def header(self):
         out = ["// Generated from %s; do not edit.\n" % self.source_name,
                "// The types of %s: type objects, validity tests and converters.\n" % self.m.name,
-               "#pragma once\n\n#include <Python.h>\n\n#include <cstdint>\n#include <string>\n\n#include \"host/interop_abi.h\"\n\n",
-               "struct PyObjectOutArg;\nstruct PyShBndTypeRef;\nstruct PyShBndTypeAccess;\n\n"]
+               "#pragma once\n\n", DECLARATIONS_PRELUDE]
         for e in self.m.enums:
             out.append(self.declare_enum(e))
         for c in self.m.classes:
@@ -268,19 +285,17 @@ class Emitter(object):
         main = path == self.m.path
         enums = [e for e in self.m.enums if e.source == path]
         classes = [c for c in self.m.classes if c.source == path]
-        out = ["// Generated from %s; do not edit.\n" % self.source_name,
-               "#include \"%s\"\n\n#include \"interop/binding.h\"\n#include \"interop/descriptors.h\"\n"
-               "#include \"interop/enums.h\"\n#include \"interop/protocols.h\"\n"
-               "#include \"interop/collections.h\"\n#include \"generic_iteration.gen.h\"\n"
-               "#include \"generic_lists.gen.h\"\n#include \"generic_arrays.gen.h\"\n\n" % header_name,
-               self.foreign(classes, main)]
-        for e in enums:
-            out.append(self.enum_source(e))
-        for c in classes:
-            out.append(self.class_source(c))
+        body = [self.enum_source(e) for e in enums] + [self.class_source(c) for c in classes]
         if main:
-            out.append(self.module_source())
-        return "".join(out)
+            body.append(self.module_source())
+        shared = [r for r in self.runner_uses if r in self.shared_runners]
+        externs = ""
+        if shared:
+            externs = "// The runners that other units use too, compiled once (%s).\n%s\n" % (
+                RUNNERS_UNIT, "".join("extern %s\n" % runner_instance(r) for r in shared))
+        return "".join(["// Generated from %s; do not edit.\n" % self.source_name,
+                        "#include \"%s\"\n\n%s\n" % (header_name, UNIT_INCLUDES), self.foreign(classes, main),
+                        externs] + body)
 
     def enum_source(self, e):
         n = EnumNames(e)
@@ -536,9 +551,10 @@ class Emitter(object):
             kinds = [self.kind("ctor" if ctor else att.result, result=True)] + params
             # an attempt that another type's host serves names that type's access object
             served = "" if owner is c else ", &" + access
-            rows.append("    {%d, %s, %s, &PyShBnd_Run<%s, %s>, &PyShBndParams<%s>::screen%s},\n" % (
-                owner.slot[att.entry], q("O&" * len(att.params)), kw, "true" if instance else "false", ", ".join(kinds),
-                ", ".join(params), served))
+            runner = "%s, %s" % ("true" if instance else "false", ", ".join(kinds))
+            self.runner_uses.setdefault(runner, self.value_objects([p.type for p in att.params] + [att.result]))
+            rows.append("    {%d, %s, %s, &PyShBnd_Run<%s>, &PyShBndParams<%s>::screen%s},\n" % (
+                owner.slot[att.entry], q("O&" * len(att.params)), kw, runner, ", ".join(params), served))
         w.append("const PyShBndAttempt %s[] = {\n%s};\n" % (name, "".join(rows)))
         return "".join(w)
 
@@ -644,11 +660,62 @@ def unit_name(module, path, stem):
     return "bindings/%s.%s.gen.cpp" % (stem, os.path.splitext(os.path.basename(path))[0])
 
 
-def emit(module, source_name, stem, source_dir):
+def emit(module, source_name, stem, source_dir, shared_runners=()):
+    """{path: text} of a module's header and units; the runners in
+    shared_runners are declared extern (compiled in the runners unit)."""
+    return emit_units(module, source_name, stem, source_dir, shared_runners)[0]
+
+
+def emit_units(module, source_name, stem, source_dir, shared_runners=()):
+    """emit()'s files, and per unit the runners it uses ({template arguments:
+    the classes and enumerations they name})."""
     header = "bindings/%s.gen.h" % stem
     out = {}
+    uses = {}
     for path in [module.path] + module.parts:
-        e = Emitter(module, os.path.relpath(path, source_dir))
-        out[unit_name(module, path, stem)] = e.source(header, path)
+        e = Emitter(module, os.path.relpath(path, source_dir), shared_runners)
+        name = unit_name(module, path, stem)
+        out[name] = e.source(header, path)
+        uses[name] = e.runner_uses
     out[header] = Emitter(module, source_name).header()
-    return out
+    return out, uses
+
+
+# What every generated unit includes after its module's header (the build
+# precompiles these for the units of the runtime core).
+UNIT_INCLUDES = "".join('#include "%s"\n' % h for h in (
+    "interop/binding.h", "interop/descriptors.h", "interop/enums.h", "interop/protocols.h", "interop/collections.h",
+    "generic_iteration.gen.h", "generic_lists.gen.h", "generic_arrays.gen.h"))
+
+# The unit of the runners that several units of the runtime core use.
+RUNNERS_UNIT = "bindings/runners.gen.cpp"
+
+
+def runner_instance(runner):
+    """The explicit instantiation of the runner of template arguments `runner`."""
+    return ("template int PyShBnd_Run<%s>(const PyShBndAttempt&, void*, PyObject*, PyObject*, PyObject*, PyObject**);"
+            % runner)
+
+
+def shared_runners(uses):
+    """The runners that more than one unit uses, from {unit: {runner: objects}}:
+    {runner: the classes and enumerations they name}."""
+    count = {}
+    objects = {}
+    for unit_uses in uses.values():
+        for runner, objs in unit_uses.items():
+            count[runner] = count.get(runner, 0) + 1
+            objects.setdefault(runner, objs)
+    return {r: objects[r] for r in sorted(count) if count[r] > 1}
+
+
+def runners_unit(shared):
+    """The unit that compiles each shared runner once, with the declarations
+    of the other modules' types that their kinds name."""
+    seen = []
+    for objs in shared.values():
+        seen += [o for o in objs if o not in seen]
+    decls = "".join(Emitter.declare_enum(o) if isinstance(o, Enumeration) else Emitter.declare_class(o) for o in seen)
+    return ("// Generated; do not edit.\n"
+            "// The attempt runners that several units use, compiled once here (the units declare them extern).\n"
+            "%s%s\n%s\n%s" % (DECLARATIONS_PRELUDE, UNIT_INCLUDES, decls, "".join(runner_instance(r) + "\n" for r in shared)))
