@@ -123,31 +123,36 @@ class ServedMemberTests(ScratchTestCase):
                 self.assertIn(fragment, str(cm.exception))
 
 
-class SharedRunnerTests(ScratchTestCase):
-    def test_a_runner_of_several_units_is_compiled_once(self):
-        # Derived's Find and IMore's Fetch share a runner; its other Save overload is its own
+class SharedInstanceTests(ScratchTestCase):
+    def test_an_instance_of_several_units_is_compiled_once(self):
+        # Derived's Find and IMore's Fetch share a runner, Derived's served
+        # Save and Base's own Save another; its other Save overload is its own
         child = CHILD.replace('methods = [', 'methods = [\n    "kavrin.r.Base Find(String id)",')
         root, child = self.load(("r/r.toml", ROOT), ("r/c/c.toml", child))
         import emit_bindings
         uses = {}
         for m, rel in ((root, "r/r.toml"), (child, "r/c/c.toml")):
             uses.update(emit_bindings.emit_units(m, rel, m.stem, self.dir)[1])
-        shared = emit_bindings.shared_runners(uses)
-        by_base = [r for r in shared if "wrpPy_tyds_000000B3_Base" in r]
-        self.assertEqual(len(by_base), 1)
-        own = "true, PyShBndVoid, PyShBndInt64, PyShBndString"
+        shared = emit_bindings.shared_instances(uses)
+        find = [i for i in shared if "wrpPy_tyds_000000B3_Base" in i]
+        save = emit_bindings.instantiation("PyShBnd_Run", "true, PyShBndVoid, PyShBndInt64")
+        own = emit_bindings.instantiation("PyShBnd_Run", "true, PyShBndVoid, PyShBndInt64, PyShBndString")
+        self.assertEqual(len(find), 1)
+        self.assertIn(save, shared)
         self.assertIn(own, uses["bindings/c.gen.cpp"])
         self.assertNotIn(own, shared)
-        runners = emit_bindings.runners_unit(shared)
-        self.assertIn("\n" + emit_bindings.runner_instance(by_base[0]) + "\n", runners)
-        self.assertIn("extern PyTypeObject wrpPy_tyds_000000B3_Base;", runners)
-        self.assertNotIn(own, runners)
-        for m, rel, unit in ((root, "r/r.toml", "bindings/r.gen.cpp"), (child, "r/c/c.toml", "bindings/c.gen.cpp")):
-            text = emit_bindings.emit(m, rel, m.stem, self.dir, shared)[unit]
-            self.assertIn("extern " + emit_bindings.runner_instance(by_base[0]), text)
-            self.assertNotIn("extern " + emit_bindings.runner_instance(own), text)
-            # the declaration precedes the table that takes the runner's address
-            self.assertLess(text.index("extern template"), text.index("&PyShBnd_Run<" + by_base[0] + ">"))
+        unit = emit_bindings.instances_unit(shared)
+        for i in find + [save]:
+            self.assertIn("\n" + i + "\n", unit)
+        self.assertIn("extern PyTypeObject wrpPy_tyds_000000B3_Base;", unit)
+        self.assertNotIn(own, unit)
+        for m, rel, name in ((root, "r/r.toml", "bindings/r.gen.cpp"), (child, "r/c/c.toml", "bindings/c.gen.cpp")):
+            text = emit_bindings.emit(m, rel, m.stem, self.dir, shared)[name]
+            self.assertIn("extern " + find[0], text)
+            self.assertNotIn("extern " + own, text)
+            # declared before the table that takes the runner's address
+            runner = find[0][len("template int "):find[0].index(">(") + 1]
+            self.assertLess(text.index("extern template"), text.index("&" + runner + ","))
 
 
 HEAD = '[[class]]\nname = "S"\nkey = "0000BBBB"\ntag = "0000CCCC"\n'

@@ -118,7 +118,7 @@ ICOL_METHODS = [
     ("copy", "icol", "METH_NOARGS"),
 ]
 
-# What the declarations of a module's types need (its header, the runners unit).
+# What the declarations of a module's types need (its header, the instances unit).
 DECLARATIONS_PRELUDE = ("#include <Python.h>\n\n#include <cstdint>\n#include <string>\n\n#include \"host/interop_abi.h\"\n\n"
                         "struct PyObjectOutArg;\nstruct PyShBndTypeRef;\nstruct PyShBndTypeAccess;\n\n")
 
@@ -127,14 +127,20 @@ ENUM_ENTRIES = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_AsUniEnum
 
 
 class Emitter(object):
-    def __init__(self, module, source_name, shared_runners=()):
+    def __init__(self, module, source_name, shared=()):
         self.m = module
         self.source_name = source_name
-        # the runners of the unit's attempt tables (their template arguments)
-        # with the classes and enumerations they name; those in
-        # shared_runners are compiled once in the runners unit
-        self.runner_uses = {}
-        self.shared_runners = shared_runners
+        # the instances of the member templates that the unit uses (their
+        # explicit instantiations) with the classes and enumerations they
+        # name; those in `shared` are compiled once in the instances unit
+        self.instances = {}
+        self.shared = shared
+
+    def use(self, template, args, value_types):
+        """`template<args>`, an instance that the unit uses, whose kinds are
+        those of value_types."""
+        self.instances.setdefault(instantiation(template, args), self.value_objects(value_types))
+        return "%s<%s>" % (template, args)
 
     def value_objects(self, value_types):
         """The classes and enumerations that the kinds of value types name."""
@@ -288,11 +294,11 @@ class Emitter(object):
         body = [self.enum_source(e) for e in enums] + [self.class_source(c) for c in classes]
         if main:
             body.append(self.module_source())
-        shared = [r for r in self.runner_uses if r in self.shared_runners]
+        shared = [i for i in self.instances if i in self.shared]
         externs = ""
         if shared:
-            externs = "// The runners that other units use too, compiled once (%s).\n%s\n" % (
-                RUNNERS_UNIT, "".join("extern %s\n" % runner_instance(r) for r in shared))
+            externs = "// What other units use too, compiled once (%s).\n%s\n" % (
+                INSTANCES_UNIT, "".join("extern %s\n" % i for i in shared))
         return "".join(["// Generated from %s; do not edit.\n" % self.source_name,
                         "#include \"%s\"\n\n%s\n" % (header_name, UNIT_INCLUDES), self.foreign(classes, main),
                         externs] + body)
@@ -395,14 +401,16 @@ class Emitter(object):
         for p in c.properties:
             getter = n.member("pafn", "get_" + p.name)
             access, owner = self.access(c, p.served_by)
-            a("PyObject* %s(PyObject* s, void*) { return PyShBnd_Get<%s>(%s, s, %d); }\n"
-              % (getter, self.kind(p.type, result=True), access, owner.slot[p.get]))
+            a("PyObject* %s(PyObject* s, void*) { return %s(%s, s, %d); }\n"
+              % (getter, self.use("PyShBnd_Get", self.kind(p.type, result=True), [p.type]), access,
+                 owner.slot[p.get]))
             kind = self.kind(p.type)
             if p.set:
                 setter = n.member("pafn", "set_" + p.name)
                 refusal = ", PyShBndDelete::type_error" if c.property_delete == "TypeError" else ""
-                a("int %s(PyObject* s, PyObject* v, void*) { return PyShBnd_Set<%s%s>(%s, s, v, %d, %s); }\n"
-                  % (setter, kind, refusal, access, owner.slot[p.set], q(p.name)))
+                a("int %s(PyObject* s, PyObject* v, void*) { return %s(%s, s, v, %d, %s); }\n"
+                  % (setter, self.use("PyShBnd_Set", kind + refusal, [p.type]), access, owner.slot[p.set],
+                     q(p.name)))
             else:
                 setter = "nullptr"  # read-only: Python's own AttributeError
             getset_rows.append("KAVRIN_BND_GETSET(%s, %s, %s)" % (q(p.name), getter, setter))
@@ -412,13 +420,13 @@ class Emitter(object):
         for s in c.statics:
             kind = self.kind(s.type)
             getter = n.member("spvg", "get_" + s.name)
-            a("PyObject* %s(PyObject*, void*) { return PyShBnd_StaticGet<%s>(T_%s, %d); }\n"
-              % (getter, kind, c.key, c.slot[s.get]))
+            a("PyObject* %s(PyObject*, void*) { return %s(T_%s, %d); }\n"
+              % (getter, self.use("PyShBnd_StaticGet", kind, [s.type]), c.key, c.slot[s.get]))
             static_rows.append("KAVRIN_BND_GETSET(%s, %s, nullptr)" % (q(s.name), getter))
             if s.set:
                 setter = n.member("spvg", "set_" + s.name)
-                a("PyObject* %s(PyObject*, PyObject* v) { return PyShBnd_StaticSet<%s>(T_%s, v, %d); }\n"
-                  % (setter, kind, c.key, c.slot[s.set]))
+                a("PyObject* %s(PyObject*, PyObject* v) { return %s(T_%s, v, %d); }\n"
+                  % (setter, self.use("PyShBnd_StaticSet", kind, [s.type]), c.key, c.slot[s.set]))
                 setter_rows.append("{%s, (PyCFunction)%s, METH_STATIC | METH_O, nullptr}" % (q("set_" + s.name), setter))
         a("\n")
         # tables
@@ -551,9 +559,9 @@ class Emitter(object):
             kinds = [self.kind("ctor" if ctor else att.result, result=True)] + params
             # an attempt that another type's host serves names that type's access object
             served = "" if owner is c else ", &" + access
-            runner = "%s, %s" % ("true" if instance else "false", ", ".join(kinds))
-            self.runner_uses.setdefault(runner, self.value_objects([p.type for p in att.params] + [att.result]))
-            rows.append("    {%d, %s, %s, &PyShBnd_Run<%s>, &PyShBndParams<%s>::screen%s},\n" % (
+            runner = self.use("PyShBnd_Run", "%s, %s" % ("true" if instance else "false", ", ".join(kinds)),
+                              [p.type for p in att.params] + [att.result])
+            rows.append("    {%d, %s, %s, &%s, &PyShBndParams<%s>::screen%s},\n" % (
                 owner.slot[att.entry], q("O&" * len(att.params)), kw, runner, ", ".join(params), served))
         w.append("const PyShBndAttempt %s[] = {\n%s};\n" % (name, "".join(rows)))
         return "".join(w)
@@ -579,9 +587,10 @@ class Emitter(object):
             att = m.attempts[0]
             fn = n.member("mtfn", m.name) + tail
             access, owner = self.access(c, att.served_by)
-            a("PyObject* %s(PyObject* s, PyObject*) { return PyShBnd_CallNoArgs<%s, %s>(%s, %s, s, %d); }\n"
-              % (fn, "true" if instance else "false", self.kind(att.result, result=True), access,
-                 "true" if m.static else "false", owner.slot[att.entry]))
+            call = self.use("PyShBnd_CallNoArgs", "%s, %s" % ("true" if instance else "false",
+                                                               self.kind(att.result, result=True)), [att.result])
+            a("PyObject* %s(PyObject* s, PyObject*) { return %s(%s, %s, s, %d); }\n"
+              % (fn, call, access, "true" if m.static else "false", owner.slot[att.entry]))
             return "{%s, (PyCFunction)%s, METH_NOARGS%s, nullptr}" % (q(m.name), fn, flags_static)
         table = "k_att_%s_%s%s" % (c.key, m.name, tail)
         a(self.attempt_table(c, table, m.attempts, instance))
@@ -660,23 +669,23 @@ def unit_name(module, path, stem):
     return "bindings/%s.%s.gen.cpp" % (stem, os.path.splitext(os.path.basename(path))[0])
 
 
-def emit(module, source_name, stem, source_dir, shared_runners=()):
-    """{path: text} of a module's header and units; the runners in
-    shared_runners are declared extern (compiled in the runners unit)."""
-    return emit_units(module, source_name, stem, source_dir, shared_runners)[0]
+def emit(module, source_name, stem, source_dir, shared=()):
+    """{path: text} of a module's header and units; the instances in
+    `shared` are declared extern (compiled in the instances unit)."""
+    return emit_units(module, source_name, stem, source_dir, shared)[0]
 
 
-def emit_units(module, source_name, stem, source_dir, shared_runners=()):
-    """emit()'s files, and per unit the runners it uses ({template arguments:
-    the classes and enumerations they name})."""
+def emit_units(module, source_name, stem, source_dir, shared=()):
+    """emit()'s files, and per unit the instances it uses ({explicit
+    instantiation: the classes and enumerations it names})."""
     header = "bindings/%s.gen.h" % stem
     out = {}
     uses = {}
     for path in [module.path] + module.parts:
-        e = Emitter(module, os.path.relpath(path, source_dir), shared_runners)
+        e = Emitter(module, os.path.relpath(path, source_dir), shared)
         name = unit_name(module, path, stem)
         out[name] = e.source(header, path)
-        uses[name] = e.runner_uses
+        uses[name] = e.instances
     out[header] = Emitter(module, source_name).header()
     return out, uses
 
@@ -687,35 +696,48 @@ UNIT_INCLUDES = "".join('#include "%s"\n' % h for h in (
     "interop/binding.h", "interop/descriptors.h", "interop/enums.h", "interop/protocols.h", "interop/collections.h",
     "generic_iteration.gen.h", "generic_lists.gen.h", "generic_arrays.gen.h"))
 
-# The unit of the runners that several units of the runtime core use.
-RUNNERS_UNIT = "bindings/runners.gen.cpp"
+# The unit of the template instances that several units of the runtime core use.
+INSTANCES_UNIT = "bindings/instances.gen.cpp"
+
+# The member templates of interop/binding.h that the units instantiate: the
+# attempt runners and the functions of the members without a dispatch
+# (result type, parameters).
+TEMPLATES = {
+    "PyShBnd_Run": ("int", "const PyShBndAttempt&, void*, PyObject*, PyObject*, PyObject*, PyObject**"),
+    "PyShBnd_CallNoArgs": ("PyObject*", "const PyShBndTypeAccess&, bool, PyObject*, int"),
+    "PyShBnd_Get": ("PyObject*", "const PyShBndTypeAccess&, PyObject*, int"),
+    "PyShBnd_Set": ("int", "const PyShBndTypeAccess&, PyObject*, PyObject*, int, const char*"),
+    "PyShBnd_StaticGet": ("PyObject*", "const PyShBndTypeAccess&, int"),
+    "PyShBnd_StaticSet": ("PyObject*", "const PyShBndTypeAccess&, PyObject*, int"),
+}
 
 
-def runner_instance(runner):
-    """The explicit instantiation of the runner of template arguments `runner`."""
-    return ("template int PyShBnd_Run<%s>(const PyShBndAttempt&, void*, PyObject*, PyObject*, PyObject*, PyObject**);"
-            % runner)
+def instantiation(template, args):
+    """The explicit instantiation of template<args>."""
+    result, params = TEMPLATES[template]
+    return "template %s %s<%s>(%s);" % (result, template, args, params)
 
 
-def shared_runners(uses):
-    """The runners that more than one unit uses, from {unit: {runner: objects}}:
-    {runner: the classes and enumerations they name}."""
+def shared_instances(uses):
+    """The instances that more than one unit uses, from {unit: {instance:
+    objects}}: {instance: the classes and enumerations it names}."""
     count = {}
     objects = {}
     for unit_uses in uses.values():
-        for runner, objs in unit_uses.items():
-            count[runner] = count.get(runner, 0) + 1
-            objects.setdefault(runner, objs)
-    return {r: objects[r] for r in sorted(count) if count[r] > 1}
+        for inst, objs in unit_uses.items():
+            count[inst] = count.get(inst, 0) + 1
+            objects.setdefault(inst, objs)
+    return {i: objects[i] for i in sorted(count) if count[i] > 1}
 
 
-def runners_unit(shared):
-    """The unit that compiles each shared runner once, with the declarations
-    of the other modules' types that their kinds name."""
+def instances_unit(shared):
+    """The unit that compiles each shared instance once, with the
+    declarations of the types that their kinds name."""
     seen = []
     for objs in shared.values():
         seen += [o for o in objs if o not in seen]
     decls = "".join(Emitter.declare_enum(o) if isinstance(o, Enumeration) else Emitter.declare_class(o) for o in seen)
     return ("// Generated; do not edit.\n"
-            "// The attempt runners that several units use, compiled once here (the units declare them extern).\n"
-            "%s%s\n%s\n%s" % (DECLARATIONS_PRELUDE, UNIT_INCLUDES, decls, "".join(runner_instance(r) + "\n" for r in shared)))
+            "// The member template instances that several units use, compiled once here (the units declare them\n"
+            "// extern).\n"
+            "%s%s\n%s\n%s" % (DECLARATIONS_PRELUDE, UNIT_INCLUDES, decls, "".join(i + "\n" for i in shared)))

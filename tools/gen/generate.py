@@ -77,15 +77,15 @@ def main(argv):
     outputs.update(emit_generic_iteration.emit(cat, library=library))
     outputs.update(emit_generic_arrays.emit(cat, library=library))
     outputs.update(emit_generic_lists.emit(cat, library=library))
-    # The runners that several units of the runtime core (the modules of
-    # kavrin.email) use are compiled once, in the runners unit; the first
-    # pass finds them.
+    # The member template instances that several units of the runtime core
+    # (the modules of kavrin.email) use are compiled once, in the instances
+    # unit; the first pass finds them.
     core = [m for m, (_, _, target) in zip(modules, items) if target == "email"]
     uses = {}
     for module in core:
         uses.update(emit_bindings.emit_units(module, os.path.relpath(module.path, source), module.stem, source)[1])
-    shared = emit_bindings.shared_runners(uses)
-    outputs[emit_bindings.RUNNERS_UNIT] = emit_bindings.runners_unit(shared)
+    shared = emit_bindings.shared_instances(uses)
+    outputs[emit_bindings.INSTANCES_UNIT] = emit_bindings.instances_unit(shared)
     for module in modules:
         rel = os.path.relpath(module.path, source)
         outputs.update(emit_bindings.emit(module, rel, module.stem, source, shared if module in core else ()))
