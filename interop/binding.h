@@ -16,9 +16,9 @@
 //   };
 //   using wrpPyB_AD5CDC32_BounceResult = PyShBndType<wrpPyBnd_AD5CDC32_BounceResult>;
 //   constexpr const PyShBndTypeAccess& T_AD5CDC32 = wrpPyB_AD5CDC32_BounceResult::access;
-//   PyObject* wrpPy_pafn_AD5CDC32_BounceResult_000_get_reason_AD5CDC32(PyObject* s, void*) {
-//       return PyShBnd_Get<PyShBndString>(T_AD5CDC32, s, 3);
-//   }
+//   const PyShBndMember k_mb_AD5CDC32[] = {{&T_AD5CDC32, 3, -1, "reason"}, ...};  // per member a row
+//   PyGetSetDef wrpPy_typd_AD5CDC32_BounceResult_AD5CDC32[] = {
+//       KAVRIN_BND_MEMBER("reason", k_mb_AD5CDC32[0], &PyShBnd_Get<PyShBndString>, nullptr), ...
 //
 // Value kinds (PyShBnd<Kind>) say how one .NET type crosses: the storage the
 // "O&" converter fills, what the entry receives, what the entry returns (or
@@ -964,43 +964,65 @@ PyObject* PyShBnd_CallNoArgs(const PyShBndTypeAccess& type, bool check, PyObject
     return pyshbnd::invoke<Instance, R>(fn, Instance ? self : nullptr);
 }
 
-// Property getter: the entry with the object's handle, no validity check.
+// A member's row, the closure of its getset record: the access object of
+// the type whose host serves it, the slots of its entries (get; set, or -1
+// when it has none) and its Python name (what a refused deletion names).
+// One getter, setter or static reader per value kind serves every member of
+// that kind through its row.
+struct PyShBndMember {
+    const PyShBndTypeAccess* type;
+    int get;
+    int set;
+    const char* name;
+};
+
+// A property record without a closure (no documentation); Python 3.6 wants char*.
+#define KAVRIN_BND_GETSET(name, get, set) {const_cast<char*>(name), get, set, nullptr, nullptr}
+// A member's record over its row (the closure): name, row, getter, setter
+// (the two last may name kinds with commas, hence the variadic tail).
+#define KAVRIN_BND_MEMBER(name, row, ...) \
+    {const_cast<char*>(name), __VA_ARGS__, nullptr, const_cast<PyShBndMember*>(&(row))}
+
+// Property getter (object, closure): the get entry of the row with the
+// object's handle, no validity check.
 template <class R>
-PyObject* PyShBnd_Get(const PyShBndTypeAccess& type, PyObject* self, int slot) {
-    void* fn = pyshbnd::checked_slot(type.slots(), slot, type.host_message);
+PyObject* PyShBnd_Get(PyObject* self, void* closure) {
+    const PyShBndMember& m = *static_cast<const PyShBndMember*>(closure);
+    void* fn = pyshbnd::checked_slot(m.type->slots(), m.get, m.type->host_message);
     if (!fn) return nullptr;
     return pyshbnd::invoke<true, R>(fn, self);
 }
-
-// A property record (no documentation, no closure); Python 3.6 wants char*.
-#define KAVRIN_BND_GETSET(name, get, set) {const_cast<char*>(name), get, set, nullptr, nullptr}
 
 // What deleting a writable property raises: AttributeError (as for an
 // attribute without a setter) or TypeError; nothing is converted or called.
 enum class PyShBndDelete { attribute_error, type_error };
 int PyShBnd_RefuseDelete(PyObject* self, const char* name, PyShBndDelete refusal = PyShBndDelete::attribute_error);
 
-// Property setter: convert (a refusal leaves the object as it was), call
-// the entry with the handle and the value; 0 or -1.
+// Property setter (object, value, closure): convert (a refusal leaves the
+// object as it was), call the row's set entry with the handle and the value;
+// 0 or -1. A deletion is refused as Refusal says, naming the row's name.
 template <class V, PyShBndDelete Refusal = PyShBndDelete::attribute_error>
-int PyShBnd_Set(const PyShBndTypeAccess& type, PyObject* self, PyObject* value, int slot, const char* name) {
-    if (!value) return PyShBnd_RefuseDelete(self, name, Refusal);
+int PyShBnd_Set(PyObject* self, PyObject* value, void* closure) {
+    const PyShBndMember& m = *static_cast<const PyShBndMember*>(closure);
+    if (!value) return PyShBnd_RefuseDelete(self, m.name, Refusal);
     typename V::storage converted;
     V::preset(converted);
     if (!V::convert(value, &converted)) return -1;
-    void* fn = pyshbnd::checked_slot(type.slots(), slot, type.host_message);
+    void* fn = pyshbnd::checked_slot(m.type->slots(), m.set, m.type->host_message);
     if (!fn) return -1;
     auto all = std::tuple_cat(std::tuple<ClrHandle>(fn_clr_object_handle(self)), pyshbnd::entry_args<V>(converted));
     std::apply(reinterpret_cast<typename pyshbnd::fn_of<void, decltype(all)>::type>(fn), all);
     return PyErr_Occurred() ? -1 : 0;
 }
 
-// Static attribute getter (served by _FieldDescrType): validity test, then
-// the getsa_ entry, read anew on every access.
+// Static attribute getter (served by _FieldDescrType with a null object and
+// the row): validity test, then the row's getsa_ entry, read anew on every
+// access.
 template <class R>
-PyObject* PyShBnd_StaticGet(const PyShBndTypeAccess& type, int slot) {
-    if (type.invalid()) return nullptr;
-    void* fn = pyshbnd::checked_slot(type.slots(), slot, type.host_message);
+PyObject* PyShBnd_StaticGet(PyObject*, void* closure) {
+    const PyShBndMember& m = *static_cast<const PyShBndMember*>(closure);
+    if (m.type->invalid()) return nullptr;
+    void* fn = pyshbnd::checked_slot(m.type->slots(), m.get, m.type->host_message);
     if (!fn) return nullptr;
     return pyshbnd::invoke<false, R>(fn, nullptr);
 }

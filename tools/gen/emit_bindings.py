@@ -1,7 +1,7 @@
 """Emits the C++ bindings of one described module: per class its host class,
-traits, member functions (one line each into interop/binding.h), method and
-property tables, type spec and converters, then the module's definition and
-class table. All behaviour is in the runtime; this writes data."""
+traits, member rows and functions (one line each into interop/binding.h),
+method and property tables, type spec and converters, then the module's
+definition and class table. All behaviour is in the runtime; this writes data."""
 
 import os
 import re
@@ -398,36 +398,41 @@ class Emitter(object):
         getset_rows = []
         if c.collection:
             getset_rows.append("KAVRIN_BND_GETSET(\"length\", wrpPygn_bltp_%s_icol_length, nullptr)" % c.collection.tag)
+        # per property and static a row, the closure of its record, read by
+        # the one getter, setter or static reader of its value kind
+        member_rows = []
+        rows = "k_mb_" + c.key
+
+        def member(access, get, set_, name=None):
+            member_rows.append("    {&%s, %d, %d%s},\n" % (access, get, set_, ", " + q(name) if name else ""))
+            return "%s[%d]" % (rows, len(member_rows) - 1)
+
         for p in c.properties:
-            getter = n.member("pafn", "get_" + p.name)
             access, owner = self.access(c, p.served_by)
-            a("PyObject* %s(PyObject* s, void*) { return %s(%s, s, %d); }\n"
-              % (getter, self.use("PyShBnd_Get", self.kind(p.type, result=True), [p.type]), access,
-                 owner.slot[p.get]))
-            kind = self.kind(p.type)
+            getter = "&" + self.use("PyShBnd_Get", self.kind(p.type, result=True), [p.type])
             if p.set:
-                setter = n.member("pafn", "set_" + p.name)
                 refusal = ", PyShBndDelete::type_error" if c.property_delete == "TypeError" else ""
-                a("int %s(PyObject* s, PyObject* v, void*) { return %s(%s, s, v, %d, %s); }\n"
-                  % (setter, self.use("PyShBnd_Set", kind + refusal, [p.type]), access, owner.slot[p.set],
-                     q(p.name)))
+                setter = "&" + self.use("PyShBnd_Set", self.kind(p.type) + refusal, [p.type])
+                row = member(access, owner.slot[p.get], owner.slot[p.set], p.name)
             else:
                 setter = "nullptr"  # read-only: Python's own AttributeError
-            getset_rows.append("KAVRIN_BND_GETSET(%s, %s, %s)" % (q(p.name), getter, setter))
+                row = member(access, owner.slot[p.get], -1)
+            getset_rows.append("KAVRIN_BND_MEMBER(%s, %s, %s, %s)" % (q(p.name), row, getter, setter))
         # statics (the set_ methods of writable ones follow get_type)
         setter_rows = []
         static_rows = []
         for s in c.statics:
             kind = self.kind(s.type)
-            getter = n.member("spvg", "get_" + s.name)
-            a("PyObject* %s(PyObject*, void*) { return %s(T_%s, %d); }\n"
-              % (getter, self.use("PyShBnd_StaticGet", kind, [s.type]), c.key, c.slot[s.get]))
-            static_rows.append("KAVRIN_BND_GETSET(%s, %s, nullptr)" % (q(s.name), getter))
+            row = member("T_" + c.key, c.slot[s.get], -1)
+            static_rows.append("KAVRIN_BND_MEMBER(%s, %s, &%s, nullptr)"
+                               % (q(s.name), row, self.use("PyShBnd_StaticGet", kind, [s.type])))
             if s.set:
                 setter = n.member("spvg", "set_" + s.name)
                 a("PyObject* %s(PyObject*, PyObject* v) { return %s(T_%s, v, %d); }\n"
                   % (setter, self.use("PyShBnd_StaticSet", kind, [s.type]), c.key, c.slot[s.set]))
                 setter_rows.append("{%s, (PyCFunction)%s, METH_STATIC | METH_O, nullptr}" % (q("set_" + s.name), setter))
+        if member_rows:
+            a("const PyShBndMember %s[] = {\n%s};\n" % (rows, "".join(member_rows)))
         a("\n")
         # tables
         a("PyMethodDef %s[] = {\n" % n.methods)
@@ -705,9 +710,9 @@ INSTANCES_UNIT = "bindings/instances.gen.cpp"
 TEMPLATES = {
     "PyShBnd_Run": ("int", "const PyShBndAttempt&, void*, PyObject*, PyObject*, PyObject*, PyObject**"),
     "PyShBnd_CallNoArgs": ("PyObject*", "const PyShBndTypeAccess&, bool, PyObject*, int"),
-    "PyShBnd_Get": ("PyObject*", "const PyShBndTypeAccess&, PyObject*, int"),
-    "PyShBnd_Set": ("int", "const PyShBndTypeAccess&, PyObject*, PyObject*, int, const char*"),
-    "PyShBnd_StaticGet": ("PyObject*", "const PyShBndTypeAccess&, int"),
+    "PyShBnd_Get": ("PyObject*", "PyObject*, void*"),
+    "PyShBnd_Set": ("int", "PyObject*, PyObject*, void*"),
+    "PyShBnd_StaticGet": ("PyObject*", "PyObject*, void*"),
     "PyShBnd_StaticSet": ("PyObject*", "const PyShBndTypeAccess&, PyObject*, int"),
 }
 
