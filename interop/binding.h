@@ -1153,6 +1153,28 @@ PyObject* PyShBnd_MpSubscriptSizable(const PyShBndSubscriptOps& ops, PyObject* s
 // Types
 // ============================================================================
 
+// What the shared validity code reads of one class or interface type: its
+// host's report (the host is made on first use; making it may throw
+// std::bad_alloc), its references, its cast kind (an interface reports its
+// own host alone) and where its state is kept once computed.
+struct PyShBndTypeRecord {
+    bool (*host_not_valid)();
+    const std::string& (*host_message)();
+    const PyShBndIsNotValid* (*refs)();
+    size_t ref_count;
+    PyShCastKind cast_kind;
+    const PyHostState** state;  // null until computed; then kept for the process's life
+};
+
+// The state, computed once (null with MemoryError when it could not be).
+const PyHostState* PyShBnd_TypeState(const PyShBndTypeRecord& type);
+// Check-and-raise: true with TypeError (or MemoryError) raised when unusable.
+bool PyShBnd_TypeInvalid(const PyShBndTypeRecord& type);
+// Whether the type is unusable, its message copied out (for other states).
+// An interface reports its own host alone: the states of the types that
+// extend or reuse it add its references themselves.
+bool PyShBnd_TypeIsNotValid(const PyShBndTypeRecord& type, std::string& message);
+
 // new slot: validity test, then an object with a null handle.
 PyObject* PyShBnd_TypeNew(bool (*invalid)(), PyTypeObject* type);
 
@@ -1173,7 +1195,8 @@ int PyShBnd_ConvInterfaceArg(PyObject* obj, void* out, PyTypeObject* type, const
                              bool (*invalid)(), int32_t (*is_assignable)(const VariantArg*));
 
 // The per-type functions of a class, from its traits T (emitted by the
-// generator):
+// generator); the validity state, its test and its report are the shared
+// functions above reading the type's record:
 //   using Host;                                 the host class
 //   static constexpr PyTypeObject* type;        its type object
 //   static constexpr const char* short_name;    "ObjectIdentifier"
@@ -1186,50 +1209,17 @@ struct PyShBndType {
     static const Host* host() { return Host::get_instance(); }
     static void* const* slots() { return host()->slots(); }
     static const std::string& host_message() { return host()->error_msg(); }
+    static bool host_not_valid() { return host()->is_not_valid(); }
 
-    // The state, computed once (null with MemoryError when it could not be).
-    static const PyHostState* state() {
-        try {
-            static const PyHostState s =
-                PyShBnd_ComputeState(host()->is_not_valid(), host()->error_msg(), T::refs(), T::ref_count);
-            return &s;
-        } catch (abi::__forced_unwind&) {
-            throw;
-        } catch (...) {
-            fn_set_py_error_from_cpp_exception();
-            return nullptr;
-        }
-    }
-    // Check-and-raise: true with TypeError (or MemoryError) raised when unusable.
-    static bool invalid() {
-        const PyHostState* s = state();
-        return !s || s->check_and_raise();
-    }
-    // Whether the type is unusable, its message copied out (for other states).
-    // An interface reports its own host alone: the states of the types that
-    // extend or reuse it add its references themselves.
-    static bool is_not_valid(std::string& message) {
-        if constexpr (T::cast_kind == PyShCastKind::GeneratedInterface) {
-            try {
-                const Host* h = host();
-                if (h->is_not_valid()) message = h->error_msg();
-                return h->is_not_valid();
-            } catch (abi::__forced_unwind&) {
-                throw;
-            } catch (...) {
-                message = "out of memory while making a host";
-                return true;
-            }
-        }
-        const PyHostState* s = state();
-        if (!s) {
-            PyErr_Clear();
-            message = "out of memory while computing a validity state";
-            return true;
-        }
-        if (s->invalid) message = s->message;
-        return s->invalid;
-    }
+    // The state once computed (null before), and the record that the shared
+    // validity code reads.
+    static inline const PyHostState* computed_state = nullptr;
+    static constexpr PyShBndTypeRecord record = {&host_not_valid, &host_message, &T::refs, T::ref_count,
+                                                 T::cast_kind, &computed_state};
+
+    static const PyHostState* state() { return PyShBnd_TypeState(record); }
+    static bool invalid() { return PyShBnd_TypeInvalid(record); }
+    static bool is_not_valid(std::string& message) { return PyShBnd_TypeIsNotValid(record, message); }
 
     static constexpr PyShBndTypeAccess access = {&slots, &host_message, &invalid};
 
