@@ -489,6 +489,24 @@ PyHostState PyShEnum_ComputeState(bool host_not_valid, const std::string& messag
     return state;
 }
 
+const PyHostState* PyShEnum_State(const PyShEnumStateRecord& record) {
+    if (*record.state) return *record.state;
+    try {
+        *record.state = new PyHostState(PyShEnum_ComputeState(record.host_not_valid(), record.host_message()));
+        return *record.state;
+    } catch (abi::__forced_unwind&) {
+        throw;
+    } catch (...) {
+        PyErr_NoMemory();
+        return nullptr;
+    }
+}
+
+bool PyShEnum_Invalid(const PyShEnumStateRecord& record) {
+    const PyHostState* s = PyShEnum_State(record);
+    return !s || s->check_and_raise();
+}
+
 PyObject* PyShEnum_MakeClass(const PyShEnumClassDesc& desc) {
     try {
         return make_class(desc);
