@@ -71,6 +71,9 @@ foreach(line IN LISTS _gen_lines)
   endif()
 endforeach()
 list(REMOVE_DUPLICATES KAVRIN_GEN_DESCRIPTIONS)
+# the member template instances that several of the library's units use, compiled once
+list(APPEND KAVRIN_GEN_EMAIL_CPP ${KAVRIN_GEN_DIR}/bindings/instances.gen.cpp)
+list(APPEND KAVRIN_GEN_BINDING_OUTPUTS ${KAVRIN_GEN_DIR}/bindings/instances.gen.cpp)
 set(_gen_inputs ${CMAKE_SOURCE_DIR}/generic/catalogue.toml ${KAVRIN_GEN_DESCRIPTIONS})
 set(KAVRIN_GEN_HOSTS_CPP ${KAVRIN_GEN_DIR}/generic_hosts.gen.cpp)
 list(APPEND KAVRIN_GEN_CS ${KAVRIN_GEN_DIR}/standin/shared.gen.cs ${KAVRIN_GEN_DIR}/cs/generic_lists.gen.cs

@@ -338,6 +338,47 @@ PyObject* PyShBnd_MpSubscriptSizable(const PyShBndSubscriptOps& ops, PyObject* s
 
 // ---- types -------------------------------------------------------------------------
 
+const PyHostState* PyShBnd_TypeState(const PyShBndTypeRecord& type) {
+    if (*type.state) return *type.state;
+    return fn_guarded<const PyHostState*>(nullptr, [&type]() -> const PyHostState* {
+        const PyHostState* state =
+            new PyHostState(fn_make_host_state(type.host_not_valid(), type.host_message(), type.refs(), type.ref_count));
+        // a reference that led back here may have stored the same state already
+        if (*type.state) {
+            delete state;
+            return *type.state;
+        }
+        *type.state = state;
+        return state;
+    });
+}
+
+bool PyShBnd_TypeInvalid(const PyShBndTypeRecord& type) {
+    const PyHostState* s = PyShBnd_TypeState(type);
+    return !s || s->check_and_raise();
+}
+
+bool PyShBnd_TypeIsNotValid(const PyShBndTypeRecord& type, std::string& message) {
+    if (type.cast_kind == PyShCastKind::GeneratedInterface) {
+        try {
+            bool not_valid = type.host_not_valid();
+            if (not_valid) message = type.host_message();
+            return not_valid;
+        } KAVRIN_CATCH_ALL {
+            message = "out of memory while making a host";
+            return true;
+        }
+    }
+    const PyHostState* s = PyShBnd_TypeState(type);
+    if (!s) {
+        PyErr_Clear();
+        message = "out of memory while computing a validity state";
+        return true;
+    }
+    if (s->invalid) message = s->message;
+    return s->invalid;
+}
+
 PyObject* PyShBnd_TypeNew(bool (*invalid)(), PyTypeObject* type) {
     if (invalid()) return nullptr;
     PyObject* self = type->tp_alloc(type, 0);

@@ -16,9 +16,9 @@
 //   };
 //   using wrpPyB_AD5CDC32_BounceResult = PyShBndType<wrpPyBnd_AD5CDC32_BounceResult>;
 //   constexpr const PyShBndTypeAccess& T_AD5CDC32 = wrpPyB_AD5CDC32_BounceResult::access;
-//   PyObject* wrpPy_pafn_AD5CDC32_BounceResult_000_get_reason_AD5CDC32(PyObject* s, void*) {
-//       return PyShBnd_Get<PyShBndString>(T_AD5CDC32, s, 3);
-//   }
+//   const PyShBndMember k_mb_AD5CDC32[] = {{&T_AD5CDC32, 3, -1, "reason"}, ...};  // per member a row
+//   PyGetSetDef wrpPy_typd_AD5CDC32_BounceResult_AD5CDC32[] = {
+//       KAVRIN_BND_MEMBER("reason", k_mb_AD5CDC32[0], &PyShBnd_Get<PyShBndString>, nullptr), ...
 //
 // Value kinds (PyShBnd<Kind>) say how one .NET type crosses: the storage the
 // "O&" converter fills, what the entry receives, what the entry returns (or
@@ -949,43 +949,65 @@ PyObject* PyShBnd_CallNoArgs(const PyShBndTypeAccess& type, bool check, PyObject
     return pyshbnd::invoke<Instance, R>(fn, Instance ? self : nullptr);
 }
 
-// Property getter: the entry with the object's handle, no validity check.
+// A member's row, the closure of its getset record: the access object of
+// the type whose host serves it, the slots of its entries (get; set, or -1
+// when it has none) and its Python name (what a refused deletion names).
+// One getter, setter or static reader per value kind serves every member of
+// that kind through its row.
+struct PyShBndMember {
+    const PyShBndTypeAccess* type;
+    int get;
+    int set;
+    const char* name;
+};
+
+// A property record without a closure (no documentation); Python 3.6 wants char*.
+#define KAVRIN_BND_GETSET(name, get, set) {const_cast<char*>(name), get, set, nullptr, nullptr}
+// A member's record over its row (the closure): name, row, getter, setter
+// (the two last may name kinds with commas, hence the variadic tail).
+#define KAVRIN_BND_MEMBER(name, row, ...) \
+    {const_cast<char*>(name), __VA_ARGS__, nullptr, const_cast<PyShBndMember*>(&(row))}
+
+// Property getter (object, closure): the get entry of the row with the
+// object's handle, no validity check.
 template <class R>
-PyObject* PyShBnd_Get(const PyShBndTypeAccess& type, PyObject* self, int slot) {
-    void* fn = pyshbnd::checked_slot(type.slots(), slot, type.host_message);
+PyObject* PyShBnd_Get(PyObject* self, void* closure) {
+    const PyShBndMember& m = *static_cast<const PyShBndMember*>(closure);
+    void* fn = pyshbnd::checked_slot(m.type->slots(), m.get, m.type->host_message);
     if (!fn) return nullptr;
     return pyshbnd::invoke<true, R>(fn, self);
 }
-
-// A property record (no documentation, no closure); Python 3.6 wants char*.
-#define KAVRIN_BND_GETSET(name, get, set) {const_cast<char*>(name), get, set, nullptr, nullptr}
 
 // What deleting a writable property raises: AttributeError (as for an
 // attribute without a setter) or TypeError; nothing is converted or called.
 enum class PyShBndDelete { attribute_error, type_error };
 int PyShBnd_RefuseDelete(PyObject* self, const char* name, PyShBndDelete refusal = PyShBndDelete::attribute_error);
 
-// Property setter: convert (a refusal leaves the object as it was), call
-// the entry with the handle and the value; 0 or -1.
+// Property setter (object, value, closure): convert (a refusal leaves the
+// object as it was), call the row's set entry with the handle and the value;
+// 0 or -1. A deletion is refused as Refusal says, naming the row's name.
 template <class V, PyShBndDelete Refusal = PyShBndDelete::attribute_error>
-int PyShBnd_Set(const PyShBndTypeAccess& type, PyObject* self, PyObject* value, int slot, const char* name) {
-    if (!value) return PyShBnd_RefuseDelete(self, name, Refusal);
+int PyShBnd_Set(PyObject* self, PyObject* value, void* closure) {
+    const PyShBndMember& m = *static_cast<const PyShBndMember*>(closure);
+    if (!value) return PyShBnd_RefuseDelete(self, m.name, Refusal);
     typename V::storage converted;
     V::preset(converted);
     if (!V::convert(value, &converted)) return -1;
-    void* fn = pyshbnd::checked_slot(type.slots(), slot, type.host_message);
+    void* fn = pyshbnd::checked_slot(m.type->slots(), m.set, m.type->host_message);
     if (!fn) return -1;
     auto all = std::tuple_cat(std::tuple<ClrHandle>(fn_clr_object_handle(self)), pyshbnd::entry_args<V>(converted));
     std::apply(reinterpret_cast<typename pyshbnd::fn_of<void, decltype(all)>::type>(fn), all);
     return PyErr_Occurred() ? -1 : 0;
 }
 
-// Static attribute getter (served by _FieldDescrType): validity test, then
-// the getsa_ entry, read anew on every access.
+// Static attribute getter (served by _FieldDescrType with a null object and
+// the row): validity test, then the row's getsa_ entry, read anew on every
+// access.
 template <class R>
-PyObject* PyShBnd_StaticGet(const PyShBndTypeAccess& type, int slot) {
-    if (type.invalid()) return nullptr;
-    void* fn = pyshbnd::checked_slot(type.slots(), slot, type.host_message);
+PyObject* PyShBnd_StaticGet(PyObject*, void* closure) {
+    const PyShBndMember& m = *static_cast<const PyShBndMember*>(closure);
+    if (m.type->invalid()) return nullptr;
+    void* fn = pyshbnd::checked_slot(m.type->slots(), m.get, m.type->host_message);
     if (!fn) return nullptr;
     return pyshbnd::invoke<false, R>(fn, nullptr);
 }
@@ -1116,6 +1138,28 @@ PyObject* PyShBnd_MpSubscriptSizable(const PyShBndSubscriptOps& ops, PyObject* s
 // Types
 // ============================================================================
 
+// What the shared validity code reads of one class or interface type: its
+// host's report (the host is made on first use; making it may throw
+// std::bad_alloc), its references, its cast kind (an interface reports its
+// own host alone) and where its state is kept once computed.
+struct PyShBndTypeRecord {
+    bool (*host_not_valid)();
+    const std::string& (*host_message)();
+    const PyHostNotValidFn* (*refs)();
+    size_t ref_count;
+    PyShCastKind cast_kind;
+    const PyHostState** state;  // null until computed; then kept for the process's life
+};
+
+// The state, computed once (null with MemoryError when it could not be).
+const PyHostState* PyShBnd_TypeState(const PyShBndTypeRecord& type);
+// Check-and-raise: true with TypeError (or MemoryError) raised when unusable.
+bool PyShBnd_TypeInvalid(const PyShBndTypeRecord& type);
+// Whether the type is unusable, its message copied out (for other states).
+// An interface reports its own host alone: the states of the types that
+// extend or reuse it add its references themselves.
+bool PyShBnd_TypeIsNotValid(const PyShBndTypeRecord& type, std::string& message);
+
 // new slot: validity test, then an object with a null handle.
 PyObject* PyShBnd_TypeNew(bool (*invalid)(), PyTypeObject* type);
 
@@ -1136,7 +1180,8 @@ int PyShBnd_ConvInterfaceArg(PyObject* obj, void* out, PyTypeObject* type, const
                              bool (*invalid)(), int32_t (*is_assignable)(const VariantArg*));
 
 // The per-type functions of a class, from its traits T (emitted by the
-// generator):
+// generator); the validity state, its test and its report are the shared
+// functions above reading the type's record:
 //   using Host;                                 the host class
 //   static constexpr PyTypeObject* type;        its type object
 //   static constexpr const char* short_name;    "ObjectIdentifier"
@@ -1149,43 +1194,17 @@ struct PyShBndType {
     static const Host* host() { return Host::get_instance(); }
     static void* const* slots() { return host()->slots(); }
     static const std::string& host_message() { return host()->error_msg(); }
+    static bool host_not_valid() { return host()->is_not_valid(); }
 
-    // The state, computed once (null with MemoryError when it could not be).
-    static const PyHostState* state() {
-        return fn_guarded<const PyHostState*>(nullptr, [] {
-            static const PyHostState s =
-                fn_make_host_state(host()->is_not_valid(), host()->error_msg(), T::refs(), T::ref_count);
-            return &s;
-        });
-    }
-    // Check-and-raise: true with TypeError (or MemoryError) raised when unusable.
-    static bool invalid() {
-        const PyHostState* s = state();
-        return !s || s->check_and_raise();
-    }
-    // Whether the type is unusable, its message copied out (for other states).
-    // An interface reports its own host alone: the states of the types that
-    // extend or reuse it add its references themselves.
-    static bool is_not_valid(std::string& message) {
-        if constexpr (T::cast_kind == PyShCastKind::GeneratedInterface) {
-            try {
-                const Host* h = host();
-                if (h->is_not_valid()) message = h->error_msg();
-                return h->is_not_valid();
-            } KAVRIN_CATCH_ALL {
-                message = "out of memory while making a host";
-                return true;
-            }
-        }
-        const PyHostState* s = state();
-        if (!s) {
-            PyErr_Clear();
-            message = "out of memory while computing a validity state";
-            return true;
-        }
-        if (s->invalid) message = s->message;
-        return s->invalid;
-    }
+    // The state once computed (null before), and the record that the shared
+    // validity code reads.
+    static inline const PyHostState* computed_state = nullptr;
+    static constexpr PyShBndTypeRecord record = {&host_not_valid, &host_message, &T::refs, T::ref_count,
+                                                 T::cast_kind, &computed_state};
+
+    static const PyHostState* state() { return PyShBnd_TypeState(record); }
+    static bool invalid() { return PyShBnd_TypeInvalid(record); }
+    static bool is_not_valid(std::string& message) { return PyShBnd_TypeIsNotValid(record, message); }
 
     static constexpr PyShBndTypeAccess access = {&slots, &host_message, &invalid};
 

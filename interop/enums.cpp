@@ -483,6 +483,23 @@ PyObject* build(const PyShEnumDesc& d, bool through_enum_module) {
 
 }  // namespace
 
+const PyHostState* PyShEnum_State(const PyShEnumStateRecord& record) {
+    if (*record.state) return *record.state;
+    try {
+        // an enumeration's state is its own host's alone
+        *record.state = new PyHostState(fn_make_host_state(record.host_not_valid(), record.host_message()));
+        return *record.state;
+    } KAVRIN_CATCH_ALL {
+        PyErr_NoMemory();
+        return nullptr;
+    }
+}
+
+bool PyShEnum_Invalid(const PyShEnumStateRecord& record) {
+    const PyHostState* s = PyShEnum_State(record);
+    return !s || s->check_and_raise();
+}
+
 PyObject* PyShEnum_MakeClass(const PyShEnumClassDesc& desc) {
     return fn_guarded<PyObject*>(nullptr, [&] { return make_class(desc); });
 }

@@ -166,6 +166,19 @@ PyObject* PyShEnum_CastAs(const PyShEnumTarget& target, PyObject* obj);
 PyObject* PyShEnum_IsAssignable(const PyShEnumTarget& target, PyObject* obj);
 PyObject* PyShEnum_GetType(const PyShEnumTarget& target, PyObject* self);
 
+// What the shared validity code reads of one enumeration: its host's report
+// (the host is made on first use; making it may throw std::bad_alloc) and
+// where its state is kept once computed.
+struct PyShEnumStateRecord {
+    bool (*host_not_valid)();
+    const std::string& (*host_message)();
+    const PyHostState** state;  // null until computed; then kept for the process's life
+};
+// The state, computed once (null with MemoryError when it could not be).
+const PyHostState* PyShEnum_State(const PyShEnumStateRecord& record);
+// Check-and-raise: true with TypeError (or MemoryError) raised when unusable.
+bool PyShEnum_Invalid(const PyShEnumStateRecord& record);
+
 // ---- the per-enumeration instantiation ----------------------------------------------
 // Traits T (emitted by the generator):
 //   using Host;  static constexpr PyObject** slot;  name, module, flag;
@@ -178,20 +191,13 @@ struct PyShEnumType {
 
     static const Host* host() { return Host::get_instance(); }
 
-    static const PyHostState* state() {
-        try {
-            // An enumeration's state is its own host's alone.
-            static const PyHostState s = fn_make_host_state(host()->is_not_valid(), host()->error_msg());
-            return &s;
-        } KAVRIN_CATCH_ALL {
-            PyErr_NoMemory();
-            return nullptr;
-        }
-    }
-    static bool invalid() {
-        const PyHostState* s = state();
-        return !s || s->check_and_raise();
-    }
+    static bool host_not_valid() { return host()->is_not_valid(); }
+    static const std::string& host_message() { return host()->error_msg(); }
+    static inline const PyHostState* computed_state = nullptr;
+    static constexpr PyShEnumStateRecord record = {&host_not_valid, &host_message, &computed_state};
+
+    static const PyHostState* state() { return PyShEnum_State(record); }
+    static bool invalid() { return PyShEnum_Invalid(record); }
 
     static int32_t type_of_entry(ClrHandle* out) { return host()->btp_TypeOf(out); }
     static int32_t cast_to_entry(const VariantArg* src, int64_t* out) {

@@ -123,6 +123,38 @@ class ServedMemberTests(ScratchTestCase):
                 self.assertIn(fragment, str(cm.exception))
 
 
+class SharedInstanceTests(ScratchTestCase):
+    def test_an_instance_of_several_units_is_compiled_once(self):
+        # Derived's Find and IMore's Fetch share a runner, Derived's served
+        # Save and Base's own Save another; its other Save overload is its own
+        child = CHILD.replace('methods = [', 'methods = [\n    "kavrin.r.Base Find(String id)",')
+        root, child = self.load(("r/r.toml", ROOT), ("r/c/c.toml", child))
+        import emit_bindings
+        uses = {}
+        for m, rel in ((root, "r/r.toml"), (child, "r/c/c.toml")):
+            uses.update(emit_bindings.emit_units(m, rel, m.stem, self.dir)[1])
+        shared = emit_bindings.shared_instances(uses)
+        find = [i for i in shared if "wrpPy_tyds_000000B3_Base" in i]
+        save = emit_bindings.instantiation("PyShBnd_Run", "true, PyShBndVoid, PyShBndInt64")
+        own = emit_bindings.instantiation("PyShBnd_Run", "true, PyShBndVoid, PyShBndInt64, PyShBndString")
+        self.assertEqual(len(find), 1)
+        self.assertIn(save, shared)
+        self.assertIn(own, uses["bindings/c.gen.cpp"])
+        self.assertNotIn(own, shared)
+        unit = emit_bindings.instances_unit(shared)
+        for i in find + [save]:
+            self.assertIn("\n" + i + "\n", unit)
+        self.assertIn("extern PyTypeObject wrpPy_tyds_000000B3_Base;", unit)
+        self.assertNotIn(own, unit)
+        for m, rel, name in ((root, "r/r.toml", "bindings/r.gen.cpp"), (child, "r/c/c.toml", "bindings/c.gen.cpp")):
+            text = emit_bindings.emit(m, rel, m.stem, self.dir, shared)[name]
+            self.assertIn("extern " + find[0], text)
+            self.assertNotIn("extern " + own, text)
+            # declared before the table that takes the runner's address
+            runner = find[0][len("template int "):find[0].index(">(") + 1]
+            self.assertLess(text.index("extern template"), text.index("&" + runner + ","))
+
+
 HEAD = '[[class]]\nname = "S"\nkey = "0000BBBB"\ntag = "0000CCCC"\n'
 ITEM = '[[class]]\nname = "Item"\nkey = "0000BBBD"\ntag = "0000CCCD"\n'
 

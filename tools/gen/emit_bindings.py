@@ -1,7 +1,7 @@
 """Emits the C++ bindings of one described module: per class its host class,
-traits, member functions (one line each into interop/binding.h), method and
-property tables, type spec and converters, then the module's definition and
-class table. All behaviour is in the runtime; this writes data."""
+traits, member rows and functions (one line each into interop/binding.h),
+method and property tables, type spec and converters, then the module's
+definition and class table. All behaviour is in the runtime; this writes data."""
 
 import os
 import re
@@ -118,14 +118,38 @@ ICOL_METHODS = [
     ("copy", "icol", "METH_NOARGS"),
 ]
 
+# What the declarations of a module's types need (its header, the instances unit).
+DECLARATIONS_PRELUDE = ("#include <Python.h>\n\n#include <cstdint>\n#include <string>\n\n#include \"host/interop_abi.h\"\n\n"
+                        "struct PyObjectOutArg;\nstruct PyShBndTypeRef;\nstruct PyShBndTypeAccess;\n\n")
+
 ENUM_ENTRIES = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_AsUniEnum", "btp_CastAs",
                 "btp_IsAssignable", "btp_GetType"]
 
 
 class Emitter(object):
-    def __init__(self, module, source_name):
+    def __init__(self, module, source_name, shared=()):
         self.m = module
         self.source_name = source_name
+        # the instances of the member templates that the unit uses (their
+        # explicit instantiations) with the classes and enumerations they
+        # name; those in `shared` are compiled once in the instances unit
+        self.instances = {}
+        self.shared = shared
+
+    def use(self, template, args, value_types):
+        """`template<args>`, an instance that the unit uses, whose kinds are
+        those of value_types."""
+        self.instances.setdefault(instantiation(template, args), self.value_objects(value_types))
+        return "%s<%s>" % (template, args)
+
+    def value_objects(self, value_types):
+        """The classes and enumerations that the kinds of value types name."""
+        out = []
+        for t in value_types:
+            obj = self.m.by_name.get(t) or self.m.enum_by_name.get(t)
+            if obj is not None and obj not in out:
+                out.append(obj)
+        return out
 
     def kind(self, value_type, result=False):
         """The C++ kind of a value type, with its modifiers (a nullable or
@@ -200,8 +224,7 @@ class Emitter(object):
     def header(self):
         out = ["// Generated from %s; do not edit.\n" % self.source_name,
                "// The types of %s: type objects, validity tests and converters.\n" % self.m.name,
-               "#pragma once\n\n#include <Python.h>\n\n#include <cstdint>\n#include <string>\n\n#include \"host/interop_abi.h\"\n\n",
-               "struct PyObjectOutArg;\nstruct PyShBndTypeRef;\nstruct PyShBndTypeAccess;\n\n"]
+               "#pragma once\n\n", DECLARATIONS_PRELUDE]
         for e in self.m.enums:
             out.append(self.declare_enum(e))
         for c in self.m.classes:
@@ -268,19 +291,17 @@ class Emitter(object):
         main = path == self.m.path
         enums = [e for e in self.m.enums if e.source == path]
         classes = [c for c in self.m.classes if c.source == path]
-        out = ["// Generated from %s; do not edit.\n" % self.source_name,
-               "#include \"%s\"\n\n#include \"interop/binding.h\"\n#include \"interop/descriptors.h\"\n"
-               "#include \"interop/enums.h\"\n#include \"interop/protocols.h\"\n"
-               "#include \"interop/collections.h\"\n#include \"generic_iteration.gen.h\"\n"
-               "#include \"generic_lists.gen.h\"\n#include \"generic_arrays.gen.h\"\n\n" % header_name,
-               self.foreign(classes, main)]
-        for e in enums:
-            out.append(self.enum_source(e))
-        for c in classes:
-            out.append(self.class_source(c))
+        body = [self.enum_source(e) for e in enums] + [self.class_source(c) for c in classes]
         if main:
-            out.append(self.module_source())
-        return "".join(out)
+            body.append(self.module_source())
+        shared = [i for i in self.instances if i in self.shared]
+        externs = ""
+        if shared:
+            externs = "// What other units use too, compiled once (%s).\n%s\n" % (
+                INSTANCES_UNIT, "".join("extern %s\n" % i for i in shared))
+        return "".join(["// Generated from %s; do not edit.\n" % self.source_name,
+                        "#include \"%s\"\n\n%s\n" % (header_name, UNIT_INCLUDES), self.foreign(classes, main),
+                        externs] + body)
 
     def enum_source(self, e):
         n = EnumNames(e)
@@ -377,34 +398,41 @@ class Emitter(object):
         getset_rows = []
         if c.collection:
             getset_rows.append("KAVRIN_BND_GETSET(\"length\", wrpPygn_bltp_%s_icol_length, nullptr)" % c.collection.tag)
+        # per property and static a row, the closure of its record, read by
+        # the one getter, setter or static reader of its value kind
+        member_rows = []
+        rows = "k_mb_" + c.key
+
+        def member(access, get, set_, name=None):
+            member_rows.append("    {&%s, %d, %d%s},\n" % (access, get, set_, ", " + q(name) if name else ""))
+            return "%s[%d]" % (rows, len(member_rows) - 1)
+
         for p in c.properties:
-            getter = n.member("pafn", "get_" + p.name)
             access, owner = self.access(c, p.served_by)
-            a("PyObject* %s(PyObject* s, void*) { return PyShBnd_Get<%s>(%s, s, %d); }\n"
-              % (getter, self.kind(p.type, result=True), access, owner.slot[p.get]))
-            kind = self.kind(p.type)
+            getter = "&" + self.use("PyShBnd_Get", self.kind(p.type, result=True), [p.type])
             if p.set:
-                setter = n.member("pafn", "set_" + p.name)
                 refusal = ", PyShBndDelete::type_error" if c.property_delete == "TypeError" else ""
-                a("int %s(PyObject* s, PyObject* v, void*) { return PyShBnd_Set<%s%s>(%s, s, v, %d, %s); }\n"
-                  % (setter, kind, refusal, access, owner.slot[p.set], q(p.name)))
+                setter = "&" + self.use("PyShBnd_Set", self.kind(p.type) + refusal, [p.type])
+                row = member(access, owner.slot[p.get], owner.slot[p.set], p.name)
             else:
                 setter = "nullptr"  # read-only: Python's own AttributeError
-            getset_rows.append("KAVRIN_BND_GETSET(%s, %s, %s)" % (q(p.name), getter, setter))
+                row = member(access, owner.slot[p.get], -1)
+            getset_rows.append("KAVRIN_BND_MEMBER(%s, %s, %s, %s)" % (q(p.name), row, getter, setter))
         # statics (the set_ methods of writable ones follow get_type)
         setter_rows = []
         static_rows = []
         for s in c.statics:
             kind = self.kind(s.type)
-            getter = n.member("spvg", "get_" + s.name)
-            a("PyObject* %s(PyObject*, void*) { return PyShBnd_StaticGet<%s>(T_%s, %d); }\n"
-              % (getter, kind, c.key, c.slot[s.get]))
-            static_rows.append("KAVRIN_BND_GETSET(%s, %s, nullptr)" % (q(s.name), getter))
+            row = member("T_" + c.key, c.slot[s.get], -1)
+            static_rows.append("KAVRIN_BND_MEMBER(%s, %s, &%s, nullptr)"
+                               % (q(s.name), row, self.use("PyShBnd_StaticGet", kind, [s.type])))
             if s.set:
                 setter = n.member("spvg", "set_" + s.name)
-                a("PyObject* %s(PyObject*, PyObject* v) { return PyShBnd_StaticSet<%s>(T_%s, v, %d); }\n"
-                  % (setter, kind, c.key, c.slot[s.set]))
+                a("PyObject* %s(PyObject*, PyObject* v) { return %s(T_%s, v, %d); }\n"
+                  % (setter, self.use("PyShBnd_StaticSet", kind, [s.type]), c.key, c.slot[s.set]))
                 setter_rows.append("{%s, (PyCFunction)%s, METH_STATIC | METH_O, nullptr}" % (q("set_" + s.name), setter))
+        if member_rows:
+            a("const PyShBndMember %s[] = {\n%s};\n" % (rows, "".join(member_rows)))
         a("\n")
         # tables
         a("PyMethodDef %s[] = {\n" % n.methods)
@@ -536,9 +564,10 @@ class Emitter(object):
             kinds = [self.kind("ctor" if ctor else att.result, result=True)] + params
             # an attempt that another type's host serves names that type's access object
             served = "" if owner is c else ", &" + access
-            rows.append("    {%d, %s, %s, &PyShBnd_Run<%s, %s>, &PyShBndParams<%s>::screen%s},\n" % (
-                owner.slot[att.entry], q("O&" * len(att.params)), kw, "true" if instance else "false", ", ".join(kinds),
-                ", ".join(params), served))
+            runner = self.use("PyShBnd_Run", "%s, %s" % ("true" if instance else "false", ", ".join(kinds)),
+                              [p.type for p in att.params] + [att.result])
+            rows.append("    {%d, %s, %s, &%s, &PyShBndParams<%s>::screen%s},\n" % (
+                owner.slot[att.entry], q("O&" * len(att.params)), kw, runner, ", ".join(params), served))
         w.append("const PyShBndAttempt %s[] = {\n%s};\n" % (name, "".join(rows)))
         return "".join(w)
 
@@ -563,9 +592,10 @@ class Emitter(object):
             att = m.attempts[0]
             fn = n.member("mtfn", m.name) + tail
             access, owner = self.access(c, att.served_by)
-            a("PyObject* %s(PyObject* s, PyObject*) { return PyShBnd_CallNoArgs<%s, %s>(%s, %s, s, %d); }\n"
-              % (fn, "true" if instance else "false", self.kind(att.result, result=True), access,
-                 "true" if m.static else "false", owner.slot[att.entry]))
+            call = self.use("PyShBnd_CallNoArgs", "%s, %s" % ("true" if instance else "false",
+                                                               self.kind(att.result, result=True)), [att.result])
+            a("PyObject* %s(PyObject* s, PyObject*) { return %s(%s, %s, s, %d); }\n"
+              % (fn, call, access, "true" if m.static else "false", owner.slot[att.entry]))
             return "{%s, (PyCFunction)%s, METH_NOARGS%s, nullptr}" % (q(m.name), fn, flags_static)
         table = "k_att_%s_%s%s" % (c.key, m.name, tail)
         a(self.attempt_table(c, table, m.attempts, instance))
@@ -644,11 +674,75 @@ def unit_name(module, path, stem):
     return "bindings/%s.%s.gen.cpp" % (stem, os.path.splitext(os.path.basename(path))[0])
 
 
-def emit(module, source_name, stem, source_dir):
+def emit(module, source_name, stem, source_dir, shared=()):
+    """{path: text} of a module's header and units; the instances in
+    `shared` are declared extern (compiled in the instances unit)."""
+    return emit_units(module, source_name, stem, source_dir, shared)[0]
+
+
+def emit_units(module, source_name, stem, source_dir, shared=()):
+    """emit()'s files, and per unit the instances it uses ({explicit
+    instantiation: the classes and enumerations it names})."""
     header = "bindings/%s.gen.h" % stem
     out = {}
+    uses = {}
     for path in [module.path] + module.parts:
-        e = Emitter(module, os.path.relpath(path, source_dir))
-        out[unit_name(module, path, stem)] = e.source(header, path)
+        e = Emitter(module, os.path.relpath(path, source_dir), shared)
+        name = unit_name(module, path, stem)
+        out[name] = e.source(header, path)
+        uses[name] = e.instances
     out[header] = Emitter(module, source_name).header()
-    return out
+    return out, uses
+
+
+# What every generated unit includes after its module's header (the build
+# precompiles these for the units of the runtime core).
+UNIT_INCLUDES = "".join('#include "%s"\n' % h for h in (
+    "interop/binding.h", "interop/descriptors.h", "interop/enums.h", "interop/protocols.h", "interop/collections.h",
+    "generic_iteration.gen.h", "generic_lists.gen.h", "generic_arrays.gen.h"))
+
+# The unit of the template instances that several units of the runtime core use.
+INSTANCES_UNIT = "bindings/instances.gen.cpp"
+
+# The member templates of interop/binding.h that the units instantiate: the
+# attempt runners and the functions of the members without a dispatch
+# (result type, parameters).
+TEMPLATES = {
+    "PyShBnd_Run": ("int", "const PyShBndAttempt&, void*, PyObject*, PyObject*, PyObject*, PyObject**"),
+    "PyShBnd_CallNoArgs": ("PyObject*", "const PyShBndTypeAccess&, bool, PyObject*, int"),
+    "PyShBnd_Get": ("PyObject*", "PyObject*, void*"),
+    "PyShBnd_Set": ("int", "PyObject*, PyObject*, void*"),
+    "PyShBnd_StaticGet": ("PyObject*", "PyObject*, void*"),
+    "PyShBnd_StaticSet": ("PyObject*", "const PyShBndTypeAccess&, PyObject*, int"),
+}
+
+
+def instantiation(template, args):
+    """The explicit instantiation of template<args>."""
+    result, params = TEMPLATES[template]
+    return "template %s %s<%s>(%s);" % (result, template, args, params)
+
+
+def shared_instances(uses):
+    """The instances that more than one unit uses, from {unit: {instance:
+    objects}}: {instance: the classes and enumerations it names}."""
+    count = {}
+    objects = {}
+    for unit_uses in uses.values():
+        for inst, objs in unit_uses.items():
+            count[inst] = count.get(inst, 0) + 1
+            objects.setdefault(inst, objs)
+    return {i: objects[i] for i in sorted(count) if count[i] > 1}
+
+
+def instances_unit(shared):
+    """The unit that compiles each shared instance once, with the
+    declarations of the types that their kinds name."""
+    seen = []
+    for objs in shared.values():
+        seen += [o for o in objs if o not in seen]
+    decls = "".join(Emitter.declare_enum(o) if isinstance(o, Enumeration) else Emitter.declare_class(o) for o in seen)
+    return ("// Generated; do not edit.\n"
+            "// The member template instances that several units use, compiled once here (the units declare them\n"
+            "// extern).\n"
+            "%s%s\n%s\n%s" % (DECLARATIONS_PRELUDE, UNIT_INCLUDES, decls, "".join(i + "\n" for i in shared)))

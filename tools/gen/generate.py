@@ -31,13 +31,13 @@ import library_elements  # noqa: E402
 def descriptions(source):
     """The API descriptions, one per Python module, from
     tools/gen/descriptions.txt (also read by the build): (file under the
-    source tree, stem of the generated files)."""
+    source tree, stem of the generated files, extension it belongs to)."""
     items = []
     with open(os.path.join(source, "tools", "gen", "descriptions.txt"), encoding="utf-8") as f:
         for line in f:
             line = line.split("#", 1)[0].split()
             if line:
-                items.append((os.path.join(source, line[0]), line[1]))
+                items.append((os.path.join(source, line[0]), line[1], line[2]))
     return items
 
 
@@ -64,7 +64,8 @@ def main(argv):
     source, out = argv[1], argv[2]
     cat = catalogue.load(os.path.join(source, "generic", "catalogue.toml"))
     try:
-        modules = description.load_all(descriptions(source))
+        items = descriptions(source)
+        modules = description.load_all([(path, stem) for path, stem, _ in items])
     except description.DescriptionError as e:
         sys.exit(str(e))
     # the library element types whose classes the descriptions bind
@@ -76,9 +77,18 @@ def main(argv):
     outputs.update(emit_generic_iteration.emit(cat, library=library))
     outputs.update(emit_generic_arrays.emit(cat, library=library))
     outputs.update(emit_generic_lists.emit(cat, library=library))
+    # The member template instances that several units of the runtime core
+    # (the modules of kavrin.email) use are compiled once, in the instances
+    # unit; the first pass finds them.
+    core = [m for m, (_, _, target) in zip(modules, items) if target == "email"]
+    uses = {}
+    for module in core:
+        uses.update(emit_bindings.emit_units(module, os.path.relpath(module.path, source), module.stem, source)[1])
+    shared = emit_bindings.shared_instances(uses)
+    outputs[emit_bindings.INSTANCES_UNIT] = emit_bindings.instances_unit(shared)
     for module in modules:
         rel = os.path.relpath(module.path, source)
-        outputs.update(emit_bindings.emit(module, rel, module.stem, source))
+        outputs.update(emit_bindings.emit(module, rel, module.stem, source, shared if module in core else ()))
         outputs.update(emit_standin.emit(module, rel, module.stem, cat))
     for name, text in outputs.items():
         write_if_changed(os.path.join(out, name), text)
