@@ -12,10 +12,10 @@ import uuid
 import kavrin.email as email
 import kavrin._probe as probe
 
-from test_binding_root import CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, script, write_new
-from test_clients import REFERENCED, Dispatch, missing, own_names, refused_outcomes, ticks, token_provider
-from test_generic_library_elements import ARRAY, new
-from test_protocols import call_log, clear_call_log, fail_next
+from support import (ARRAY, CAST_METHODS, Dispatch, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFERENCED, REFUSED_STATUS,
+                     call_log, clear_call_log, fail_next, missing, new, own_names, refused_outcomes, script, ticks,
+                     token_provider, write_new)
+
 
 activity = email.clients.activity
 G = email._wrpgen._generic

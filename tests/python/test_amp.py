@@ -9,10 +9,8 @@ import unittest
 
 import kavrin.email as email
 
-from support import refused_cases
-from test_binding_root import (CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, BindingTestCase,
-                               script, write_new)
-from test_protocols import call_log, clear_call_log, fail_next
+from support import (BindingTestCase, CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, call_log,
+                     clear_call_log, fail_next, refused_cases, script, write_new)
 
 amp = email.amp
 generic = email._wrpgen._generic

@@ -20,8 +20,8 @@ import unittest
 
 import kavrin._probe as probe
 
-from test_binding_root import BindingTestCase, PROXY_ERROR, script
-from test_protocols import call_log, clear_call_log, fail_next
+from support import BindingTestCase, PROXY_ERROR, call_log, clear_call_log, fail_next, script
+
 
 BINDING = probe.binding_module()
 S = BINDING.OverloadSample

@@ -14,8 +14,7 @@ import kavrin.email as email
 import kavrin._probe as probe
 
 import support
-from test_binding_root import BindingTestCase, PROXY_ERROR, script
-from test_protocols import call_log, clear_call_log, fail_next
+from support import BindingTestCase, PROXY_ERROR, call_log, clear_call_log, fail_next, script
 
 B = probe.binding_module()
 K = B.KindSample

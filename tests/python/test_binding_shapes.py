@@ -24,9 +24,8 @@ import unittest
 
 import kavrin._probe as probe
 
-from support import clean_env, run_python
-from test_binding_root import BindingTestCase, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, script
-from test_protocols import call_log, clear_call_log, fail_next
+from support import (BindingTestCase, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, call_log, clean_env,
+                     clear_call_log, fail_next, run_python, script)
 
 F = probe.binding_module()
 SH = F.shapes
@@ -376,13 +375,7 @@ sys.path.insert(0, %(tests)r)
 import kavrin.email, kavrin._probe as probe
 F = probe.binding_module()
 SH = F.shapes
-
-def outcome(action):
-    try:
-        action()
-    except Exception as e:
-        return "%%s|%%s|%%s" %% (type(e).__name__, e, e.__cause__)
-    return "ok"
+from support import outcome
 
 for name, action in [("base", F.ShapeBase), ("derived", SH.ShapeDerived), ("leaf", SH.ShapeLeaf),
                      ("parent derived", F.ShapeParentDerived), ("ibase", F.IShapeBase._type_of),

@@ -17,7 +17,7 @@ import kavrin.email
 import kavrin._probe as probe
 
 import support
-from test_collections import call_log, clear_call_log, clear_faults
+from support import call_log, clear_call_log, clear_faults
 
 T = probe.generic_list_types()
 STR = T["_IListWrapper_CBE911FC"]

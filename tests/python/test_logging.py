@@ -9,10 +9,8 @@ import unittest
 
 import kavrin.email as email
 
-from support import expand, own_members, run_cases
-from test_binding_root import (BindingTestCase, CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS,
-                               script, write_new)
-from test_protocols import call_log, clear_call_log, fail_next
+from support import (BindingTestCase, CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, call_log,
+                     clear_call_log, expand, fail_next, own_members, run_cases, script, write_new)
 
 L = email.tools.logging
 I = email._wrpgen._interop

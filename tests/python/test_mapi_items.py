@@ -13,17 +13,14 @@ import unittest
 
 import kavrin.email as email
 
-from support import run_cases
-from test_binding_root import (CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, BindingTestCase,
-                               script, write_new)
-from test_mapi_descriptors import run_logged
-from test_protocols import _control, call_log, clear_call_log, fail_next
+from support import (BindingTestCase, CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS,
+                     assembly_entry, call_log, clear_call_log, fail_next, run_cases, run_logged, script, write_new)
 
 mapi = email.mapi
 interop = email._wrpgen._interop
 
 NS = "WrpNs_Kavrin.WrpNs_Email.WrpNs_Mapi."
-free_instance = _control("Kavrin.WrpGen.Interop.ExchangeHost", "FreeInstance", None, ctypes.c_void_p)
+free_instance = assembly_entry("Kavrin.WrpGen.Interop.ExchangeHost", "FreeInstance", None, ctypes.c_void_p)
 COLLECTION = {interop._IterableWrapper, interop._IListWrapper, interop._IColWrapper}
 ITEM = {mapi.IMapiMessageItem, interop._IDisposableWrapper}
 DayPosition = email.calendar.recurrences.DayPosition

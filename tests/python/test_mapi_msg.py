@@ -16,10 +16,8 @@ import uuid
 
 import kavrin.email as email
 
-from support import clean_env, run_python
-from test_binding_root import (CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, BindingTestCase,
-                               script, write_new)
-from test_protocols import call_log, clear_call_log, fail_next
+from support import (BindingTestCase, CASES_HEAD, CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS,
+                     call_log, clean_env, clear_call_log, fail_next, run_python, script, write_new)
 
 msg = email.mapi.msg
 interop = email._wrpgen._interop
@@ -665,13 +663,6 @@ import kavrin.email as email
 msg = email.mapi.msg
 LOAD = msg.MessageObjectLoadFormat.MSG
 
-def outcome(action):
-    try:
-        action()
-    except Exception as e:
-        return "%s|%s|%s" % (type(e).__name__, e, e.__cause__)
-    return "ok"
-
 for name, action in [
         ("guids", lambda: msg.MapiGuidConstants.PS_MAPI),
         ("guids type_of", lambda: msg.MapiGuidConstants._type_of()),
@@ -691,7 +682,8 @@ class UnusableTests(unittest.TestCase):
     def test_refused_entries_make_their_users_unusable(self):
         refused = [(NS + GUIDS, "getsa_PS_PUBLIC_STRINGS"), (NS + "WrpCs_MessageO_7DFCD05B", "btp_AsUniEnum"),
                    ("Kavrin.WrpGen.Generic.SiApiCntList_0F9E8401", "Insert"), (NS + CONTAINER, "btp_CastAs")]
-        result, _ = run_logged(UNUSABLE_SCRIPT, ";".join("%s::%s=%d" % (c, e, REFUSED_STATUS) for c, e in refused))
+        refuse = ";".join("%s::%s=%d" % (c, e, REFUSED_STATUS) for c, e in refused)
+        result, _ = run_logged(CASES_HEAD + UNUSABLE_SCRIPT, refuse)
         self.assertEqual(result.returncode, 0, result)
         cases = dict(l.split("|", 2)[1:] for l in result.stdout.splitlines() if l.startswith("CASE|"))
         own = ["TypeError|%s|None" % MISSING % (c, e, REFUSED_STATUS) for c, e in refused]

@@ -8,8 +8,7 @@ import unittest
 
 import kavrin.email as email
 
-from support import call_log, clear_call_log
-from test_binding_root import BindingTestCase
+from support import BindingTestCase, call_log, clear_call_log
 
 pst = email.storage.pst
 INTEROP_NS = "WrpNs_Kavrin.WrpNs_Email.WrpNs_Storage.WrpNs_Pst."

@@ -12,11 +12,8 @@ import kavrin.email as email
 import kavrin._probe as probe
 
 import support
-from support import expand, own_members, run_cases
-from test_binding_root import BindingTestCase, CAST_METHODS, MISSING, NO_CONSTRUCTOR, REFUSED_STATUS, script, write_new
-from test_mail_address import handle_of
-from test_mapi_enums import BUILTINS
-from test_protocols import call_log, clear_call_log
+from support import (BUILTINS, BindingTestCase, CAST_METHODS, MISSING, NO_CONSTRUCTOR, REFUSED_STATUS, call_log,
+                     clear_call_log, expand, handle_of, own_members, run_cases, script, write_new)
 
 S = email.tools.search
 NS = "WrpNs_Kavrin.WrpNs_Email.WrpNs_Tools.WrpNs_Search."
