@@ -13,7 +13,7 @@ from kavrin.email import mime
 
 import support
 from support import (BindingTestCase, CASES_HEAD, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, call_log,
-                     clean_env, clear_call_log, fail_next, run_python, script, write_new)
+                     clean_env, clear_call_log, entries, fail_next, run_python, script, write_new)
 
 _interop = email._wrpgen._interop
 _generic = email._wrpgen._generic
@@ -32,10 +32,6 @@ RES_ARGS = "WrpCs_LinkedRe_90610C89"
 STREAM = "#Kavrin.WrpGen.Testing.PyRawIoStream"
 CT = "#Kavrin.Email.Mime.ContentType"
 TE = mime.TransferEncoding
-
-
-def entries(*classes):
-    return [line for line in call_log() if line.split(".", 1)[0] in classes]
 
 
 def count_errors(n, given):

@@ -12,13 +12,11 @@ import unittest
 import kavrin.email as email
 import kavrin._probe as probe
 
-from support import (BindingTestCase, MISSING, PROXY_ERROR, REFUSED_STATUS, call_log, clean_env, enum_box, fail_next,
-                     run_python, script, write_new)
+from support import (BUILTINS, BindingTestCase, MISSING, PROXY_ERROR, REFUSED_STATUS, call_log, clean_env, enum_box,
+                     fail_next, run_python, script, write_new)
 
 fixture = probe.binding_module()
 
-BUILTINS = ["_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_as_uni_enum", "_cast_as",
-            "_is_assignable", "get_type"]
 
 ROOT = [
     # name, base, interop class, members in order

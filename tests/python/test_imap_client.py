@@ -11,7 +11,7 @@ import unittest
 import kavrin._probe as probe
 import kavrin.email as email
 
-from support import (CAST_METHODS, Dispatch, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFERENCED, REFUSED_STATUS,
+from support import (CAST_METHODS, Dispatch, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFERENCED, REFUSED_STATUS, at_most,
                      call_log, clean_env, clear_call_log, connection, fail_next, missing, own_names, refused_outcomes,
                      run_python, script, token_provider, write_new)
 
@@ -32,10 +32,6 @@ CONN = "#Kavrin.WrpGen.Testing.UnregisteredConnection"
 
 def c(line):
     return CLIENT + "." + line
-
-
-def at_most(n, given):
-    return "function takes at most %d argument%s (%d given)" % (n, "" if n == 1 else "s", given)
 
 
 # The 28 attempts of add_message_flags and of remove_message_flags, alike;

@@ -10,7 +10,7 @@ import uuid
 import kavrin.email as email
 
 from support import (BindingTestCase, CLASS_CASTS, MISSING, NO_CONSTRUCTOR, REFUSED_STATUS, call_log, clear_call_log,
-                     run_cases, run_logged, script)
+                     entries, run_cases, run_logged, script)
 
 mapi = email.mapi
 interop = email._wrpgen._interop
@@ -23,10 +23,6 @@ GUID = uuid.UUID("00112233-4455-6677-8899-aabbccddeeff")   # asymmetric: a wrong
 G = "Guid(%s)" % GUID
 DT = mapi.PropertyDataType
 TAG = 0x0037001F
-
-
-def entries(*classes):
-    return [line for line in call_log() if line.split(".", 1)[0] in classes]
 
 
 # The classes of the property model: Python base, kind

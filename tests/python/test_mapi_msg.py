@@ -10,14 +10,13 @@ import decimal
 import enum
 import io
 import os
-import tempfile
 import unittest
 import uuid
 
 import kavrin.email as email
 
 from support import (BindingTestCase, CASES_HEAD, CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS,
-                     call_log, clean_env, clear_call_log, fail_next, run_python, script, write_new)
+                     call_log, clear_call_log, entries, fail_next, own_members, run_logged, script, ticks, write_new)
 
 msg = email.mapi.msg
 interop = email._wrpgen._interop
@@ -31,19 +30,6 @@ ATTACHMENTS, RECIPIENTS, COMPARER = "WrpCs_MessageO_04E88EA9", "WrpCs_MessageO_B
 LOAD, SAVE = msg.MessageObjectLoadFormat.MSG, msg.MessageObjectSaveFormat.MSG
 GUID = uuid.UUID("00112233-4455-6677-8899-aabbccddeeff")   # asymmetric: a wrong byte order would show
 EPOCH = datetime.datetime(1, 1, 1)
-
-
-def ticks(naive):
-    return (naive - EPOCH) // datetime.timedelta(microseconds=1) * 10
-
-
-def own_names(cls):
-    return [n for n in vars(cls) if not n.startswith("__") and not n.startswith("_kavrin")
-            and n not in ("_additional_interfaces", "_implicit_interfaces")]
-
-
-def entries(*classes):
-    return [line for line in call_log() if line.split(".", 1)[0] in classes]
 
 
 # In the module's order: name, own methods (before get_type and the cast
@@ -98,7 +84,7 @@ class ModuleTests(BindingTestCase):
                 self.assertIsNone(own["_kavrin_clr_castable_obj"])
                 if name.endswith("sCollection"):
                     methods, attributes = LIST_METHODS + methods, attributes + ["length"]
-                self.assertEqual(own_names(cls), methods + CAST_METHODS + attributes)
+                self.assertEqual(own_members(cls), methods + CAST_METHODS + attributes)
                 if name in listed:
                     expected = {msg.IMessageObjectPropertyContainer}
                 elif name.endswith("sCollection"):
@@ -630,18 +616,6 @@ def bound_entries(log_lines):
         if words[:1] == ["create_delegate"] and words[2].startswith(("WrpNs_Kavrin", "Kavrin.WrpGen.Generic")):
             out.setdefault(words[2].rsplit(".", 1)[-1], []).append(words[3])
     return out
-
-
-def run_logged(code, refuse=None):
-    fd, log = tempfile.mkstemp(prefix="kavrin-msg-", suffix=".log")
-    os.close(fd)
-    try:
-        env = clean_env(KAVRIN_STANDIN_LOG=log, KAVRIN_STANDIN_REFUSE=refuse)
-        result = run_python(code, env=env)
-        with open(log) as f:
-            return result, f.read().splitlines()
-    finally:
-        os.unlink(log)
 
 
 class HostBindingTests(unittest.TestCase):

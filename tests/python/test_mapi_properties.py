@@ -23,7 +23,6 @@ COLL, CONT, STORAGE = "WrpCs_MapiProp_1DD392AF", "WrpCs_MapiProp_0C8489EC", "Wrp
 STREAM, ASTREAM, PROVIDER = "WrpCs_MapiProp_CF9D7BDE", "WrpCs_MapiAtta_D683C5C1", "WrpCs_INamedPr_DF32AC28"
 BYREF = "argument should be empty list or list contains default value, not '%s'"
 GUID = uuid.UUID("00112233-4455-6677-8899-aabbccddeeff")   # asymmetric: a wrong byte order would show
-EPOCH = datetime.datetime(1, 1, 1)
 TAG = 0x0037001F
 UTC = 1 << 62   # the kind bits of a DateTime word
 

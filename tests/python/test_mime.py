@@ -8,7 +8,7 @@ import unittest
 import kavrin.email as email
 
 from support import (BindingTestCase, CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS,
-                     assembly_entry, call_log, clean_env, clear_call_log, fail_next, handle_of, run_python, script,
+                     assembly_entry, clean_env, clear_call_log, entries, fail_next, handle_of, run_python, script,
                      write_new)
 
 mime = email.mime
@@ -33,10 +33,6 @@ _store_strings = assembly_entry("Kavrin.WrpGen.Testing.Bindings", "StoreStrings"
 def fill(collection, items):
     """Makes the .NET collection behind the wrapper hold these strings."""
     _store_strings(handle_of(collection), "\n".join(items).encode())
-
-
-def entries(*classes):
-    return [line for line in call_log() if line.split(".", 1)[0] in classes]
 
 
 def tracking_dictionary():

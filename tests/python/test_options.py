@@ -11,7 +11,7 @@ import unittest
 
 import kavrin.email as email
 
-from support import (BindingTestCase, CAST_METHODS, MISSING, NO_CONSTRUCTOR, NS, PROXY_ERROR, REFERENCED,
+from support import (BUILTINS, BindingTestCase, CAST_METHODS, MISSING, NO_CONSTRUCTOR, NS, PROXY_ERROR, REFERENCED,
                      REFUSED_STATUS, call_log, clear_call_log, expression_cases, fail_next, script, write_new)
 
 LOAD = "WrpCs_LoadOpti_6CD37BCC"
@@ -654,8 +654,6 @@ class CastTests(BindingTestCase):
 
 # ---- enumerations ------------------------------------------------------------------------
 
-BUILTINS = ["_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_as_uni_enum", "_cast_as",
-            "_is_assignable", "get_type"]
 
 ENUMS = [
     # name, base, interop class, members in order
