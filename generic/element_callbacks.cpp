@@ -49,16 +49,15 @@ struct Callbacks {
     }
 
     static int32_t list_get_item(PyObject* list, int32_t index, Value* out) {
-        PyObject* item = PyList_GetItem(list, index);  // borrowed; IndexError for a negative index
-        if (!item) return access_failure();
-        return V::from_py(item, out) ? 0 : -1;
+        return PyShList_GetItemFor(list, index, [out](PyObject* item) { return V::from_py(item, out) != 0; });
     }
 
     static int32_t seq_get_item(PyObject* sequence, int32_t index, PyObject** item, Value* out) {
         *item = nullptr;
+        PyShLent lent(sequence, "sequence");
         PyObject* got = sequence_item(sequence, index);
         if (!got) return access_failure();
-        if (!V::from_py(got, out)) {
+        if (!V::from_py(got, out) || !lent.kept()) {
             Py_DECREF(got);
             return -1;
         }
@@ -70,17 +69,18 @@ struct Callbacks {
 // System.Byte[]: the buffer descriptor .NET supplies, then its PyBytesArg.
 struct BytesCallbacks {
     static int32_t list_get_item(PyObject* list, int32_t index, Py_buffer* view, PyBytesArg* info) {
-        PyObject* item = PyList_GetItem(list, index);
-        if (!item) return access_failure();
-        return fn_conv_py_bytes_to_clr_bytes_value(item, view, info) ? 0 : -1;
+        return PyShList_GetItemFor(list, index, [view, info](PyObject* item) {
+            return fn_conv_py_bytes_to_clr_bytes_value(item, view, info) != 0;
+        });
     }
 
     static int32_t seq_get_item(PyObject* sequence, int32_t index, PyObject** item, Py_buffer* view,
                                 PyBytesArg* info) {
         *item = nullptr;
+        PyShLent lent(sequence, "sequence");
         PyObject* got = sequence_item(sequence, index);
         if (!got) return access_failure();
-        if (!fn_conv_py_bytes_to_clr_bytes_value(got, view, info)) {
+        if (!fn_conv_py_bytes_to_clr_bytes_value(got, view, info) || !lent.kept()) {
             // a buffer taken before a later rule failed is .NET's to release
             Py_DECREF(got);
             return -1;
@@ -111,15 +111,16 @@ int32_t object_list_add(PyObject* list, PyObject* obj) {
 
 int32_t object_list_remove(PyObject* list, PyObject* obj) {
     if (!check_passed_object(obj)) return -1;
+    PyShLent lent(list, "list");
     PyObject* result = PyObject_CallMethodObjArgs(list, PyWrpIdList_Remove, obj, nullptr);
     Py_DECREF(obj);
     if (!result) {
         if (!PyErr_ExceptionMatches(PyExc_ValueError)) return -1;
         PyErr_Clear();
-        return 0;
+        return lent.status(0, -1);
     }
     Py_DECREF(result);
-    return 1;
+    return lent.status(1, -1);
 }
 
 // A library class element of a full table: the list and sequence functions

@@ -13,6 +13,9 @@
 //   list remove/contains   1 done/found, 0 absent (its ValueError cleared), -1 error
 //   index_of               the position, -1 absent, -2 error
 // Indexes from .NET are positions: a negative one is out of range.
+// The list or sequence a callback reads is held for its length, and so is
+// a list item while it is converted (PyShList_GetItemFor, PyShLent): Python
+// code run meanwhile cannot free either.
 //
 // The value that an item becomes has the form of the element type's
 // argument conversion (one trait per form below). System.Object's list and

@@ -97,6 +97,12 @@ PyObject** create_fast_list(Py_ssize_t count, PyObject** list) {
 
 }  // namespace
 
+bool fn_list_still_holds(PyObject* list, Py_ssize_t index, PyObject* item) {
+    if (index < PyList_GET_SIZE(list) && PyList_GET_ITEM(list, index) == item) return true;
+    PyErr_SetString(PyExc_RuntimeError, "the list was changed while .NET was reading it");
+    return false;
+}
+
 // ---- iterator ------------------------------------------------------------------------
 
 int32_t fn_clbk_iter_next(PyObject* iter, PyObject** item, VariantArg* arg) {
@@ -111,11 +117,20 @@ int32_t fn_clbk_ucol_list_length(PyObject* list) { return length_as_int32(PyList
 
 int64_t fn_clbk_ucol_list_longlength(PyObject* list) { return PyList_Size(list); }
 
-int32_t fn_clbk_ucol_sequence_length(PyObject* sequence) { return length_as_int32(PySequence_Size(sequence)); }
+int32_t fn_clbk_ucol_sequence_length(PyObject* sequence) {
+    PyShLent lent(sequence, "sequence");
+    return lent.status(length_as_int32(PySequence_Size(sequence)), -1);
+}
 
-int64_t fn_clbk_ucol_sequence_longlength(PyObject* sequence) { return PySequence_Size(sequence); }
+int64_t fn_clbk_ucol_sequence_longlength(PyObject* sequence) {
+    PyShLent lent(sequence, "sequence");
+    return lent.status<int64_t>(PySequence_Size(sequence), -1);
+}
 
-int32_t fn_clbk_ucol_object_length(PyObject* obj) { return length_as_int32(PyObject_Size(obj)); }
+int32_t fn_clbk_ucol_object_length(PyObject* obj) {
+    PyShLent lent(obj, "collection");
+    return lent.status(length_as_int32(PyObject_Size(obj)), -1);
+}
 
 int32_t fn_clbk_ucol_remove_at(PyObject* list, int32_t index) {
     // pop would count a negative index from the end: that is no position
@@ -125,27 +140,31 @@ int32_t fn_clbk_ucol_remove_at(PyObject* list, int32_t index) {
     }
     PyObject* position = PyLong_FromLong(index);
     if (!position) return -1;
+    PyShLent lent(list, "list");
     PyObject* removed = PyObject_CallMethodObjArgs(list, PyWrpIdList_Pop, position, nullptr);
     Py_DECREF(position);
     if (!removed) return access_failure();
-    Py_DECREF(removed);
-    return 0;
+    Py_DECREF(removed);  // its finaliser may run
+    return lent.status(0, -1);
 }
 
 int32_t fn_clbk_ucol_clear(PyObject* list) {
+    PyShLent lent(list, "list");
     PyObject* result = PyObject_CallMethodObjArgs(list, PyWrpIdList_Clear, nullptr);
     if (!result) return -1;
     Py_DECREF(result);
-    return 0;
+    return lent.status(0, -1);
 }
 
 PyObject* fn_clbk_ucol_get_enumerator(PyObject* iterable) {
     const int flag = is_flag_member(iterable);
     if (flag < 0) return nullptr;
+    PyShLent lent(iterable, "iterable");
     PyObject* iter = flag ? nullptr : PyObject_GetIter(iterable);
     if (iter && !PyIter_Check(iter)) Py_CLEAR(iter);
     if (!iter && !PyErr_Occurred())
         PyErr_Format(PyExc_TypeError, kNoIterator, Py_TYPE(iterable)->tp_name);
+    if (iter && !lent.kept()) Py_CLEAR(iter);
     return iter;
 }
 
@@ -163,15 +182,16 @@ PyObject** fn_clbk_ucol_create_fast_longlist(int64_t count, PyObject** list) {
 // ---- object list ---------------------------------------------------------------------
 
 int32_t fn_clbk_olist_get_item(PyObject* list, int32_t index, VariantArg* arg) {
-    PyObject* item = PyList_GetItem(list, index);
-    if (!item) return access_failure();
-    return fn_conv_py_variant_to_clr_variant(item, arg) ? 0 : -1;
+    return PyShList_GetItemFor(list, index, [arg](PyObject* item) {
+        return fn_conv_py_variant_to_clr_variant(item, arg) != 0;
+    });
 }
 
 int32_t fn_clbk_olist_set_item(PyObject* list, int32_t index, PyObject* obj) {
     if (!check_passed_object(obj)) return -1;
+    PyShLent lent(list, "list");  // the replaced item's finaliser may run
     if (PyList_SetItem(list, index, obj) < 0) return access_failure();
-    return 0;
+    return lent.status(0, -1);
 }
 
 int32_t fn_clbk_olist_add(PyObject* list, PyObject* obj) {
@@ -192,35 +212,38 @@ int32_t fn_clbk_olist_insert(PyObject* list, int32_t index, PyObject* obj) {
 
 int32_t fn_clbk_olist_remove(PyObject* list, PyObject* obj) {
     if (!check_passed_object(obj)) return -1;
+    PyShLent lent(list, "list");
     PyObject* result = PyObject_CallMethodObjArgs(list, PyWrpIdList_Remove, obj, nullptr);
     Py_DECREF(obj);
     if (!result) return -1;
     Py_DECREF(result);
-    return 0;
+    return lent.status(0, -1);
 }
 
 int32_t fn_clbk_olist_contains(PyObject* list, PyObject* obj) {
     if (!check_passed_object(obj)) return -1;
+    PyShLent lent(list, "list");
     bool absent;
     PyObject* result = call_list_index(list, obj, &absent);
     Py_DECREF(obj);
-    if (!result) return absent ? 0 : -1;
+    if (!result) return lent.status(absent ? 0 : -1, -1);
     Py_DECREF(result);
-    return 1;
+    return lent.status(1, -1);
 }
 
 int32_t fn_clbk_olist_index_of(PyObject* list, PyObject* obj) {
     if (!check_passed_object(obj)) return -2;
+    PyShLent lent(list, "list");
     bool absent;
     PyObject* result = call_list_index(list, obj, &absent);
     Py_DECREF(obj);
-    if (!result) return absent ? -1 : -2;
+    if (!result) return lent.status(absent ? -1 : -2, -2);
     Py_ssize_t position = 0;
     const int converted = fn_conv_py_obj_to_ssize_t(result, &position);
     Py_DECREF(result);
     int32_t index;
     if (!converted || !position_as_int32(position, &index)) return -2;
-    return index;
+    return lent.status(index, -2);
 }
 
 void fn_clbk_olist_set_fast_item(PyObject** items, int32_t index, PyObject* obj) {
@@ -242,6 +265,7 @@ int32_t fn_clbk_oseq_get_item(PyObject* sequence, int32_t index, VariantArg* arg
         PyErr_SetString(PyExc_IndexError, "sequence index out of range");
         return -2;
     }
+    PyShLent lent(sequence, "sequence");
     PyObject* item = PySequence_GetItem(sequence, index);
     if (!item) {
         if (!PyErr_Occurred()) {
@@ -250,7 +274,7 @@ int32_t fn_clbk_oseq_get_item(PyObject* sequence, int32_t index, VariantArg* arg
         }
         return access_failure();
     }
-    if (!fn_conv_py_variant_to_clr_variant(item, arg)) {
+    if (!fn_conv_py_variant_to_clr_variant(item, arg) || !lent.kept()) {
         Py_DECREF(item);
         return -1;
     }
@@ -263,20 +287,22 @@ int32_t fn_clbk_oseq_get_item(PyObject* sequence, int32_t index, VariantArg* arg
 
 int32_t fn_clbk_oseq_contains(PyObject* sequence, PyObject* obj) {
     if (!check_passed_object(obj)) return -1;
+    PyShLent lent(sequence, "sequence");
     const Py_ssize_t position = scan_sequence(sequence, obj);
     Py_DECREF(obj);
     if (position == -2) return -1;
-    return position >= 0 ? 1 : 0;
+    return lent.status(position >= 0 ? 1 : 0, -1);
 }
 
 int32_t fn_clbk_oseq_index_of(PyObject* sequence, PyObject* obj) {
     if (!check_passed_object(obj)) return -2;
+    PyShLent lent(sequence, "sequence");
     const Py_ssize_t position = scan_sequence(sequence, obj);
     Py_DECREF(obj);
-    if (position < 0) return static_cast<int32_t>(position);
-    int32_t index;
-    if (!position_as_int32(position, &index)) return -2;
-    return index;
+    if (position == -2) return -2;
+    int32_t index = -1;
+    if (position >= 0 && !position_as_int32(position, &index)) return -2;
+    return lent.status(index, -2);
 }
 
 // ---- placement ---------------------------------------------------------------------------

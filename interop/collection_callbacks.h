@@ -6,7 +6,9 @@
 // Conventions shared by all of them:
 // - the first argument is a Python object that .NET received earlier (an
 //   object value of kind 15 or 16, or an iterable, list or sequence handed
-//   over as a driven handle value); it is borrowed;
+//   over as a driven handle value); it is borrowed, and a callback that runs
+//   Python code holds it for its length (PyShLent: when only that reference
+//   is left, the callback fails with RuntimeError);
 // - an object that .NET passes in for storing or comparing is a new
 //   reference, consumed by the callback on every path (a null object is
 //   refused with SystemError);
@@ -25,6 +27,7 @@
 #include <cstdint>
 
 #include "host/interop_abi.h"
+#include "interop/lent.h"
 
 extern "C" {
 
@@ -65,8 +68,8 @@ PyObject** fn_clbk_ucol_create_fast_list(int32_t count, PyObject** list);
 PyObject** fn_clbk_ucol_create_fast_longlist(int64_t count, PyObject** list);
 
 // ---- object list (positions 0 to 7) ------------------------------------------------
-// Item `index` (borrowed from the list) described in *arg: 0; -2 with
-// IndexError; -1 when the item cannot be classified.
+// Item `index` described in *arg (PyShList_GetItemFor): 0; -2 with
+// IndexError; -1 when the item cannot be classified or the list changed.
 int32_t fn_clbk_olist_get_item(PyObject* list, int32_t index, VariantArg* arg);
 // Stores `obj` at `index` (the list takes the reference): 0; -2 with
 // IndexError; -1 otherwise.
@@ -129,4 +132,30 @@ int32_t PyShIter_NextDescribed(PyObject* iter, PyObject** item, Out* out, Descri
     }
     *item = next;
     return 0;
+}
+
+// True when `list` still holds `item` at `index`; else false with
+// RuntimeError "the list was changed while .NET was reading it".
+bool fn_list_still_holds(PyObject* list, Py_ssize_t index, PyObject* item);
+
+// The body of a list get_item callback (fn_clbk_olist_get_item and its
+// per-element forms): item `index` of `list`, converted by `convert(item)`
+// (false with an error set), the list and the item held meanwhile. The value
+// handed to .NET may point at the item, which .NET reads after the call, when
+// only the list holds it: unless the list still holds the item at `index` and
+// someone besides the callback holds the list, the callback fails with
+// RuntimeError. An error pending on entry fails the call at once (-1): an
+// earlier callback without a status (the Guid reader) failed, and the list
+// may be gone with the value it read. 0; -2 with IndexError (a negative
+// index included); -1 otherwise.
+template <class Convert>
+int32_t PyShList_GetItemFor(PyObject* list, int32_t index, Convert convert) {
+    if (PyErr_Occurred()) return -1;
+    PyObject* item = PyList_GetItem(list, index);
+    if (!item) return PyErr_ExceptionMatches(PyExc_IndexError) ? -2 : -1;
+    PyShLent lent(list, "list");
+    Py_INCREF(item);
+    const bool done = convert(item) && fn_list_still_holds(list, index, item) && lent.kept();
+    Py_DECREF(item);
+    return done ? 0 : -1;
 }

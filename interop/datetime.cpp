@@ -3,6 +3,7 @@
 #include <datetime.h>
 
 #include "interop/identifiers.h"
+#include "interop/lent.h"
 #include "interop/static_callbacks.h"
 #include "interop/string_builders.h"
 
@@ -475,13 +476,18 @@ PyObject* fn_conv_clr_timespan_to_py_datetimedelta(int64_t ticks) {
 }
 
 // ---- reader callbacks ----------------------------------------------------------------
+// The value is one that .NET holds borrowed (a list item, say): a tzinfo's
+// utcoffset may drop every other reference, and with them the list .NET is
+// reading, so the reader holds the value meanwhile and fails when its own
+// reference is left the last one (PyShLent).
 
 extern "C" int32_t fn_read_py_vers_datetime(PyObject* obj, int64_t* out) {
     if (!import_datetime_api()) return 0;
     if (!PyDateTime_Check(obj)) return type_error(kDateTimeTypeError, obj);
+    PyShLent lent(obj, "value");
     ClrDateTimeOffsetRecord record = {0, 0};
     int status = datetime_to_offset_record(obj, &record, kDateTimeOffsetOverflow);
-    if (status < 0) return 0;
+    if (status < 0 || !lent.kept()) return 0;
     if (status > 0) {
         out[0] = record.clock_ticks;
         out[1] = record.offset_ticks;
@@ -503,9 +509,10 @@ extern "C" int32_t fn_read_py_vers_date(PyObject* obj, int64_t* out) {
 extern "C" int32_t fn_read_py_vers_time(PyObject* obj, int64_t* out) {
     if (!import_datetime_api()) return 0;
     if (!PyTime_Check(obj)) return type_error(kDateTimeTypeError, obj);
+    PyShLent lent(obj, "value");
     ClrDateTimeOffsetRecord record = {0, 0};
     int status = time_to_offset_record(obj, &record);
-    if (status < 0) return 0;
+    if (status < 0 || !lent.kept()) return 0;
     out[0] = record.clock_ticks;
     out[1] = record.offset_ticks;
     return status > 0 ? 2 : 1;

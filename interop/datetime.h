@@ -150,6 +150,8 @@ PyObject* fn_conv_clr_timespan_to_py_datetimedelta(int64_t ticks);
 
 extern "C" {
 // ---- reader callbacks: static readers 6 to 9 -----------------------------------
+// The datetime and time readers hold the value while its utcoffset runs and
+// fail with RuntimeError when their own reference is left the last one.
 // datetime: 1 naive (out[0] clock ticks, kind unspecified), 2 aware (out[0]
 // clock ticks, out[1] offset: a DateTimeOffset), 0 with an error.
 int32_t fn_read_py_vers_datetime(PyObject* obj, int64_t* out /* [2] */);

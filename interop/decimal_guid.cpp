@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "interop/identifiers.h"
+#include "interop/lent.h"
 #include "interop/siblings.h"
 #include "interop/static_callbacks.h"
 
@@ -328,9 +329,14 @@ int fn_conv_py_decimal_tuple_to_clr_decimal(PyObject* tuple, uint32_t* record)
     return result;
 }
 
+// The readers' values are ones that .NET holds borrowed (a list item, say):
+// the Python code they run (as_tuple, a property) may drop every other
+// reference, and with them the list .NET is reading, so each reader holds
+// its value meanwhile and fails when its own reference is left the last one.
 int fn_read_py_decimal_tuple(PyObject* tuple, uint32_t* record)
 {
-    return fn_conv_py_decimal_tuple_to_clr_decimal(tuple, record);
+    PyShLent lent(tuple, "value");
+    return lent.status(fn_conv_py_decimal_tuple_to_clr_decimal(tuple, record), 0);
 }
 
 int fn_conv_py_decimal_obj_to_clr_decimal(PyObject* obj, uint32_t* record)
@@ -366,7 +372,11 @@ int fn_conv_py_decimal_to_clr_decimal(PyObject* obj, uint32_t* record)
     return 0;
 }
 
-int fn_read_py_decimal(PyObject* obj, uint32_t* record) { return fn_conv_py_decimal_to_clr_decimal(obj, record); }
+int fn_read_py_decimal(PyObject* obj, uint32_t* record)
+{
+    PyShLent lent(obj, "value");
+    return lent.status(fn_conv_py_decimal_to_clr_decimal(obj, record), 0);
+}
 
 PyObject* fn_conv_clr_decimal_to_py_decimal(const uint32_t* record)
 {
@@ -416,7 +426,12 @@ int fn_conv_py_uuid_to_clr_guid_value(PyObject* uuid, uint8_t* guid)
     return result;
 }
 
-void fn_read_py_guid(PyObject* uuid, uint8_t* guid) { fn_conv_py_uuid_to_clr_guid_value(uuid, guid); }
+void fn_read_py_guid(PyObject* uuid, uint8_t* guid)
+{
+    // no status: a failure is the error left pending
+    PyShLent lent(uuid, "value");
+    if (fn_conv_py_uuid_to_clr_guid_value(uuid, guid) && !lent.kept()) memset(guid, 0, 16);
+}
 
 namespace {
 

@@ -85,6 +85,8 @@ int64_t get_mantissa_group(PyObject* digits, Py_ssize_t first, Py_ssize_t end);
 // position 4): a DecimalTuple, or a Decimal through its as_tuple; anything
 // else raises TypeError "can't build Decimal from '<type>'".
 int fn_conv_py_decimal_to_clr_decimal(PyObject* obj, uint32_t* record);
+// The readers (here and below) hold the value while they run Python code on
+// it and fail with RuntimeError when their own reference is left the last one.
 int fn_read_py_decimal(PyObject* obj, uint32_t* record);
 // The tuple conversion (attributes exponent, sign, digits); also the reader
 // callback at readers position 5.

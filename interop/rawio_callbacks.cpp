@@ -5,10 +5,16 @@
 #include "interop/descriptors.h"
 #include "interop/errors.h"
 #include "interop/identifiers.h"
+#include "interop/lent.h"
 #include "interop/numbers.h"
 #include "interop/static_callbacks.h"
 
 namespace {
+
+// Each callback holds the stream for its length: what the stream runs (a
+// dispose of the object that kept it, from inside readinto) may drop every
+// other reference.
+const char kStream[] = "stream";
 
 // An interned method name, or null with SystemError set when interning failed.
 PyObject* name_of(PyObject* id) {
@@ -125,16 +131,17 @@ bool valid_block(const void* data, int32_t count) {
 
 // readable / writable / seekable: 0 for a closed stream, else the method's bool.
 int32_t bool_query(PyObject* stream, PyObject* id) {
+    PyShLent lent(stream, kStream);
     const int closed = fn_rawio_is_closed(stream);
     if (closed < 0) return -1;
-    if (closed) return 0;
+    if (closed) return lent.status(0, -1);
     PyObject* result = call_method(stream, id);
     if (!result) return -1;
     bool value = false;
     const int ok = fn_conv_py_bool_to_clr_bool(result, &value);
     Py_DECREF(result);
     if (!ok) return -1;
-    return value ? 1 : 0;
+    return lent.status(value ? 1 : 0, -1);
 }
 
 int64_t int64_result(PyObject* result) {
@@ -168,6 +175,7 @@ extern "C" {
 
 int32_t fn_clbk_rawio_write(PyObject* stream, const void* data, int32_t count) {
     if (!valid_block(data, count)) return -1;
+    PyShLent lent(stream, kStream);
     PyObject* view = view_of_copy(data, count, true);
     if (!view) return -1;
     int32_t done = 0;
@@ -200,7 +208,7 @@ int32_t fn_clbk_rawio_write(PyObject* stream, const void* data, int32_t count) {
         failed = done < count;
     } while (failed);
     end_loan(view);
-    return failed ? -1 : count;
+    return failed ? -1 : lent.status(count, -1);
 }
 
 int32_t fn_clbk_rawio_write_byte(PyObject* stream, uint8_t value) {
@@ -210,33 +218,38 @@ int32_t fn_clbk_rawio_write_byte(PyObject* stream, uint8_t value) {
 
 int32_t fn_clbk_rawio_read(PyObject* stream, void* buffer, int32_t size) {
     if (!valid_block(buffer, size)) return -1;
-    return read_into(stream, buffer, size);
+    PyShLent lent(stream, kStream);
+    return lent.status(read_into(stream, buffer, size), -1);
 }
 
 int32_t fn_clbk_rawio_readbyte(PyObject* stream) {
+    PyShLent lent(stream, kStream);
     unsigned char byte = 0;
     const int32_t n = read_into(stream, &byte, 1);
-    if (n < 0) return -2;
+    if (n < 0 || !lent.kept()) return -2;
     return n == 0 ? -1 : static_cast<int32_t>(byte);
 }
 
 int64_t fn_clbk_rawio_seek(PyObject* stream, int64_t offset, int32_t origin) {
+    PyShLent lent(stream, kStream);
     PyObject* off = PyLong_FromLongLong(offset);
     PyObject* whence = off ? PyLong_FromLong(origin) : nullptr;
     PyObject* result = whence ? call_method(stream, PyWrpIdRawIo_Seek, off, whence) : nullptr;
     Py_XDECREF(off);
     Py_XDECREF(whence);
-    return int64_result(result);
+    return lent.status<int64_t>(int64_result(result), -1);
 }
 
 int32_t fn_clbk_rawio_flush(PyObject* stream) {
+    PyShLent lent(stream, kStream);
     PyObject* result = call_method(stream, PyWrpIdRawIo_Flush);
     if (!result) return -1;
     Py_DECREF(result);
-    return 0;
+    return lent.status(0, -1);
 }
 
 void fn_clbk_rawio_close(PyObject* stream) {
+    PyShLent lent(stream, kStream);  // held only: nothing follows a close
     PyObject *type, *value, *traceback;
     PyErr_Fetch(&type, &value, &traceback);
     PyObject* result = call_method(stream, PyWrpIdRawIo_Close);
@@ -251,19 +264,23 @@ int32_t fn_clbk_rawio_readable(PyObject* stream) { return bool_query(stream, PyW
 int32_t fn_clbk_rawio_writable(PyObject* stream) { return bool_query(stream, PyWrpIdRawIo_Writable); }
 int32_t fn_clbk_rawio_seekable(PyObject* stream) { return bool_query(stream, PyWrpIdRawIo_Seekable); }
 
-int64_t fn_clbk_rawio_tell(PyObject* stream) { return int64_result(call_method(stream, PyWrpIdRawIo_Tell)); }
+int64_t fn_clbk_rawio_tell(PyObject* stream) {
+    PyShLent lent(stream, kStream);
+    return lent.status<int64_t>(int64_result(call_method(stream, PyWrpIdRawIo_Tell)), -1);
+}
 
 int64_t fn_clbk_rawio_length(PyObject* stream) {
+    PyShLent lent(stream, kStream);
     const int closed = fn_rawio_is_closed(stream);
     if (closed < 0) return -1;
-    if (closed) return -3;
+    if (closed) return lent.status<int64_t>(-3, -1);
 
     PyObject* seekable = call_method(stream, PyWrpIdRawIo_Seekable);
     bool can_seek = false;
     if (seekable) {
         const int ok = fn_conv_py_bool_to_clr_bool(seekable, &can_seek);
         Py_DECREF(seekable);
-        if (ok && !can_seek) return -2;
+        if (ok && !can_seek) return lent.status<int64_t>(-2, -1);
     }
     int64_t length = -1;
     if (can_seek) {
@@ -283,7 +300,7 @@ int64_t fn_clbk_rawio_length(PyObject* stream) {
         Py_XDECREF(end);
         Py_XDECREF(position);
         Py_XDECREF(last);
-        if (ok) return length;
+        if (ok) return lent.status<int64_t>(length, -1);
     }
     PyShlErr_ChainFormat(PyExc_TypeError, "While calculating the length of the stream, an error occurred.");
     return -1;

@@ -2,7 +2,11 @@
 // Python binary stream, handed over as a Stream argument of handle kind 2,
 // as a .NET Stream through these functions.
 //
-// The first argument is the Python stream (borrowed). Buffers reach Python
+// The first argument is the Python stream (borrowed), which each callback
+// holds for its length: when Python code run meanwhile has dropped every
+// other reference, the callback fails with RuntimeError "the stream was
+// released while .NET was using it" (close, which has no status, only holds
+// it), so that .NET does not use a freed stream. Buffers reach Python
 // as memoryviews over `_ShlBufferView` objects lent for the one call: the
 // views hold a copy in memory of Python's own (the data to write, or the
 // block that readinto fills and that is then copied to .NET), so nothing a

@@ -4,10 +4,42 @@
  * The converters are placeholders until the platform's bridging objects are
  * modelled: a .NET handle becomes a ClrHandleStandin holding its kind and
  * value; the reverse converters accept only such objects of their own kind
- * (the Enum one fills a value and an interim object, as the module's does). */
+ * (the Enum one fills a value and an interim object, as the module's does).
+ * A ClrHandleStandin owns its handle and frees it when it dies, through the
+ * interop assembly's release entry, as the module's own wrappers do. */
 #define STANDIN_NAME "morrow"
 #define STANDIN_ENV "KAVRIN_STANDIN_MORROW"
 #include "standin_sibling.h"
+
+#include <dlfcn.h>
+
+typedef int (*create_delegate_fn)(const char *assembly, const char *type_name, const char *method, void **out);
+typedef void (*free_instance_fn)(void *handle);
+
+/* The release entry, bound at the first handle made: by then kavrin.email has
+ * loaded the host library (into the global namespace) and started .NET. */
+static free_instance_fn free_instance;
+
+static int bind_free_instance(void)
+{
+    create_delegate_fn create_delegate;
+    void *entry = NULL;
+    int status;
+    if (free_instance)
+        return 1;
+    create_delegate = (create_delegate_fn)dlsym(RTLD_DEFAULT, "pellastrine_create_delegate");
+    if (!create_delegate) {
+        PyErr_SetString(PyExc_RuntimeError, "kavrin.morrow stand-in: the host library is not loaded");
+        return 0;
+    }
+    status = create_delegate("WrpInterop.Kavrin.Email", "Kavrin.WrpGen.Interop.ExchangeHost", "FreeInstance", &entry);
+    if (status != 0 || !entry) {
+        PyErr_Format(PyExc_RuntimeError, "kavrin.morrow stand-in: no release entry (status %d)", status);
+        return 0;
+    }
+    free_instance = (free_instance_fn)entry;
+    return 1;
+}
 
 typedef struct {
     PyObject_HEAD
@@ -37,18 +69,40 @@ static PyGetSetDef handle_getset[] = {
     {NULL, NULL, NULL, NULL, NULL},
 };
 
+/* A failure that .NET reports while freeing cannot go anywhere and is
+ * reported as unraisable; an error pending on entry is kept aside. */
+static void handle_dealloc(PyObject *self)
+{
+    HandleObject *h = (HandleObject *)self;
+    if (h->handle) {
+        PyObject *type, *value, *tb;
+        PyErr_Fetch(&type, &value, &tb);
+        free_instance(h->handle);
+        if (PyErr_Occurred())
+            PyErr_WriteUnraisable((PyObject *)Py_TYPE(self));
+        PyErr_Restore(type, value, tb);
+    }
+    PyObject_Del(self);
+}
+
 static PyTypeObject Handle_Type = {
     PyVarObject_HEAD_INIT(NULL, 0)
     .tp_name = "kavrin.morrow.ClrHandleStandin",
     .tp_basicsize = sizeof(HandleObject),
+    .tp_dealloc = handle_dealloc,
     .tp_repr = handle_repr,
     .tp_flags = Py_TPFLAGS_DEFAULT,
     .tp_getset = handle_getset,
 };
 
+/* A new stand-in that owns `handle`; on failure the handle stays the
+ * caller's, as the converters' contract says. */
 static PyObject *make_handle(const char *kind, void *handle)
 {
-    HandleObject *self = PyObject_New(HandleObject, &Handle_Type);
+    HandleObject *self;
+    if (handle && !bind_free_instance())
+        return NULL;
+    self = PyObject_New(HandleObject, &Handle_Type);
     if (!self)
         return NULL;
     self->kind = kind;

@@ -605,7 +605,6 @@ class Env(object):
         import support
         self.email, self.probe, self.support = email, probe, support
         entry = support.assembly_entry
-        self.free_instance = entry("Kavrin.WrpGen.Interop.ExchangeHost", "FreeInstance", None, ctypes.c_void_p)
         self._write_new = entry("Kavrin.WrpGen.Testing.Bindings", "WriteNew", ctypes.py_object, ctypes.c_char_p)
         self.clear_results = entry("Kavrin.WrpGen.Testing.Bindings", "ClearResults", None)
         self._script = entry("Kavrin.WrpGen.Testing.Bindings", "ScriptResult", None, ctypes.c_char_p,
@@ -618,8 +617,6 @@ class Env(object):
         self.fixture = probe.binding_module()
         self.generic = email._wrpgen._generic
         self.interop = email._wrpgen._interop
-        import kavrin.morrow as morrow
-        self.standin_type = getattr(morrow, "ClrHandleStandin", None)
         self.drive_handle = entry("Kavrin.WrpGen.Testing.GenericIteration", "DriveHandleEntry", ctypes.py_object,
                                   ctypes.py_object, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_int,
                                   ctypes.c_void_p)
@@ -634,7 +631,6 @@ class Fuzzer(object):
         self.seed = seed
         self.rng = random.Random(seed)
         self.entries = []          # interop entries seen in the call log, for injected .NET failures
-        self.kept = []             # handle stand-ins handed out by the module, freed at the end
         e, fx, g = env.email, env.fixture, env.generic
         cal = e.calendar
         self.cal_enums = [getattr(m, n) for m in (cal, cal.recurrences) for n, v in vars(m).items()
@@ -730,7 +726,6 @@ class Fuzzer(object):
         p["mapi_conv"] = mapi.MapiConversionOptions()
         self.make_mapi_items_pool()
         p["enum_value"] = fx.SampleFlags.SECOND._as_uni_enum()   # a System.Enum of kavrin.morrow
-        self.kept.append(p["enum_value"])
         # the clients
         c = e.clients
         p["smtp"] = c.smtp.SmtpClient("smtp.example.org", 25)
@@ -770,7 +765,6 @@ class Fuzzer(object):
                     b"new:Kavrin.WrpGen.Testing.UnregisteredConnection")
         p["connection"] = p["smtp"].create_connection()
         p["pipelining_type"] = p["pipelining"].get_type()        # a System.Type of kavrin.morrow
-        self.kept.append(p["pipelining_type"])
         # the AMP model and the spam filter
         amp = e.amp
         p["amp_msg"] = amp.AmpMessage()
@@ -2179,23 +2173,6 @@ class Fuzzer(object):
         return "%s(%s)" % (name, ", ".join(parts))
 
     # ---- running ----
-    def release(self, result, depth=0):
-        """Keeps handle stand-ins handed out (directly or as .value) to free them at the end."""
-        st = self.env.standin_type
-        if st is not None and type(result) is st:
-            # one entry per stand-in: a result may hand back one already kept
-            # (the pool's System.Enum value inside a list made by a list wrapper)
-            if not any(result is t for t in self.kept):
-                self.kept.append(result)
-        elif depth == 0 and hasattr(type(result), "status") and hasattr(result, "value"):
-            try:
-                self.release(result.value, 1)
-            except Exception:
-                pass
-        elif depth == 0 and isinstance(result, (list, tuple)):
-            for item in result:
-                self.release(item, 1)
-
     def next_case(self, n):
         """Draws case n: returns (description, thunk, inject) without running it."""
         desc, thunk = self.pick_case()
@@ -2212,11 +2189,10 @@ class Fuzzer(object):
             desc = "[.NET fails next in %s] %s" % (entry, desc)
         label = desc.split("(", 1)[0].split("[", 1)[0].split(" =", 1)[0]
         try:
-            result = thunk()
+            thunk()
         except SystemError as ex:
             raise Failure("SystemError (%s) at seed %d, case %d: %s" % (ex, self.seed, n, desc))
         except ALLOWED as ex:
-            result = None
             if not isinstance(ex, EXPECTED):
                 name = type(ex).__name__
                 if name not in self.notes:
@@ -2240,7 +2216,6 @@ class Fuzzer(object):
         except BaseException as ex:
             raise Failure("%s left set after a successful call (%s) at seed %d, case %d: %s"
                           % (type(ex).__name__, short(str(ex)), self.seed, n, desc))
-        self.release(result)
         return desc
 
     def housekeeping(self, n):
@@ -2261,11 +2236,6 @@ class Fuzzer(object):
             self.make_lists()
         if n % 1000 == 999:
             self.make_pool()
-
-    def free_kept(self):
-        for t in self.kept:
-            self.env.free_instance(t.handle)
-        del self.kept[:]
 
 
 def child(seed, seconds, replay, progress_path, crash_at=None):
@@ -2309,7 +2279,6 @@ def child(seed, seconds, replay, progress_path, crash_at=None):
     env.support.clear_faults()
     for name, (count, first, desc, msg) in sorted(fz.notes.items()):
         print("note: %d call(s) raised %s, first at case %d (%s): %s" % (count, name, first, msg, desc))
-    fz.free_kept()
     fz.pool.clear()
     del fz
     sys.exc_info()

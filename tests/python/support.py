@@ -13,6 +13,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import weakref
 
 BUILD_DIR = os.environ.get("KAVRIN_BUILD_DIR", "")
 SOURCE_DIR = os.environ.get("KAVRIN_SOURCE_DIR", "")
@@ -198,6 +199,17 @@ def collect_dotnet_garbage():
     _collect[0]()
 
 
+_type_full_names = []
+
+
+def type_full_name(standin):
+    """The FullName of the System.Type behind a Type value of kavrin.morrow."""
+    if not _type_full_names:
+        _type_full_names.append(assembly_entry("Kavrin.WrpGen.Testing.Protocols", "TypeFullName", ctypes.py_object,
+                                               ctypes.c_void_p))
+    return _type_full_names[0](standin.handle)
+
+
 _bad_frees = []
 
 
@@ -224,6 +236,74 @@ class HandleChecks(object):
         gc.collect()
         self.assertEqual(probe.live_handles(), self.live)
         self.assertEqual(bad_frees(), self.bad)
+
+
+# ---- Python code that frees what .NET is reading ----------------------------------------
+# An emptying item's Python code empties EMPTIED[0], the list that holds what
+# .NET is reading. The cases run in a fresh interpreter (run_freed_cases), so
+# that a crash fails the test instead of ending the run.
+EMPTIED = [None]
+
+
+def empty_the_list():
+    if EMPTIED[0] is not None:
+        del EMPTIED[0][:]
+
+
+def emptying(base):
+    """A subclass of `base` whose `__class__`, which every instance test of
+    the conversions reads, first empties the list in EMPTIED."""
+    def get_class(self):
+        empty_the_list()
+        return type(self)
+    return type("Emptying" + base.__name__, (base,), {"__class__": property(get_class)})
+
+
+def freed_case_lines(cases):
+    """Runs each case (name, build, read): build() gives (outer, watched,
+    kept), the list that the case's Python code empties, the objects that
+    must be freed once it is empty, and what the case holds meanwhile;
+    read(outer) lets .NET read it. Prints "CASE|<name>|<outcome>|<refs>":
+    the outcome "value <what read answered>" or "<exception type>: <text>",
+    refs "same" when the list's reference count is back and every watched
+    object is freed; then "HANDLES|<live .NET handles made and not freed>"."""
+    import kavrin._probe as probe
+    gc.collect()
+    live = probe.live_handles()
+    for name, build, read in cases:
+        outer, watched, kept = build()
+        watched = [weakref.ref(o) for o in watched]
+        count = sys.getrefcount(outer)
+        EMPTIED[0] = outer
+        try:
+            outcome = "value %s" % (read(outer),)
+        except Exception as e:
+            outcome = "%s: %s" % (type(e).__name__, e)
+        EMPTIED[0] = None
+        same = sys.getrefcount(outer) == count
+        del outer[:], kept
+        gc.collect()
+        print("CASE|%s|%s|%s" % (name, outcome, "same" if same and not any(w() for w in watched) else "changed"))
+    gc.collect()
+    print("HANDLES|%d" % (probe.live_handles() - live))
+
+
+def run_freed_cases(module, table):
+    """freed_case_lines(<module>.<table>) in a new interpreter: ({name:
+    (outcome, refs)}, live handles left), or AssertionError when the
+    process did not end cleanly."""
+    result = run_python("import sys\nsys.path.insert(0, %r)\nimport support, %s\nsupport.freed_case_lines(%s.%s)\n"
+                        % (os.path.dirname(os.path.abspath(__file__)), module, module, table))
+    if result.returncode != 0:
+        raise AssertionError(repr(result))
+    cases, handles = {}, None
+    for line in result.stdout.splitlines():
+        if line.startswith("CASE|"):
+            name, rest = line[5:].split("|", 1)
+            cases[name] = tuple(rest.rsplit("|", 1))
+        elif line.startswith("HANDLES|"):
+            handles = int(line[8:])
+    return cases, handles
 
 
 def outcome(action, value=False, cause=True, context=False):
@@ -665,6 +745,28 @@ def sample(kind=0, id=0, scripted=None):
     if scripted is not None:
         probe.script(handle, *scripted)
     return probe.wrap(handle, types.get(kind, T["SampleProtocol"]))
+
+
+# The system element types' generic collections of
+# Kavrin.WrpGen.Testing.GenericArrays (probe.new_generic(kind, items)).
+GENERIC_STRINGS = ["b", "a", None, "c"]
+# name -> (.NET kind, type name, items, Python form of an item, a value absent from the items)
+GENERIC_KINDS = {
+    "string array": (0, "_ArrayWrapper_CBE911FC", GENERIC_STRINGS, lambda v: v, "z"),
+    "bytes array": (1, "_ArrayWrapper_292EBAD0", ["b", "a", None, "c"],
+                    lambda v: None if v is None else bytearray(v.encode("latin-1")), b"z"),
+    "string list": (6, "_ListWrapper_CBE911FC", GENERIC_STRINGS, lambda v: v, "z"),
+    "string rocol": (7, "_ReadOnlyColWrapper_CBE911FC", GENERIC_STRINGS, lambda v: v, "z"),
+}
+
+
+def make_generic(kind, items=None):
+    """A wrapper of a new .NET collection of that GENERIC_KINDS kind holding
+    `items` (its default items when None)."""
+    import kavrin._probe as probe
+    dotnet, name, default, _, _ = GENERIC_KINDS[kind]
+    return probe.wrap_collection(probe.new_generic(dotnet, list(default if items is None else items)),
+                                 probe.generic_array_types()[name])
 
 
 # The library elements' .NET collections: New(element type, item type,

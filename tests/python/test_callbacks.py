@@ -8,12 +8,17 @@ iterator it was given), and the Python exception left pending, taken. An
 object passed for storing or comparing is handed over by .NET as a new
 reference, which the callback consumes.
 """
+import datetime
+import decimal
 import enum
 import sys
 import unittest
+import uuid
 
 import kavrin.email  # noqa: F401  (starts the runtime)
 from kavrin import _probe as probe
+
+import support
 
 T = probe.object_types()
 SampleBase = T["SampleBase"]
@@ -90,6 +95,96 @@ class Stubborn(list):
 
     def index(self, value, *args):
         return self.answer
+
+
+# Values whose Python code empties the list that support.EMPTIED names while
+# .NET reads it: a `__class__` read by the classification, a tzinfo's
+# utcoffset, as_tuple and bytes_le run by .NET's readers.
+EmptyingText = support.emptying(str)
+Unclassifiable = support.emptying(object)
+
+
+class EmptyingZone(datetime.tzinfo):
+    def utcoffset(self, dt):
+        support.empty_the_list()
+        return datetime.timedelta(hours=1)
+
+
+class Stamp(datetime.datetime):
+    pass
+
+
+class Clock(datetime.time):
+    pass
+
+
+class EmptyingDecimal(decimal.Decimal):
+    def as_tuple(self):
+        support.empty_the_list()
+        return decimal.Decimal.as_tuple(self)
+
+
+class EmptyingUuid(uuid.UUID):
+    @property
+    def bytes_le(self):
+        support.empty_the_list()
+        return uuid.UUID(int=self.int).bytes_le
+
+
+def _alone(make):
+    """[item], the item held by the list only."""
+    def build():
+        item = make()
+        return [item], [item], None
+    return build
+
+
+def _inner(make, container=list):
+    """[[item, "x"]] (or the inner one a tuple), each held by its parent only."""
+    def build():
+        item = make()
+        return [container((item, "x"))], [item], None
+    return build
+
+
+def _held_inner():
+    """[[item, "x"]], the inner list also held by the case."""
+    item = EmptyingText("abc")
+    inner = [item, "x"]
+    return [inner], [item], inner
+
+
+def _three_levels():
+    """[[[item], "z"]], the innermost list also held by the case."""
+    item = EmptyingText("a")
+    innermost = [item]
+    return [[innermost, "z"]], [item], innermost
+
+
+LIST_OF = "System.Collections.Generic.List`1[System.Object]:[%s]"
+# .NET holds a nested list or tuple while it reads it, so an item that lets
+# the outer list go leaves the inner one readable
+NESTED = "value " + LIST_OF % (LIST_OF % "%s, System.String:x")
+# (name, build, expected outcome), .NET decoding the outer list as an Object
+# value (kavrin._probe.to_clr), its Python code emptying the outer list.
+FREED_WHILE_READ = [
+    ("unclassifiable item", _alone(lambda: Unclassifiable()), "TypeError: unknown variant type"),
+    ("item", _alone(lambda: EmptyingText("abc")), "RuntimeError: the list was changed while .NET was reading it"),
+    ("item of an inner list", _inner(lambda: EmptyingText("abc")), NESTED % "System.String:abc"),
+    ("item of an inner tuple", _inner(lambda: EmptyingText("abc"), tuple), NESTED % "System.String:abc"),
+    ("item of an inner list held elsewhere", _held_inner, NESTED % "System.String:abc"),
+    ("datetime", _inner(lambda: Stamp(2020, 1, 1, tzinfo=EmptyingZone())),
+     NESTED % "System.DateTimeOffset:ticks=637134336000000000:offset=36000000000"),
+    ("datetime of an inner tuple", _inner(lambda: Stamp(2020, 1, 1, tzinfo=EmptyingZone()), tuple),
+     NESTED % "System.DateTimeOffset:ticks=637134336000000000:offset=36000000000"),
+    ("time", _inner(lambda: Clock(1, 2, tzinfo=EmptyingZone())),
+     NESTED % "System.DateTimeOffset:ticks=37200000000:offset=36000000000"),
+    ("decimal", _inner(lambda: EmptyingDecimal("1.5")), NESTED % "System.Decimal:1.5"),
+    ("uuid", _inner(lambda: EmptyingUuid(int=5)), NESTED % "System.Guid:00000000-0000-0000-0000-000000000005"),
+    ("item three lists deep", _three_levels,
+     "value " + LIST_OF % (LIST_OF % (LIST_OF % "System.String:a" + ", System.String:z"))),
+]
+FREED_CASES = [(name, build, probe.to_clr) for name, build, _ in FREED_WHILE_READ]
 
 
 class CallbackTestCase(unittest.TestCase):
@@ -307,6 +402,16 @@ class ObjectList(CallbackTestCase):
         self.assertEqual(target, [item, "z", value])
         target[:] = [item, value, "z"]
         self.assertEqual([sys.getrefcount(o) for o in (value, item, target)], before)
+
+
+class FreedWhileRead(unittest.TestCase):
+    def test_a_list_emptied_while_dotnet_reads_it(self):
+        # each case in a fresh process: a crash is this test's failure
+        cases, handles = support.run_freed_cases("test_callbacks", "FREED_CASES")
+        for name, _, expected in FREED_WHILE_READ:
+            with self.subTest(name):
+                self.assertEqual(cases[name], (expected, "same"))
+        self.assertEqual(handles, 0)
 
 
 class ObjectSequence(CallbackTestCase):

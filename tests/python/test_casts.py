@@ -18,7 +18,6 @@ interop = kavrin.email._wrpgen._interop
 Disposable, Iter, Iterable = interop._IDisposableWrapper, interop._IterWrapper, interop._IterableWrapper
 
 type_name_of = assembly_entry("Kavrin.WrpGen.Testing.Control", "TypeNameOf", ctypes.py_object, ctypes.c_void_p)
-free_instance = assembly_entry("Kavrin.WrpGen.Interop.ExchangeHost", "FreeInstance", None, ctypes.c_void_p)
 
 # type, interop class, .NET interface, a sample of it and the start of its .NET type's name
 PROTOCOLS = [
@@ -163,8 +162,7 @@ class OtherCastMethodTests(CastTestCase):
                 self.assertEqual((result.status, result.value), (0, None))
             with self.assertRaises(TypeError):
                 cls._cast_from(5)  # an instance method
-            free_instance(t.handle)
-            del obj, arg
+            del obj, arg, t
         self.assertHandlesBack()
 
     def test_type_of_through_the_type_converter(self):
@@ -173,8 +171,8 @@ class OtherCastMethodTests(CastTestCase):
             self.assertIs(type(t), kavrin.morrow.ClrHandleStandin)
             self.assertEqual(t.kind, "Type")
             self.assertEqual(type_name_of(t.handle), "System.RuntimeType")
-            self.assertEqual(_type_full_name(t), net)
-            free_instance(t.handle)
+            self.assertEqual(support.type_full_name(t), net)
+            del t
             fail_next("%s.btp_TypeOf" % klass)
             with self.assertRaises(RuntimeError):
                 cls._type_of()
@@ -184,9 +182,8 @@ class OtherCastMethodTests(CastTestCase):
         obj = probe.adopt(probe.new_disposable(), Iterable)
         t = obj.get_type()
         self.assertEqual(t.kind, "Type")
-        self.assertEqual(_type_full_name(t), "Kavrin.WrpGen.Testing.RecordingDisposable")
-        free_instance(t.handle)
-        del obj
+        self.assertEqual(support.type_full_name(t), "Kavrin.WrpGen.Testing.RecordingDisposable")
+        del obj, t
         self.assertHandlesBack()
 
     def test_method_kinds(self):
@@ -200,15 +197,6 @@ class OtherCastMethodTests(CastTestCase):
                 cls._cast_to()
         self.assertIn("__enter__", vars(Disposable))
         self.assertIn("__exit__", vars(Disposable))
-
-
-_type_name_of_type = assembly_entry("Kavrin.WrpGen.Testing.Protocols", "TypeFullName", ctypes.py_object,
-                                    ctypes.c_void_p)
-
-
-def _type_full_name(standin):
-    """The FullName of the System.Type behind a Type converter result."""
-    return _type_name_of_type(standin.handle)
 
 
 UNUSABLE = r'''

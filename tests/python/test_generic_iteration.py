@@ -268,6 +268,30 @@ class EnumerableArguments(GenericTestCase):
                      MODULE + "_IterableWrapper_CBE911FC")
 
 
+def _list_of(make):
+    def build():
+        item = make()
+        return [item], [item], None
+    return build
+
+
+def _read_first(slice_, form):
+    return lambda target: _drive_list_get(target, slice_, form, 0)
+
+
+# (name, build, list slice, element form, expected answer): a list item whose
+# `__class__`, read while the element converter classifies it, empties the
+# list (support.emptying).
+CHANGED = "-1!RuntimeError: the list was changed while .NET was reading it"
+FREED_WHILE_READ = [
+    ("Object, unclassifiable", _list_of(lambda: support.emptying(object)()), 29, b"Object",
+     "-1!TypeError: unknown variant type"),
+    ("Object", _list_of(lambda: support.emptying(str)("abc")), 29, b"Object", CHANGED),
+    ("Stream", _list_of(lambda: support.emptying(io.BytesIO)(b"abc")), 28, b"Stream", CHANGED),
+]
+FREED_CASES = [(name, build, _read_first(slice_, form)) for name, build, slice_, form, _ in FREED_WHILE_READ]
+
+
 class PerElementCallbacks(GenericTestCase):
     """The tables at their slices, driven from .NET."""
 
@@ -324,6 +348,14 @@ class PerElementCallbacks(GenericTestCase):
                     got = self.assertRefcounts(list(items) + [container],
                                                lambda: drive(container, slice_, form.encode(), index))
                     self.assertTrue(got.startswith(expected), (got, expected))
+
+    def test_a_list_emptied_while_an_item_is_converted(self):
+        # each case in a fresh process: a crash is this test's failure
+        cases, handles = support.run_freed_cases("test_generic_iteration", "FREED_CASES")
+        for name, _, _, _, expected in FREED_WHILE_READ:
+            with self.subTest(name):
+                self.assertEqual(cases[name], ("value " + expected, "same"))
+        self.assertEqual(handles, 0)
 
     def test_object_list_changes(self):
         lst = ["a", 5, "b"]

@@ -11,6 +11,7 @@ The .NET instances come from Kavrin.WrpGen.Testing.GenericLists
 """
 import datetime
 import os
+import time
 import unittest
 
 import kavrin.email
@@ -238,6 +239,60 @@ class IListConverter(GenericTestCase):
             with self.subTest(name):
                 with self.assertRaisesRegex(TypeError, r"^can't build IList value from '%s'$" % name):
                     probe.generic_ilist_arg(value)
+
+
+def _recipients(n):
+    c = kavrin.email.mapi.MapiRecipientCollection()
+    for _ in range(n):
+        c.append(support.write_new("Kavrin.Email.Mapi.MapiRecipient"))
+    return c
+
+
+def _string_list(n):
+    return support.make_generic("string list", ["a"] * n)
+
+
+# A collection of n items of each .NET repetition path: a library class
+# derived from List<T>, IList<T>, ICollection<T> and List<T> itself.
+REPEATED = [
+    ("MapiRecipientCollection", _recipients),
+    ("IList<string>", lambda n: make(0, ["a"] * n, STR)),
+    ("ICollection<long>", lambda n: make(4, [1] * n, LONGS)),
+    ("List<string>", _string_list),
+]
+
+
+class RepetitionByHugeCounts(GenericTestCase):
+    def repeats_sent(self):
+        return [line.split(".", 1)[1] for line in call_log() if ".SqInplaceRepeat(" in line]
+
+    def test_an_empty_collection_stays_empty_at_once(self):
+        for name, make_with in REPEATED:
+            with self.subTest(name):
+                c = make_with(0)
+                clear_call_log()
+                start = time.monotonic()
+                self.assertEqual(c * 2 ** 62, [])
+                c *= 2 ** 62
+                self.assertLess(time.monotonic() - start, 2.0)
+                self.assertEqual(len(c), 0)
+                self.assertEqual(self.repeats_sent(), ["SqInplaceRepeat(2147483647)"])
+                del c
+        self.assertHandlesBack()
+
+    def test_a_result_that_cannot_fit_is_refused_before_dotnet(self):
+        for name, make_with in REPEATED:
+            with self.subTest(name):
+                c = make_with(1)
+                clear_call_log()
+                with self.assertRaises(MemoryError):
+                    c * 2 ** 62
+                with self.assertRaises(MemoryError):
+                    c *= 2 ** 62
+                self.assertEqual(len(c), 1)
+                self.assertEqual(self.repeats_sent(), [])
+                del c
+        self.assertHandlesBack()
 
 
 # A missing entry of a generic interop class: each case refuses one entry in

@@ -40,8 +40,7 @@ STRING, INT32, INT64 = "can't build String from '%s'", "can't build 'Int32' from
 BOOL, ICONN, ENUMERABLE = "can't build bool from '%s'", "can't build IConnection value from '%s'", \
     "can't build IEnumerable value from '%s'"
 generic = email._wrpgen._generic
-# .NET types for the real _cast_from, made once (the Type stand-in of
-# kavrin.morrow keeps the handles it is given)
+# .NET types for the real _cast_from, made once
 TYPE_OF = {name: getattr(imap, name)._type_of() for name in
            ("ImapMessageInfoCollection", "SimpleSeqSet", "SequenceSetField")}
 LIST_MARKERS = {wrpgen._IterableWrapper, wrpgen._IListWrapper, wrpgen._IColWrapper}

@@ -110,11 +110,10 @@ BODY = "WrpCs_BodyCont_50F6F6E6"
 
 def boxed(enum_name, value):
     """A boxed value of the .NET enumeration Kavrin.Email.Mapi.<enum_name>:
-    a wrapper of this module (a MailboxInfo object) that owns its handle, and
-    the same .NET object as a System.Object argument (valid while the
-    wrapper lives)."""
-    handle = enum_box(("Kavrin.Email.Mapi." + enum_name).encode(), value)
-    return probe.adopt(handle, email.MailboxInfo), to_object(handle)
+    a wrapper of this module (a MailboxInfo object) and an equal boxed value
+    as a System.Object argument, each owning its own handle."""
+    name = ("Kavrin.Email.Mapi." + enum_name).encode()
+    return probe.adopt(enum_box(name, value), email.MailboxInfo), to_object(enum_box(name, value))
 
 
 class ModuleTests(BindingTestCase):
@@ -254,7 +253,7 @@ class BuiltinTests(BindingTestCase):
                 for builtin, arg in ((cls._cast_to, obj), (cls._cast_as, obj), (cls._reinterpret_obj, as_object)):
                     with self.assertRaises(ValueError):
                         builtin(arg)
-        del obj, as_object
+        del obj, as_object, arg
         self.assertHandlesBack()
 
     def test_refusals_without_dotnet(self):

@@ -6,7 +6,6 @@ options. Through their generated bindings and the stand-in interop classes
 (entries log "<interop class>.<entry>(<decoded arguments>)"), and in fresh
 processes the host entries in binding order and the types a refused entry
 makes unusable."""
-import ctypes
 import datetime
 import io
 import unittest
@@ -14,14 +13,12 @@ import unittest
 import kavrin.email as email
 
 from support import (BindingTestCase, CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS,
-                     assembly_entry, call_log, clear_call_log, fail_next, run_cases, run_logged, script, ticks,
-                     write_new)
+                     call_log, clear_call_log, fail_next, run_cases, run_logged, script, ticks, write_new)
 
 mapi = email.mapi
 interop = email._wrpgen._interop
 
 NS = "WrpNs_Kavrin.WrpNs_Email.WrpNs_Mapi."
-free_instance = assembly_entry("Kavrin.WrpGen.Interop.ExchangeHost", "FreeInstance", None, ctypes.c_void_p)
 COLLECTION = {interop._IterableWrapper, interop._IListWrapper, interop._IColWrapper}
 ITEM = {mapi.IMapiMessageItem, interop._IDisposableWrapper}
 DayPosition = email.calendar.recurrences.DayPosition
@@ -491,7 +488,6 @@ class EventRecurrenceAndFactoryTests(BindingTestCase):
                                         + type(arg).__name__, cls.__name__))
                 t = cls._type_of()
                 self.assertEqual(t.kind, "Type")
-                free_instance(t.handle)
         self.assertEqual(call_log(), [logged(FACTORY, "btp_TypeOf()"), logged(MANAGER, "btp_TypeOf()")])
         del pattern, result, t
         self.assertHandlesBack()

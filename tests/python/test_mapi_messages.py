@@ -990,6 +990,54 @@ print("done")
         self.assertEqual(result.returncode, 0, result)
         self.assertEqual(result.stdout.split(), ["None", "done"])
 
+    # The reader is disposed (letting its stream go) from inside the
+    # stream's own readinto, while .NET is still reading it.
+    DISPOSED_WHILE_READ = r"""
+import gc, io, weakref
+import kavrin.email as email
+import kavrin._probe as probe
+
+class Source(io.RawIOBase):
+    def __init__(self):
+        self.left, self.reads = 300000, 0
+
+    def readable(self):
+        return True
+
+    def readinto(self, b):
+        self.reads += 1
+        if self.reads == 2:
+            reader.__exit__(None, None, None)
+            gc.collect()
+            junk = [io.BytesIO(b"x" * 64) for _ in range(2000)]
+        n = min(len(b), self.left)
+        b[:n] = b"m" * n
+        self.left -= n
+        return n
+
+gc.collect()
+live = probe.live_handles()
+source = Source()
+alive = weakref.ref(source)
+reader = email.mapi.MapiMessageReader(source)
+del source
+gc.collect()
+try:
+    print(reader.read_message())
+except RuntimeError as e:
+    print("RuntimeError")
+reader = None
+gc.collect()
+junk = [io.BytesIO(b"x" * 64) for _ in range(2000)]
+print(alive() is None, probe.live_handles() - live)
+"""
+
+    def test_a_kept_stream_let_go_while_dotnet_reads_it(self):
+        result = run_python(self.DISPOSED_WHILE_READ)
+        self.assertEqual(result.returncode, 0, result)  # the process lives
+        # the read stops with an error: the stream is gone
+        self.assertEqual(result.stdout.split(), ["RuntimeError", "True", "0"])
+
 
 class ExceptionAndExtractorTests(BindingTestCase):
     def test_exception_constructors(self):
@@ -1017,8 +1065,6 @@ class ExceptionAndExtractorTests(BindingTestCase):
         X = mapi.InlineAttachmentExtractor
         self.assertEqual(X._type_of().kind, "Type")
         self.assertEqual(entries(EXTRACTOR), [EXTRACTOR + ".btp_TypeOf()"])
-        gc.collect()
-        self.live = probe.live_handles()      # the stand-in Type converter keeps its handle
         clear_call_log()
         for value in (None, 5, mapi.MapiMessage()):
             self.assertIs(X._is_assignable(value), False)

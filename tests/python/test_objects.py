@@ -256,11 +256,10 @@ class GetType(ObjectTestCase):
         result = obj.get_type()
         self.assertEqual((type(result).__name__, result.kind), ("ClrHandleStandin", "Type"))
         self.assertEqual(type_name_of(result.handle), "System.RuntimeType")
-        # the handle is the System.Type of the object's class (the stand-in
-        # converter does not own it: a wrapper takes it over here)
-        as_wrapper = probe.wrap(result.handle, SampleBase)
-        self.assertEqual(str(as_wrapper), "Kavrin.WrpGen.Testing.SampleDerived")
-        del as_wrapper, result
+        # the handle is the System.Type of the object's class, freed with
+        # the converter's result
+        self.assertEqual(support.type_full_name(result), "Kavrin.WrpGen.Testing.SampleDerived")
+        del result
         self.assertHandlesBack(1)  # obj itself
 
     def test_failing_get_type_raises_and_leaks_nothing(self):

@@ -343,7 +343,6 @@ class ContactTests(BindingTestCase):
         self.assertEqual(str(cm.exception), "_cast_from() expects a .Net Type argument, got a int object")
         self.assertEqual(call_log(), [])
         result = self.c._cast_from(pi.Contact._type_of())
-        self.live += 1          # the sibling stand-in's Type object keeps its handle
         self.assertEqual((result.status, result.value), (0, None))
         self.assertEqual(call_log()[-1],
                          CONTACT + ".btp_CastFrom(Kavrin.Email.PersonalInfo.Contact,Kavrin.Email.PersonalInfo.Contact)")

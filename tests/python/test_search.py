@@ -281,9 +281,7 @@ class FieldTests(BindingTestCase):
                     f.not_in(bad)
                 self.assertEqual(str(cm.exception), "can't build IEnumerable value from '%s'" % name)
         self.assertEqual(call_log(), [])
-        del f
-        support.assembly_entry("Kavrin.WrpGen.Interop.ExchangeHost", "FreeInstance", None, ctypes.c_void_p)(
-            value.handle)
+        del f, value
         self.assertHandlesBack()
 
     def test_binary_and_bool_fields(self):

@@ -248,5 +248,31 @@ class StandinSiblings(unittest.TestCase):
         self.assertIn("ValueError: kavrin.quillon stand-in: bad version setting '1.2'", result.stderr)
 
 
+class MorrowValuesOwnTheirHandles(support.HandleChecks, unittest.TestCase):
+    def test_each_value_frees_its_handle(self):
+        import kavrin.email as email
+        import kavrin._probe as probe
+        message = email.mapi.MapiMessage()
+        iterable = probe.adopt(probe.new_enumerable(0), email._wrpgen._interop._IterableWrapper)
+        strings = probe.wrap_collection(probe.new_generic_collection(0, []),
+                                        probe.generic_list_types()["_IListWrapper_CBE911FC"])
+        cases = [("get_type of a class instance", message.get_type, "Type"),
+                 ("_type_of of a class", email.mapi.MapiMessage._type_of, "Type"),
+                 ("get_type of a protocol wrapper", iterable.get_type, "Type"),
+                 ("_type_of of a protocol type", type(iterable)._type_of, "Type"),
+                 ("get_type of a generic wrapper", strings.get_type, "Type"),
+                 ("get_type of an enumeration member", email.MailPriority.HIGH.get_type, "Type"),
+                 ("_type_of of an enumeration", email.MailPriority._type_of, "Type"),
+                 ("_as_uni_enum", email.MailPriority.HIGH._as_uni_enum, "Enum")]
+        self.note_handles()
+        for name, call, kind in cases:
+            with self.subTest(name):
+                values = [call() for _ in range(3)]
+                self.assertEqual([v.kind for v in values], [kind] * 3)
+                self.assertEqual(probe.live_handles(), self.live + 3)
+                del values
+                self.assertHandlesBack()
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -110,8 +110,6 @@ class TestWrapperType(StreamCase):
 
     def test_cast_methods(self):
         self.assertIsNotNone(StreamWrapper._type_of())
-        gc.collect()
-        self.live = probe.live_handles()  # the stand-in Type converter keeps its handle
         s = probe.new_stream(b"abc")
         self.assertTrue(StreamWrapper._is_assignable(s))
         for other in (None, 3, SampleBase(1)):

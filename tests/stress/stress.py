@@ -68,7 +68,6 @@ class Env(object):
         import support
         self.email, self.probe, self.support = email, probe, support
         entry = support.assembly_entry
-        self.free_instance = entry("Kavrin.WrpGen.Interop.ExchangeHost", "FreeInstance", None, ctypes.c_void_p)
         self._script = entry("Kavrin.WrpGen.Testing.Bindings", "ScriptResult", None, ctypes.c_char_p,
                              ctypes.c_char_p)
         self.clear_results = entry("Kavrin.WrpGen.Testing.Bindings", "ClearResults", None)
@@ -237,17 +236,11 @@ def kind_enum_builtins(env):
     HIGH, LOW = P.HIGH, P.LOW
     obj = env.boxed(b"Kavrin.WrpGen.Testing.SampleFlags", -2147483647)
     other = env.boxed(b"Kavrin.WrpGen.Testing.SampleByte", 1)
-    free = env.free_instance
 
     def body(i):
-        t = HIGH.get_type()
-        check(t.kind == "Type", "get_type")
-        free(t.handle)                                    # the stand-in Type converter keeps its handle
-        u = LOW._as_uni_enum()
-        check(u.kind == "Enum", "_as_uni_enum")
-        free(u.handle)
-        t = P._type_of()
-        free(t.handle)
+        check(HIGH.get_type().kind == "Type", "get_type")
+        check(LOW._as_uni_enum().kind == "Enum", "_as_uni_enum")
+        check(P._type_of().kind == "Type", "_type_of")
         check(P._cast_to(5).status == 0 and P._cast_as(None).status == 0, "refusals without .NET")
         check(P._is_assignable(None) is False, "_is_assignable(None)")
         expect_error(TypeError, P._reinterpret_obj, 5)
@@ -305,7 +298,6 @@ def kind_casts(env):
     foreign = probe.adopt(env._new_object(0), i._IDisposableWrapper)   # a StringBuilder
     STR = env.generic._IListWrapper_CBE911FC
     s = probe.wrap_collection(probe.new_generic_collection(0, ["a"]), STR)
-    free = env.free_instance
 
     def body(k):
         r = MA._cast_as(a)
@@ -314,13 +306,12 @@ def kind_casts(env):
         check(type(v) is IMA and MA._cast_as(v).status == 1, "interface view and back")
         check(MA._is_assignable(a) is True and MA._is_assignable(5) is False, "MailAddress._is_assignable")
         check(MA._cast_as(None).status == 0 and MA._cast_as(5).status == 0, "MailAddress._cast_as refusals")
-        t = a.get_type()
-        free(t.handle)
+        check(a.get_type().kind == "Type" and MA._type_of().kind == "Type", "MailAddress get_type and _type_of")
         check(i._IterableWrapper._cast_as(it).status == 1, "_IterableWrapper._cast_as")
         check(i._IterableWrapper._is_assignable(foreign) is False, "_IterableWrapper._is_assignable")
         check(i._IterWrapper._cast_as(foreign).status == 0, "_IterWrapper._cast_as")
-        t = it.get_type()
-        free(t.handle)
+        check(it.get_type().kind == "Type" and i._IterableWrapper._type_of().kind == "Type",
+              "_IterableWrapper get_type and _type_of")
         check(STR._cast_as(s).value[:] == ["a"], "generic list _cast_as")
         check(STR._is_assignable(s) is True, "generic list _is_assignable")
 
@@ -328,7 +319,7 @@ def kind_casts(env):
         nonlocal a, it, foreign, s
         del a, it, foreign, s
 
-    return Case(body, 16, exact=[MA, IMA, a, it, foreign, s, STR])
+    return Case(body, 18, exact=[MA, IMA, a, it, foreign, s, STR])
 
 
 def kind_generic_lists(env):
@@ -661,7 +652,6 @@ def kind_message_casts(env):
     m = MM()
     a = MA(ADDR)
     m.from_address = a
-    free = env.free_instance
 
     def body(i):
         view = IM._cast_as(m).value
@@ -675,15 +665,14 @@ def kind_message_casts(env):
         check(IM._is_assignable(m) is True and IM._is_assignable(a) is False, "IMessage._is_assignable")
         check(IM._cast_as(a).status == 0 and IM._cast_as(5).status == 0, "IMessage._cast_as refusals")
         check(MM._cast_as(a).status == 0, "MailMessage._cast_as(MailAddress)")
-        t = m.get_type()
-        free(t.handle)
+        check(m.get_type().kind == "Type" and MM._type_of().kind == "Type", "MailMessage get_type and _type_of")
         expect_error(TypeError, IM)
 
     def teardown():
         nonlocal m, a
         del m, a
 
-    return Case(body, 14, exact=[MM, IM, MA, m, a, NAME], share=0.5)
+    return Case(body, 15, exact=[MM, IM, MA, m, a, NAME], share=0.5)
 
 
 def kind_message_collections(env):
@@ -1250,7 +1239,6 @@ def kind_result_forms(env):
 
     def teardown():
         nonlocal k, value
-        env.free_instance(value.handle)
         del k, value
 
     return Case(body, 11, exact=[K, k, items, value], teardown=teardown)
@@ -1342,7 +1330,6 @@ def kind_clients(env):
 
     def teardown():
         nonlocal client, message, status, status_type
-        env.free_instance(status_type.handle)     # the sibling stand-in's Type value owns no handle
         del client, message, messages[:], status, status_type
 
     return Case(body, 24, exact=[client, message, messages, status, host, S.SmtpClient, c.EmailClient],
@@ -1760,7 +1747,6 @@ def kind_tools(env):
     def teardown():
         nonlocal coll, file_app, null_app, query, validator, fmt, field, value
         L.Formatter.set_default_formatter(None)
-        env.free_instance(value.handle)
         del queries[:], apps[:]
         del coll, file_app, null_app, query, validator, fmt, field, value
 

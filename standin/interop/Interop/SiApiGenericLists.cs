@@ -136,6 +136,8 @@ namespace Kavrin.WrpGen.Interop
                 ICollection<T> col = Of(h);
                 var items = new List<T>(col);
                 col.Clear();
+                // An empty collection stays empty whatever the count.
+                if (items.Count == 0) return;
                 for (int i = 0; i < count; i++)
                     foreach (T item in items) col.Add(item);
             }

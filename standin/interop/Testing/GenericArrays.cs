@@ -376,6 +376,7 @@ namespace Kavrin.WrpGen.Generic
                 Enter("SqInplaceRepeat", count);
                 IList<T> list = Of(h);
                 if (count <= 0) { list.Clear(); return; }
+                if (list.Count == 0) return;
                 var items = new List<T>(list);
                 for (int r = 1; r < count; r++)
                     foreach (T item in items) list.Add(item);

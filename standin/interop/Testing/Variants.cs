@@ -140,7 +140,18 @@ namespace Kavrin.WrpGen.Testing
                     if (depth >= MaxNesting)
                         throw new InsufficientExecutionStackException(
                             "the object value is nested more than " + MaxNesting + " lists or tuples deep");
-                    return arg->kind == 15 ? ReadList(obj, depth + 1) : ReadSequence(obj, depth + 1);
+                    // a nested list or tuple is only lent by the one that holds
+                    // it, and Python code run while its items are read may let
+                    // that one go: hold it for the read
+                    PyCallbacks.IncRef(obj);
+                    try
+                    {
+                        return arg->kind == 15 ? ReadList(obj, depth + 1) : ReadSequence(obj, depth + 1);
+                    }
+                    finally
+                    {
+                        PyCallbacks.DecRef(obj);
+                    }
                 default: throw new ArgumentException("unknown object value kind " + arg->kind);
             }
         }
