@@ -5,12 +5,14 @@ same interpreter in a subprocess with the environment of the build/bin
 launcher, adjusted per case.
 """
 import ctypes
+import datetime
 import enum
 import gc
 import os
 import subprocess
 import sys
 import tempfile
+import unittest
 import weakref
 
 BUILD_DIR = os.environ.get("KAVRIN_BUILD_DIR", "")
@@ -304,22 +306,37 @@ def run_freed_cases(module, table):
     return cases, handles
 
 
-# A case script's head: outcome(action) as "<type>|<message>|<cause>" (or
-# "ok"), report(cases) one "CASE|<name>|<outcome>" line per (name, action).
+def outcome(action, value=False, cause=True, context=False):
+    """What calling `action` gives, as one line: "ok" (with `value`, "ok:"
+    and the repr of its result, a cast result shown as (status, value)), or
+    "<type>|<message>" of the exception it raised, with "|<cause>" (unless
+    `cause` is false) and "|<repr of its context>" (with `context`)."""
+    try:
+        result = action()
+    except Exception as e:
+        line = "%s|%s" % (type(e).__name__, e)
+        if cause:
+            line += "|%s" % (e.__cause__,)
+        if context:
+            line += "|%r" % (e.__context__,)
+        return line
+    if not value:
+        return "ok"
+    return "ok:%r" % ((result.status, result.value) if hasattr(result, "status") else result,)
+
+
+def report(cases):
+    """Prints one "CASE|<name>|<outcome>" line per (name, action)."""
+    for name, action in cases:
+        print("CASE|%s|%s" % (name, outcome(action)))
+
+
+# A case script's head: these helpers' folder on the path, and outcome and
+# report imported from here.
 CASES_HEAD = r'''
 import sys
 sys.path.insert(0, %r)
-
-def outcome(action):
-    try:
-        action()
-    except Exception as e:
-        return "%%s|%%s|%%s" %% (type(e).__name__, e, e.__cause__)
-    return "ok"
-
-def report(cases):
-    for name, action in cases:
-        print("CASE|%%s|%%s" %% (name, outcome(action)))
+from support import outcome, report
 ''' % os.path.dirname(os.path.abspath(__file__))
 
 
@@ -355,3 +372,410 @@ def expand(members, casts):
     for m in members:
         out += list(casts) if m == "*" else [m]
     return out
+
+
+def expression_cases(test, refuse, cases):
+    """Runs the (name, expression) cases in a new interpreter whose host
+    library refuses `refuse`; {name: "ok" or "Error|message|cause"}."""
+    body = "import kavrin.email as email\nreport([%s])\n" % ", ".join("(%r, lambda: %s)" % c for c in cases)
+    return run_cases(body, refuse)[0]
+
+
+def refused_outcomes(test, cases, refuse):
+    """Runs `cases` (code of a list of (name, action) pairs, `c` standing for
+    kavrin.email.clients) in a fresh process whose stand-in refuses the
+    entries of `refuse`; {name: "ok" or "<exception type>|<message>|<cause>"}."""
+    return run_cases("import kavrin.email as email\nc = email.clients\nreport(%s)\n" % cases, refuse)[0]
+
+
+def run_logged(code, refuse=None):
+    """Runs `code` in a new interpreter whose stand-in logs to a file (and
+    refuses the entries `refuse`): its Result and the log's lines."""
+    fd, log = tempfile.mkstemp(prefix="kavrin-run-", suffix=".log")
+    os.close(fd)
+    try:
+        result = run_python(code, env=clean_env(KAVRIN_STANDIN_LOG=log, KAVRIN_STANDIN_REFUSE=refuse))
+        with open(log) as f:
+            return result, f.read().splitlines()
+    finally:
+        os.unlink(log)
+
+
+# ---- the bindings' stand-in controls, and what the binding tests share ------------------
+
+def lazy_entry(cls, name, restype, *argtypes):
+    """assembly_entry(cls, name, ...), made at its first call (so that
+    importing these helpers loads no runtime)."""
+    made = []
+
+    def call(*args):
+        if not made:
+            made.append(assembly_entry(cls, name, restype, *argtypes))
+        return made[0](*args)
+    return call
+
+
+BINDINGS = "Kavrin.WrpGen.Testing.Bindings"
+_script_result = lazy_entry(BINDINGS, "ScriptResult", None, ctypes.c_char_p, ctypes.c_char_p)
+clear_results = lazy_entry(BINDINGS, "ClearResults", None)
+_write_new = lazy_entry(BINDINGS, "WriteNew", ctypes.py_object, ctypes.c_char_p)
+# a boxed value of a .NET enumeration (full name, value), as a handle
+enum_box = lazy_entry("Kavrin.WrpGen.Testing.EnumBoxes", "Box", ctypes.c_void_p, ctypes.c_char_p, ctypes.c_longlong)
+
+CAST_METHODS = ["get_type", "_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_cast_as", "_is_assignable"]
+# an enumeration's eight built-ins, in their order
+BUILTINS = ["_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_as_uni_enum", "_cast_as",
+            "_is_assignable", "get_type"]
+# a class's five cast entries on its interop class
+CLASS_CASTS = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable"]
+NO_CONSTRUCTOR = "type has no available constructor"
+PROXY_ERROR = "Proxy error(System.InvalidOperationException): scripted failure"
+MISSING = ("While initializing the host for the '%s (Assembly=WrpInterop.Kavrin.Email)' type, "
+           "an error occurred - Method '%s' not found (error=%d)")
+REFUSED_STATUS = -2146233069
+REFERENCED = "one or more refereced type is not initialized"
+NS = "WrpNs_Kavrin.WrpNs_Email."
+
+
+def write_new(dotnet_name):
+    """A new .NET object of that type, handed to Python by .NET (wrapped by
+    its run-time type through the registry)."""
+    return _write_new(dotnet_name.encode())
+
+
+def script(entry, value):
+    _script_result(entry.encode(), value.encode())
+
+
+_object_converters = []
+
+
+def to_object(handle):
+    """A .NET handle as the object that kavrin.morrow's Object converter
+    takes back (slot 1 of its capsule)."""
+    if not _object_converters:
+        get = ctypes.pythonapi.PyCapsule_GetPointer
+        get.restype, get.argtypes = ctypes.c_void_p, [ctypes.py_object, ctypes.c_char_p]
+        name = b"kavrin.morrow._C_APIT_Object"
+        table = ctypes.cast(get(sys.modules["kavrin.morrow"]._C_APIT_Object, name), ctypes.POINTER(ctypes.c_void_p))
+        _object_converters.append(ctypes.PYFUNCTYPE(ctypes.py_object, ctypes.c_void_p)(table[1]))
+    return _object_converters[0](handle)
+
+
+def handle_of(wrapper):
+    """The .NET handle that a wrapper holds (the word after the object header)."""
+    return ctypes.c_void_p.from_address(id(wrapper) + object.__basicsize__).value
+
+
+def entries(*classes):
+    """The call log's lines of the interop classes `classes`."""
+    return [line for line in call_log() if line.split(".", 1)[0] in classes]
+
+
+def lines(interop_class, *calls):
+    return ["%s.%s" % (interop_class, c) for c in calls]
+
+
+def ticks(naive):
+    """A naive datetime as the ticks of a .NET DateTime."""
+    return (naive - datetime.datetime(1, 1, 1)) // datetime.timedelta(microseconds=1) * 10
+
+
+def missing(name, pos):
+    """The argument parser's message for a required argument not given."""
+    if sys.version_info < (3, 7):
+        return "Required argument '%s' (pos %d) not found" % (name, pos)
+    return "function missing required argument '%s' (pos %d)" % (name, pos)
+
+
+def at_most(n, given):
+    return "function takes at most %d argument%s (%d given)" % (n, "" if n == 1 else "s", given)
+
+
+def own_names(cls):
+    """The members in the type's own dictionary, markers left out."""
+    return [n for n in vars(cls) if (not n.startswith("__") or n in ("__enter__", "__exit__"))
+            and not n.startswith("_kavrin") and n not in ("_additional_interfaces", "_implicit_interfaces")]
+
+
+def marker_names(cls):
+    own = vars(cls)
+    if "_additional_interfaces" not in own:
+        return None
+    assert own["_implicit_interfaces"] == own["_additional_interfaces"]
+    return sorted(t.__name__ for t in own["_additional_interfaces"])
+
+
+def assert_enumerations(test, module, enums):
+    """Each enumeration of `enums` [(name, base, interop class, [(NAME,
+    value), ...])]: its class in `module`, members in order, markers,
+    built-ins, and the two type built-ins reaching its interop class."""
+    for name, base, interop, members in enums:
+        with test.subTest(name):
+            cls = getattr(module, name)
+            test.assertIsInstance(cls, enum.EnumMeta)
+            test.assertEqual(cls.__bases__, (base,))
+            test.assertEqual((cls.__name__, cls.__module__), (name, module.__name__))
+            test.assertEqual([(n, int(m)) for n, m in cls.__members__.items()], members)
+            own = vars(cls)
+            test.assertIs(own["_kavrin_clr_castable_obj"], Ellipsis)
+            test.assertNotIn("_kavrin_clr_host", own)
+            test.assertEqual([k for k in own if k in BUILTINS], BUILTINS)
+            clear_call_log()
+            last, value = members[-1]
+            test.assertEqual(cls._type_of().kind, "Type")
+            test.assertEqual(cls.__members__[last].get_type().kind, "Type")
+            test.assertEqual(call_log(), ["%s.btp_TypeOf()" % interop, "%s.btp_GetType(%d)" % (interop, value)])
+
+
+def collection_markers():
+    """The interface markers of a collection class."""
+    import kavrin.email
+    interop = kavrin.email._wrpgen._interop
+    return {interop._IterableWrapper, interop._IListWrapper, interop._IColWrapper}
+
+
+WHEN = datetime.datetime(2024, 3, 1, 9, 30)
+LATER = datetime.datetime(2024, 3, 1, 10, 45)
+
+
+def shown(value):
+    """A DateTime argument as the call log shows it."""
+    return "DateTime(%d,Unspecified)" % ticks(value)
+
+
+def _live_handles():
+    import kavrin._probe as probe
+    return probe.live_handles()
+
+
+class BindingTestCase(unittest.TestCase):
+    def setUp(self):
+        clear_faults()
+        clear_results()
+        gc.collect()
+        self.live = _live_handles()
+        clear_call_log()
+
+    def tearDown(self):
+        clear_faults()
+        clear_results()
+
+    def assertHandlesBack(self):
+        gc.collect()
+        self.assertEqual(_live_handles(), self.live)
+
+    def assertWrapperShape(self, cls, module, base, markers, dotnet=None):
+        """A wrapper type's place and Python base, its host and castable
+        markers and cast built-ins, its interface markers (None: no marker
+        attributes; otherwise both sets equal `markers`), that it cannot be
+        subclassed and, given its .NET full name, that a .NET object of that
+        name comes back as exactly this type, shown by that name."""
+        own = vars(cls)
+        self.assertEqual(cls.__module__, module)
+        self.assertEqual(cls.__bases__, (base or object,))
+        self.assertIsNone(own["_kavrin_clr_host"])
+        self.assertIsNone(own["_kavrin_clr_castable_obj"])
+        for cast in CAST_METHODS:
+            self.assertIn(cast, own)
+        for marker in ("_additional_interfaces", "_implicit_interfaces"):
+            if markers is None:
+                self.assertNotIn(marker, own)
+            else:
+                self.assertEqual(own[marker], markers)
+        with self.assertRaises(TypeError):
+            type("Derived", (cls,), {})
+        if dotnet is not None:
+            obj = write_new(dotnet)
+            self.assertIs(type(obj), cls)
+            self.assertEqual(repr(obj), dotnet)
+
+
+# ---- the clients' equipment ----------------------------------------------------------------
+
+EMAIL = "WrpCs_EmailCli_9BD3F3DE"
+GOOGLE = "WrpCs_Google_068E1BFB"
+CONNECTION = "new:Kavrin.WrpGen.Testing.UnregisteredConnection"
+
+
+def client():
+    """An object of a class derived from EmailClient."""
+    import kavrin.email
+    return kavrin.email.clients.smtp.SmtpClient()
+
+
+def connection():
+    """An IConnection of a run-time type that has no Python type."""
+    script(EMAIL + ".call_000_CreateConnection", CONNECTION)
+    return client().create_connection()
+
+
+def token_provider():
+    import kavrin.email
+    script(GOOGLE + ".call_000_GetInstance", "new")
+    return kavrin.email.clients.TokenProvider.Google.get_instance("id", "secret", "refresh")
+
+
+class Dispatch(BindingTestCase):
+    def assertCalls(self, call, cases):
+        """cases: (args, kwargs, the call .NET receives, or the list of its calls)."""
+        for number, (args, kwargs, lines) in enumerate(cases):
+            with self.subTest(case=number):   # (a subtest keeps its parameters alive)
+                clear_call_log()
+                call(*args, **kwargs)
+                self.assertEqual(call_log(), lines if isinstance(lines, list) else [lines])
+
+    def assertFixedReinterpret(self, interfaces, obj):
+        """An interface's _reinterpret_obj raises for every argument."""
+        shown = type(obj).__module__ + "." + type(obj).__name__
+        for cls in interfaces:
+            with self.assertRaises(TypeError) as cm:
+                cls._reinterpret_obj(obj)
+            self.assertEqual(str(cm.exception), "cannot convert from  '%s' to '%s.%s'"
+                             % (shown, cls.__module__, cls.__name__))
+
+    def assertDisposes(self, obj, line):
+        """A with block disposes the .NET object (the stand-in logs the line)."""
+        clear_call_log()
+        with obj as entered:
+            self.assertIs(entered, obj)
+        self.assertEqual(call_log(), [line])
+
+    def assertNoAttempt(self, call, args, messages, kwargs=None):
+        clear_call_log()
+        with self.assertRaises(TypeError) as cm:
+            call(*args, **(kwargs or {}))
+        self.assertEqual(cm.exception.args, (messages,))
+        self.assertEqual(call_log(), [])
+
+    def no_attempt(self, call, args, kwargs=None):
+        """The list of messages of a call that no attempt binds; nothing
+        reaches .NET."""
+        clear_call_log()
+        with self.assertRaises(TypeError) as cm:
+            call(*args, **(kwargs or {}))
+        self.assertEqual(call_log(), [])
+        return cm.exception.args[0]
+
+
+# ---- the calendar tables ----------------------------------------------------------------
+
+LIST_METHODS = ["extend", "insert", "pop", "index", "count", "sort", "reverse", "copy", "append", "remove", "clear",
+                "contains"]
+MARKERS = ("_additional_interfaces", "_implicit_interfaces", "_kavrin_clr_host", "_kavrin_clr_castable_obj")
+
+
+def table_order(members):
+    """The members with "list" standing for the list methods and "*" for
+    get_type and the cast methods."""
+    out = []
+    for m in members:
+        out += LIST_METHODS if m == "list" else CAST_METHODS if m == "*" else [m]
+    return out
+
+
+def table_members(cls):
+    return [n for n in vars(cls) if n not in MARKERS and (not n.startswith("__") or n in ("__enter__", "__exit__"))]
+
+
+class CalendarTestCase(BindingTestCase):
+    """Assertions shared by the calendar and recurrence tests."""
+
+    def assertShape(self, module, cls, markers, base, members, statics=()):
+        """The type's place, base, markers, its own members in table order
+        and that it cannot be subclassed."""
+        import kavrin.email
+        own = vars(cls)
+        self.assertEqual(cls.__module__ + "." + cls.__name__, module.__name__ + "." + cls.__name__)
+        self.assertIs(cls.__base__, getattr(module, base) if base else object)
+        self.assertIsNone(own["_kavrin_clr_host"])
+        self.assertIsNone(own["_kavrin_clr_castable_obj"])
+        for marker in ("_additional_interfaces", "_implicit_interfaces"):
+            if markers is None:
+                self.assertNotIn(marker, own)
+            else:
+                self.assertEqual(set(own[marker]), markers)
+        self.assertEqual(table_members(cls), table_order(members) + list(statics))
+        for static in statics:
+            self.assertIs(type(own[static]), kavrin.email._FieldDescrType)
+        with self.assertRaises(TypeError):
+            type("Derived", (cls,), {})
+
+    def assertEnumeration(self, module, cls, base, interop, members, dotnet):
+        """Base, place, members in order, markers, the eight built-ins in
+        their order reaching the interop class, and no registration."""
+        self.assertEqual(cls.__bases__, (base,))
+        self.assertEqual(cls.__module__, module.__name__)
+        self.assertEqual([(n, int(m)) for n, m in cls.__members__.items()], members)
+        own = vars(cls)
+        self.assertIs(own["_kavrin_clr_castable_obj"], Ellipsis)
+        self.assertNotIn("_kavrin_clr_host", own)
+        self.assertEqual([k for k in own if k in BUILTINS], BUILTINS)
+        clear_call_log()
+        first, value = members[0]
+        self.assertEqual(cls._type_of().kind, "Type")
+        self.assertEqual(cls.__members__[first].get_type().kind, "Type")
+        self.assertEqual(cls.__members__[first]._as_uni_enum().kind, "Enum")
+        self.assertEqual(call_log(), ["%s.btp_TypeOf()" % interop, "%s.btp_GetType(%d)" % (interop, value),
+                                      "%s.btp_AsUniEnum(%d)" % (interop, value)])
+        with self.assertRaises(TypeError) as cm:
+            write_new(dotnet)
+        self.assertEqual(str(cm.exception), "unknown wrapper type")
+
+    def assertAttempts(self, call, interop, cases, result_type=None):
+        """Each (args, kwargs, line) case binds the attempt whose entry of
+        the interop class logs that line, and nothing else is called there."""
+        for args, kwargs, line in cases:
+            with self.subTest(line=line):
+                clear_call_log()
+                result = call(*args, **kwargs)
+                if result_type is not None:
+                    self.assertIs(type(result), result_type)
+                self.assertEqual(entries(interop), [interop + "." + line])
+
+
+# ---- samples ------------------------------------------------------------------------------
+
+def sample(kind=0, id=0, scripted=None):
+    """A wrapper of a new sample; scripted = (hash, tostring_mode)."""
+    import kavrin._probe as probe
+    T = probe.object_types()
+    types = {0: T["SampleBase"], 1: T["SampleDerived"], 2: T["SampleValue"], 4: T["SampleNested"]}
+    handle = probe.new_sample(kind, id)
+    if scripted is not None:
+        probe.script(handle, *scripted)
+    return probe.wrap(handle, types.get(kind, T["SampleProtocol"]))
+
+
+# The system element types' generic collections of
+# Kavrin.WrpGen.Testing.GenericArrays (probe.new_generic(kind, items)).
+GENERIC_STRINGS = ["b", "a", None, "c"]
+# name -> (.NET kind, type name, items, Python form of an item, a value absent from the items)
+GENERIC_KINDS = {
+    "string array": (0, "_ArrayWrapper_CBE911FC", GENERIC_STRINGS, lambda v: v, "z"),
+    "bytes array": (1, "_ArrayWrapper_292EBAD0", ["b", "a", None, "c"],
+                    lambda v: None if v is None else bytearray(v.encode("latin-1")), b"z"),
+    "string list": (6, "_ListWrapper_CBE911FC", GENERIC_STRINGS, lambda v: v, "z"),
+    "string rocol": (7, "_ReadOnlyColWrapper_CBE911FC", GENERIC_STRINGS, lambda v: v, "z"),
+}
+
+
+def make_generic(kind, items=None):
+    """A wrapper of a new .NET collection of that GENERIC_KINDS kind holding
+    `items` (its default items when None)."""
+    import kavrin._probe as probe
+    dotnet, name, default, _, _ = GENERIC_KINDS[kind]
+    return probe.wrap_collection(probe.new_generic(dotnet, list(default if items is None else items)),
+                                 probe.generic_array_types()[name])
+
+
+# The library elements' .NET collections: New(element type, item type,
+# items, shape) with the shapes a List<T>, its enumerator and a T[].
+_new_collection = lazy_entry("Kavrin.WrpGen.Testing.LibraryElements", "New", ctypes.c_void_p, ctypes.c_char_p,
+                             ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int)
+LIST, ENUMERATOR, ARRAY = 0, 1, 2
+DAY = b"Kavrin.Email.Calendar.Recurrences.CalendarDay"
+
+
+def new(element, spec, shape, item=None):
+    return _new_collection(element, item, spec.encode(), shape)

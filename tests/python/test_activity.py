@@ -12,10 +12,10 @@ import uuid
 import kavrin.email as email
 import kavrin._probe as probe
 
-from test_binding_root import CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, script, write_new
-from test_clients import REFERENCED, Dispatch, missing, own_names, refused_outcomes, ticks, token_provider
-from test_generic_library_elements import ARRAY, new
-from test_protocols import call_log, clear_call_log, fail_next
+from support import (ARRAY, BUILTINS, CAST_METHODS, Dispatch, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFERENCED,
+                     REFUSED_STATUS, call_log, clear_call_log, fail_next, missing, new, own_names, refused_outcomes,
+                     script, ticks, token_provider, write_new)
+
 
 activity = email.clients.activity
 G = email._wrpgen._generic
@@ -79,9 +79,6 @@ ENUMS = [
     ("WebhookStatus", enum.IntFlag, 4, "WrpCs_WebhookS_42A79813", ("NOT_DEFINED", 0), ("EXPIRED", 3)),
     ("Workload", enum.IntFlag, 8, "WrpCs_Workload_62B0CAFD", ("NOT_DEFINED", 0), ("THREAT_INTELLIGENCE", 7)),
 ]
-BUILTINS = ["_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_as_uni_enum", "_cast_as", "_is_assignable",
-            "get_type"]
-
 
 def enum_error(name):
     return "can't build %s value from '%%s'" % name

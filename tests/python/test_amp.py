@@ -9,10 +9,8 @@ import unittest
 
 import kavrin.email as email
 
-from support import refused_cases
-from test_binding_root import (CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, BindingTestCase,
-                               script, write_new)
-from test_protocols import call_log, clear_call_log, fail_next
+from support import (BindingTestCase, CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, call_log,
+                     clear_call_log, entries, fail_next, refused_cases, script, write_new)
 
 amp = email.amp
 generic = email._wrpgen._generic
@@ -73,10 +71,6 @@ CLASSES = [
 MARKERS = ("_kavrin_clr_host", "_kavrin_clr_castable_obj", "_additional_interfaces", "_implicit_interfaces")
 SLOTS = ("__doc__", "__new__", "__init__", "__repr__", "__hash__", "__eq__", "__ne__", "__lt__", "__le__", "__gt__",
          "__ge__", "__module__")
-
-
-def entries(*classes):
-    return [line for line in call_log() if line.split(".", 1)[0] in classes]
 
 
 class ModuleTests(BindingTestCase):

@@ -6,9 +6,8 @@ import unittest
 
 import kavrin.email as email
 
-from support import check_dispatch_table, refused_cases
-from test_binding_root import CAST_METHODS, MISSING, PROXY_ERROR, REFUSED_STATUS, BindingTestCase, script, write_new
-from test_protocols import call_log, clear_call_log, fail_next
+from support import (BindingTestCase, CAST_METHODS, MISSING, PROXY_ERROR, REFUSED_STATUS, call_log,
+                     check_dispatch_table, clear_call_log, fail_next, refused_cases, script, write_new)
 
 antispam = email.antispam
 ANALYZER = "WrpCs_SpamAnal_30CDA260"

@@ -12,9 +12,8 @@ import kavrin.email as email
 from kavrin.email import mime
 
 import support
-from support import clean_env, run_python
-from test_binding_root import MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, BindingTestCase, script, write_new
-from test_protocols import call_log, clear_call_log, fail_next
+from support import (BindingTestCase, CASES_HEAD, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, call_log,
+                     clean_env, clear_call_log, entries, fail_next, run_python, script, write_new)
 
 _interop = email._wrpgen._interop
 _generic = email._wrpgen._generic
@@ -33,10 +32,6 @@ RES_ARGS = "WrpCs_LinkedRe_90610C89"
 STREAM = "#Kavrin.WrpGen.Testing.PyRawIoStream"
 CT = "#Kavrin.Email.Mime.ContentType"
 TE = mime.TransferEncoding
-
-
-def entries(*classes):
-    return [line for line in call_log() if line.split(".", 1)[0] in classes]
 
 
 def count_errors(n, given):
@@ -622,13 +617,6 @@ VALIDITY_SCRIPT = r"""
 import io, sys
 import kavrin.email as email
 
-def outcome(action):
-    try:
-        action()
-    except Exception as e:
-        return "%%s|%%s|%%s" %% (type(e).__name__, e, e.__cause__)
-    return "ok"
-
 cases = [
     ("base", lambda: email.AttachmentBase._type_of()),
     ("attachment", lambda: email.Attachment("a")),
@@ -644,7 +632,7 @@ for name, action in cases:
 
 class MissingEntryTests(unittest.TestCase):
     def run_case(self, refuse):
-        result = run_python(VALIDITY_SCRIPT % {}, env=clean_env(KAVRIN_STANDIN_REFUSE=refuse))
+        result = run_python(CASES_HEAD + VALIDITY_SCRIPT % {}, env=clean_env(KAVRIN_STANDIN_REFUSE=refuse))
         self.assertEqual(result.returncode, 0, result)
         return dict(l.split("|", 2)[1:] for l in result.stdout.splitlines() if l.startswith("CASE|"))
 

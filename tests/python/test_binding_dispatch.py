@@ -20,16 +20,14 @@ import unittest
 
 import kavrin._probe as probe
 
-from test_binding_root import BindingTestCase, PROXY_ERROR, script
-from test_protocols import call_log, clear_call_log, fail_next
+from support import BindingTestCase, PROXY_ERROR, call_log, clear_call_log, fail_next, script, ticks
+
 
 BINDING = probe.binding_module()
 S = BINDING.OverloadSample
 G = BINDING.GroupSample
 
 
-def ticks(naive):
-    return (naive - datetime.datetime(1, 1, 1)) // datetime.timedelta(microseconds=1) * 10
 C = "WrpCs_Overload_5A3B1E02."
 
 

@@ -14,8 +14,7 @@ import kavrin.email as email
 import kavrin._probe as probe
 
 import support
-from test_binding_root import BindingTestCase, PROXY_ERROR, script
-from test_protocols import call_log, clear_call_log, fail_next
+from support import BindingTestCase, PROXY_ERROR, call_log, clear_call_log, fail_next, script, ticks
 
 B = probe.binding_module()
 K = B.KindSample
@@ -23,11 +22,6 @@ C = "WrpCs_KindSamp_5A3B1E41."
 BYREF = "argument should be empty list or list contains default value, not '%s'"
 # an asymmetric value: a wrong byte order would show
 GUID = uuid.UUID("00112233-4455-6677-8899-aabbccddeeff")
-EPOCH = datetime.datetime(1, 1, 1)
-
-
-def ticks(naive):
-    return (naive - EPOCH) // datetime.timedelta(microseconds=1) * 10
 
 
 class KindTestCase(BindingTestCase):

@@ -2,7 +2,6 @@
 ObjectIdentifier and MailboxInfo, through their generated bindings and the
 stand-in interop classes, whose entries log
 "<interop class>.<entry>(<decoded arguments>)"."""
-import ctypes
 import datetime
 import gc
 import unittest
@@ -11,72 +10,13 @@ import kavrin.email as email
 import kavrin._probe as probe
 
 import support
-from support import clean_env, run_python
-from test_protocols import _control, call_log, clear_call_log, clear_faults, fail_next
-
-script_result = _control("Kavrin.WrpGen.Testing.Bindings", "ScriptResult", None, ctypes.c_char_p, ctypes.c_char_p)
-clear_results = _control("Kavrin.WrpGen.Testing.Bindings", "ClearResults", None)
-_write_new = _control("Kavrin.WrpGen.Testing.Bindings", "WriteNew", ctypes.py_object, ctypes.c_char_p)
+from support import (CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, BindingTestCase, call_log,
+                     clean_env, clear_call_log, fail_next, run_python, script, write_new)
 
 from root_types import BUILD, HEADER, HEADER_STATICS  # noqa: E402
 
 OBJID = "WrpCs_ObjectId_C437F50E"
 MAILBOX = "WrpCs_MailboxI_80284F96"
-CAST_METHODS = ["get_type", "_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_cast_as", "_is_assignable"]
-NO_CONSTRUCTOR = "type has no available constructor"
-PROXY_ERROR = "Proxy error(System.InvalidOperationException): scripted failure"
-
-
-def write_new(dotnet_name):
-    """A new .NET object of that type, handed to Python by .NET (wrapped by
-    its run-time type through the registry)."""
-    return _write_new(dotnet_name.encode())
-
-
-def script(entry, value):
-    script_result(entry.encode(), value.encode())
-
-
-class BindingTestCase(unittest.TestCase):
-    def setUp(self):
-        clear_faults()
-        clear_results()
-        gc.collect()
-        self.live = probe.live_handles()
-        clear_call_log()
-
-    def tearDown(self):
-        clear_faults()
-        clear_results()
-
-    def assertHandlesBack(self):
-        gc.collect()
-        self.assertEqual(probe.live_handles(), self.live)
-
-    def assertWrapperShape(self, cls, module, base, markers, dotnet=None):
-        """A wrapper type's place and Python base, its host and castable
-        markers and cast built-ins, its interface markers (None: no marker
-        attributes; otherwise both sets equal `markers`), that it cannot be
-        subclassed and, given its .NET full name, that a .NET object of that
-        name comes back as exactly this type, shown by that name."""
-        own = vars(cls)
-        self.assertEqual(cls.__module__, module)
-        self.assertEqual(cls.__bases__, (base or object,))
-        self.assertIsNone(own["_kavrin_clr_host"])
-        self.assertIsNone(own["_kavrin_clr_castable_obj"])
-        for cast in CAST_METHODS:
-            self.assertIn(cast, own)
-        for marker in ("_additional_interfaces", "_implicit_interfaces"):
-            if markers is None:
-                self.assertNotIn(marker, own)
-            else:
-                self.assertEqual(own[marker], markers)
-        with self.assertRaises(TypeError):
-            type("Derived", (cls,), {})
-        if dotnet is not None:
-            obj = write_new(dotnet)
-            self.assertIs(type(obj), cls)
-            self.assertEqual(repr(obj), dotnet)
 
 
 class TypeShapeTests(BindingTestCase):
@@ -344,26 +284,15 @@ class CastMethodTests(BindingTestCase):
 
 # ---- a fresh process with an interop entry missing ---------------------------------
 
-MISSING = ("While initializing the host for the '%s (Assembly=WrpInterop.Kavrin.Email)' type, "
-           "an error occurred - Method '%s' not found (error=%d)")
-REFUSED_STATUS = -2146233069
-
 VALIDITY_SCRIPT = r"""
 import ctypes, sys
 sys.path.insert(0, %(tests)r)
 import kavrin.email as email
 after_import = open(%(log)r).read().splitlines()
 
-def outcome(action):
-    try:
-        action()
-    except Exception as e:
-        return "%%s|%%s|%%s" %% (type(e).__name__, e, e.__cause__)
-    return "ok"
-
-from test_protocols import _control
-write_new = _control("Kavrin.WrpGen.Testing.Bindings", "WriteNew", ctypes.py_object, ctypes.c_char_p)
-live = _control("Kavrin.WrpGen.Testing.Control", "LiveHandleCount", ctypes.c_int)
+from support import assembly_entry, outcome
+write_new = assembly_entry("Kavrin.WrpGen.Testing.Bindings", "WriteNew", ctypes.py_object, ctypes.c_char_p)
+live = assembly_entry("Kavrin.WrpGen.Testing.Control", "LiveHandleCount", ctypes.c_int)
 before = live()
 cases = [
     ("static", lambda: email.BuildVersionInfo.PRODUCT_MAJOR),

@@ -24,9 +24,8 @@ import unittest
 
 import kavrin._probe as probe
 
-from support import clean_env, run_python
-from test_binding_root import BindingTestCase, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, script
-from test_protocols import call_log, clear_call_log, fail_next
+from support import (BindingTestCase, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, call_log, clean_env,
+                     clear_call_log, fail_next, run_python, script, ticks)
 
 F = probe.binding_module()
 SH = F.shapes
@@ -38,10 +37,6 @@ STATICS, BASE = "WrpCs_ShapeTag_5A3B2E18", "WrpCs_ShapeBas_5A3B2E1A"
 DERIVED, LEAF = "WrpCs_ShapeDer_5A3B2E32", "WrpCs_ShapeLea_5A3B2E34"
 CHILD_NS = NS + "WrpNs_Shapes."
 CASTS = ["get_type", "_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_cast_as", "_is_assignable"]
-
-
-def ticks(naive):
-    return (naive - datetime.datetime(1, 1, 1)) // datetime.timedelta(microseconds=1) * 10
 
 
 def own_names(cls):
@@ -376,13 +371,7 @@ sys.path.insert(0, %(tests)r)
 import kavrin.email, kavrin._probe as probe
 F = probe.binding_module()
 SH = F.shapes
-
-def outcome(action):
-    try:
-        action()
-    except Exception as e:
-        return "%%s|%%s|%%s" %% (type(e).__name__, e, e.__cause__)
-    return "ok"
+from support import outcome
 
 for name, action in [("base", F.ShapeBase), ("derived", SH.ShapeDerived), ("leaf", SH.ShapeLeaf),
                      ("parent derived", F.ShapeParentDerived), ("ibase", F.IShapeBase._type_of),

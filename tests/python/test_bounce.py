@@ -5,9 +5,8 @@ import unittest
 
 import kavrin.email as email
 
-from support import refused_cases
-from test_binding_root import CAST_METHODS, MISSING, REFUSED_STATUS, BindingTestCase, script, write_new
-from test_protocols import call_log, clear_call_log
+from support import (BindingTestCase, CAST_METHODS, MISSING, REFUSED_STATUS, call_log, clear_call_log, refused_cases,
+                     script, write_new)
 
 bounce = email.bounce
 RESULT = "WrpCs_BounceRe_4D7C0413"
@@ -130,7 +129,7 @@ class ModuleTests(BindingTestCase):
 UNUSABLE_CASES = r"""
 import kavrin.email as email
 import kavrin._probe as probe
-from test_binding_root import script
+from support import script
 
 m = email.MailMessage()
 before = probe.live_handles()

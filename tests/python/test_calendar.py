@@ -11,18 +11,16 @@ import unittest
 
 import kavrin.email as email
 
-from support import check_enum_casts, clean_env, run_python
-from test_binding_root import (CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, BindingTestCase,
-                               script, write_new)
-from test_mapi_enums import BUILTINS, _box, _to_object
-from test_protocols import call_log, clear_call_log, fail_next
+from support import (CASES_HEAD, CalendarTestCase, LATER, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, WHEN,
+                     at_most, call_log, check_enum_casts, clean_env, clear_call_log, collection_markers, entries,
+                     enum_box, fail_next, run_python, script, shown, to_object, write_new)
 
 import kavrin._probe as probe
 
 calendar = email.calendar
 recurrences = calendar.recurrences
 _interop = email._wrpgen._interop
-COLLECTION = {_interop._IterableWrapper, _interop._IListWrapper, _interop._IColWrapper}
+COLLECTION = collection_markers()
 DISPOSABLE = {_interop._IDisposableWrapper}
 
 APPT = "WrpCs_Appointm_F1A3EFF1"
@@ -48,32 +46,12 @@ TASK_COL = "WrpCs_TaskColl_451B2612"
 STREAM = "#Kavrin.WrpGen.Testing.PyRawIoStream"
 NS = "Kavrin.Email.Calendar."
 
-WHEN = datetime.datetime(2024, 3, 1, 9, 30)
-LATER = datetime.datetime(2024, 3, 1, 10, 45)
-
-
-def ticks(naive):
-    return (naive - datetime.datetime(1, 1, 1)) // datetime.timedelta(microseconds=1) * 10
-
-
-def shown(value):
-    """A DateTime argument as the call log shows it."""
-    return "DateTime(%d,Unspecified)" % ticks(value)
-
-
-def entries(*classes):
-    return [line for line in call_log() if line.split(".", 1)[0] in classes]
-
-
-def count_error(n, given):
-    return "function takes at most %d argument%s (%d given)" % (n, "" if n == 1 else "s", given)
-
 
 def boxed(enum_name, value):
     """A boxed value of the .NET enumeration Kavrin.Email.Calendar.<enum_name>
     as a wrapper owning its handle, and as a System.Object argument."""
-    handle = _box((NS + enum_name).encode(), value)
-    return probe.adopt(handle, email.MailboxInfo), _to_object(handle)
+    handle = enum_box((NS + enum_name).encode(), value)
+    return probe.adopt(handle, email.MailboxInfo), to_object(handle)
 
 
 def appointment():
@@ -151,77 +129,6 @@ CLASSES = [
       "percent_complete", "body", "unique_id", "sequence_id", "attendees", "organizer", "method", "attachments"], []),
     ("TaskCollection", COLLECTION, None, ["list", "*", "length"], []),
 ]
-LIST_METHODS = ["extend", "insert", "pop", "index", "count", "sort", "reverse", "copy", "append", "remove", "clear",
-                "contains"]
-MARKERS = ("_additional_interfaces", "_implicit_interfaces", "_kavrin_clr_host", "_kavrin_clr_castable_obj")
-
-
-def table_order(members):
-    """The members with "list" standing for the list methods and "*" for
-    get_type and the cast methods."""
-    out = []
-    for m in members:
-        out += LIST_METHODS if m == "list" else CAST_METHODS if m == "*" else [m]
-    return out
-
-
-def own_members(cls):
-    return [n for n in vars(cls) if n not in MARKERS and (not n.startswith("__") or n in ("__enter__", "__exit__"))]
-
-
-class CalendarTestCase(BindingTestCase):
-    """Assertions shared by the calendar and recurrence tests."""
-
-    def assertShape(self, module, cls, markers, base, members, statics=()):
-        """The type's place, base, markers, its own members in table order
-        and that it cannot be subclassed."""
-        own = vars(cls)
-        self.assertEqual(cls.__module__ + "." + cls.__name__, module.__name__ + "." + cls.__name__)
-        self.assertIs(cls.__base__, getattr(module, base) if base else object)
-        self.assertIsNone(own["_kavrin_clr_host"])
-        self.assertIsNone(own["_kavrin_clr_castable_obj"])
-        for marker in ("_additional_interfaces", "_implicit_interfaces"):
-            if markers is None:
-                self.assertNotIn(marker, own)
-            else:
-                self.assertEqual(set(own[marker]), markers)
-        self.assertEqual(own_members(cls), table_order(members) + list(statics))
-        for static in statics:
-            self.assertIs(type(own[static]), email._FieldDescrType)
-        with self.assertRaises(TypeError):
-            type("Derived", (cls,), {})
-
-    def assertEnumeration(self, module, cls, base, interop, members, dotnet):
-        """Base, place, members in order, markers, the eight built-ins in
-        their order reaching the interop class, and no registration."""
-        self.assertEqual(cls.__bases__, (base,))
-        self.assertEqual(cls.__module__, module.__name__)
-        self.assertEqual([(n, int(m)) for n, m in cls.__members__.items()], members)
-        own = vars(cls)
-        self.assertIs(own["_kavrin_clr_castable_obj"], Ellipsis)
-        self.assertNotIn("_kavrin_clr_host", own)
-        self.assertEqual([k for k in own if k in BUILTINS], BUILTINS)
-        clear_call_log()
-        first, value = members[0]
-        self.assertEqual(cls._type_of().kind, "Type")
-        self.assertEqual(cls.__members__[first].get_type().kind, "Type")
-        self.assertEqual(cls.__members__[first]._as_uni_enum().kind, "Enum")
-        self.assertEqual(call_log(), ["%s.btp_TypeOf()" % interop, "%s.btp_GetType(%d)" % (interop, value),
-                                      "%s.btp_AsUniEnum(%d)" % (interop, value)])
-        with self.assertRaises(TypeError) as cm:
-            write_new(dotnet)
-        self.assertEqual(str(cm.exception), "unknown wrapper type")
-
-    def assertAttempts(self, call, interop, cases, result_type=None):
-        """Each (args, kwargs, line) case binds the attempt whose entry of
-        the interop class logs that line, and nothing else is called there."""
-        for args, kwargs, line in cases:
-            with self.subTest(line=line):
-                clear_call_log()
-                result = call(*args, **kwargs)
-                if result_type is not None:
-                    self.assertIs(type(result), result_type)
-                self.assertEqual(entries(interop), [interop + "." + line])
 
 
 class ModuleTests(CalendarTestCase):
@@ -362,7 +269,7 @@ class AppointmentConstructorTests(CalendarTestCase):
         self.assertEqual(cm.exception.args[0], ["can't build DateTime from 'int'"] + ["can't build String from 'int'"] * 4)
         with self.assertRaises(TypeError) as cm:
             calendar.Appointment("room", "s", "d", "2024-03-01", LATER, None, None)
-        self.assertEqual(cm.exception.args[0], [count_error(5, 7)] + ["can't build DateTime from 'str'"] * 4)
+        self.assertEqual(cm.exception.args[0], [at_most(5, 7)] + ["can't build DateTime from 'str'"] * 4)
         with self.assertRaises(TypeError) as cm:
             calendar.Appointment("room", WHEN, LATER, "o@x.org", None)
         self.assertEqual(cm.exception.args[0][0], "can't build MailAddress value from 'str'")
@@ -401,7 +308,7 @@ class AppointmentMethodTests(CalendarTestCase):
             self.assertIsNone(getattr(self.obj, method)(1))  # a null handle
             with self.assertRaises(TypeError) as cm:
                 getattr(self.obj, method)(True)
-            self.assertEqual(cm.exception.args[0], [count_error(0, 1), "can't build 'Int32' from 'bool'"])
+            self.assertEqual(cm.exception.args[0], [at_most(0, 1), "can't build 'Int32' from 'bool'"])
             with self.assertRaises(TypeError) as cm:
                 getattr(self.obj, method)(2 ** 31)
             self.assertEqual(cm.exception.args[0][1], "value too big to convert to 'Int32'")
@@ -417,7 +324,7 @@ class AppointmentMethodTests(CalendarTestCase):
         self.assertEqual(self.obj.get_appointment_text(None), "Meeting \u20ac")
         with self.assertRaises(TypeError) as cm:
             self.obj.get_appointment_text("html")
-        self.assertEqual(cm.exception.args[0], [count_error(0, 1),
+        self.assertEqual(cm.exception.args[0], [at_most(0, 1),
                                                 "can't build AppointmentFormattingOptions value from 'str'"])
         script(APPT + ".call_000_GetAppointmentHtml", "<p/>")
         self.assertEqual(self.obj.get_appointment_html(), "<p/>")
@@ -442,8 +349,8 @@ class AppointmentMethodTests(CalendarTestCase):
         with self.assertRaises(TypeError) as cm:
             self.obj.save("a.ics", 1)
         self.assertEqual(cm.exception.args[0], [
-            count_error(1, 2), "can't build AppointmentSaveFormat value from 'int'",
-            "can't build AppointmentSaveOptions value from 'int'", count_error(1, 2), "can't build Stream from 'str'",
+            at_most(1, 2), "can't build AppointmentSaveFormat value from 'int'",
+            "can't build AppointmentSaveOptions value from 'int'", at_most(1, 2), "can't build Stream from 'str'",
             "can't build Stream from 'str'"])
         with self.assertRaises(TypeError) as cm:
             self.obj.save(stream, calendar.TIPMethod.NONE)
@@ -709,7 +616,7 @@ class CollectionTests(CalendarTestCase):
         for arg, name in ((5, "int"), ("room", "str"), (calendar.ReminderAction.NONE, "ReminderAction")):
             with self.assertRaises(TypeError) as cm:
                 calendar.AppointmentCollection(arg)  # a str or a flag member is no collection
-            self.assertEqual(cm.exception.args[0], [count_error(0, 1), "can't build IEnumerable value from '%s'" % name])
+            self.assertEqual(cm.exception.args[0], [at_most(0, 1), "can't build IEnumerable value from '%s'" % name])
         del a, b, existing, cases
         self.assertHandlesBack()
 
@@ -733,7 +640,7 @@ class TaskTests(CalendarTestCase):
         with self.assertRaises(TypeError) as cm:
             task.save("t.ics", 0)
         self.assertEqual(cm.exception.args[0], [
-            count_error(1, 2), "can't build Stream from 'str'", count_error(1, 2),
+            at_most(1, 2), "can't build Stream from 'str'", at_most(1, 2),
             "can't build TaskSaveFormat value from 'int'"])
         del task, stream
         self.assertHandlesBack()
@@ -862,7 +769,7 @@ class ReaderWriterTests(CalendarTestCase):
         with self.assertRaises(TypeError) as cm:
             calendar.CalendarWriter("a.ics", sibling)
         self.assertEqual(cm.exception.args[0], [
-            count_error(1, 2), count_error(1, 2),
+            at_most(1, 2), at_most(1, 2),
             "can't build AppointmentIcsSaveOptions value from 'kavrin.email.calendar.IcsSaveOptions'",
             "can't build Stream from 'str'"])
         self.assertEqual(call_log(), [ICS + ".btp_IsAssignable(%sIcsSaveOptions)" % NS])
@@ -1049,7 +956,7 @@ class OptionsTests(CalendarTestCase):
             for arg, shown_type in ((1, "int"), (calendar.AppointmentMethodType.ADD, "AppointmentMethodType")):
                 with self.assertRaises(TypeError) as cm:
                     cls(arg)
-                self.assertEqual(cm.exception.args[0], [count_error(0, 1),
+                self.assertEqual(cm.exception.args[0], [at_most(0, 1),
                                                         "can't build AppointmentAction value from '%s'" % shown_type])
         self.assertNotIsInstance(calendar.IcsSaveOptions(), calendar.AppointmentIcsSaveOptions)
         self.assertHandlesBack()
@@ -1150,12 +1057,6 @@ import datetime
 import kavrin.email as email
 c = email.calendar
 r = c.recurrences
-def outcome(action):
-    try:
-        action()
-        return "ok"
-    except TypeError as e:
-        return "TypeError|%s|%s" % (e, e.__cause__)
 when = datetime.datetime(2024, 1, 1)
 cases = [
     ("ics default", lambda: c.AppointmentIcsSaveOptions.default),
@@ -1178,7 +1079,7 @@ class RefusedEntryTests(unittest.TestCase):
         appt = "WrpNs_Kavrin.WrpNs_Email.WrpNs_Calendar." + APPT
         refuse = ";".join("%s::%s=%d" % (cls, entry, REFUSED_STATUS) for cls, entry in (
             (save, "get_SaveFormat"), (enumerable, "GetEnumerator"), (appt, "call_002_Load")))
-        result = run_python(REFUSED_SCRIPT, env=clean_env(KAVRIN_STANDIN_REFUSE=refuse))
+        result = run_python(CASES_HEAD + REFUSED_SCRIPT, env=clean_env(KAVRIN_STANDIN_REFUSE=refuse))
         self.assertEqual(result.returncode, 0, result)
         got = dict(line.split("|", 1) for line in result.stdout.splitlines())
         base = MISSING % (save, "get_SaveFormat", REFUSED_STATUS)

@@ -12,10 +12,12 @@ import kavrin.morrow
 import kavrin._probe as probe
 
 import support
-from test_protocols import Disposable, Iter, Iterable, SCRIPTED, _control, call_log, clear_call_log, \
-    clear_faults, fail_next
+from support import PROXY_ERROR, assembly_entry, call_log, clear_call_log, clear_faults, fail_next
 
-type_name_of = _control("Kavrin.WrpGen.Testing.Control", "TypeNameOf", ctypes.py_object, ctypes.c_void_p)
+interop = kavrin.email._wrpgen._interop
+Disposable, Iter, Iterable = interop._IDisposableWrapper, interop._IterWrapper, interop._IterableWrapper
+
+type_name_of = assembly_entry("Kavrin.WrpGen.Testing.Control", "TypeNameOf", ctypes.py_object, ctypes.c_void_p)
 
 # type, interop class, .NET interface, a sample of it and the start of its .NET type's name
 PROTOCOLS = [
@@ -34,7 +36,7 @@ def tp_name(cls):
 
 def foreign_sample():
     # a StringBuilder: none of the three interfaces
-    lib = _control("Kavrin.WrpGen.Testing.Control", "NewObject", ctypes.c_void_p, ctypes.c_int)
+    lib = assembly_entry("Kavrin.WrpGen.Testing.Control", "NewObject", ctypes.c_void_p, ctypes.c_int)
     return probe.adopt(lib(0), Disposable)
 
 
@@ -102,7 +104,7 @@ class CastToAndAsTests(CastTestCase):
                 fail_next("%s.%s" % (klass, entry))
                 with self.assertRaises(RuntimeError) as caught:
                     getattr(cls, method)(source)
-                self.assertEqual(str(caught.exception), SCRIPTED)
+                self.assertEqual(str(caught.exception), PROXY_ERROR)
         del source, caught
         self.assertHandlesBack()
 

@@ -20,20 +20,16 @@ import unittest
 import kavrin.email as email
 import kavrin._probe as probe
 
-from support import clean_env, run_python
-from test_binding_root import (BindingTestCase, CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS,
-                               script, write_new)
-from test_mapi_enums import _box
-from test_protocols import call_log, clear_call_log, fail_next
-from test_smtp import assert_enumerations
+from support import (BindingTestCase, CAST_METHODS, CONNECTION, Dispatch, EMAIL, MISSING, NO_CONSTRUCTOR, PROXY_ERROR,
+                     REFERENCED, REFUSED_STATUS, assert_enumerations, call_log, clear_call_log, client, connection,
+                     enum_box, fail_next, marker_names, missing, own_names, refused_outcomes, script, ticks,
+                     token_provider, write_new)
 
 clients = email.clients
 base = clients.base
 smtp = clients.smtp
 NS = "WrpNs_Kavrin.WrpNs_Email.WrpNs_Clients."
-REFERENCED = "one or more refereced type is not initialized"
 
-EMAIL = "WrpCs_EmailCli_9BD3F3DE"
 PROXY, HTTP, SOCKS = "WrpCs_Proxy_7A2CC4E5", "WrpCs_HttpProx_2287AFC9", "WrpCs_SocksPro_DD500A8E"
 TOKEN, GOOGLE, OUTLOOK = "WrpCs_TokenPro_B4F894F8", "WrpCs_Google_068E1BFB", "WrpCs_Outlook_DEDA56B2"
 ITOKEN, IMULTI, IASYNC = "WrpCs_ITokenPr_7D34228F", "WrpCs_IMultipl_FB5391B9", "WrpCs_IAsyncTo_FB2D0D62"
@@ -43,91 +39,7 @@ STATUS, EVENT, PIPE = "WrpCs_CommandS_A56CB7F4", "WrpCs_AsyncCom_ADE8D452", "Wrp
 PAGE, PAIR, NETWORK = "WrpCs_PageInfo_43E3941D", "WrpCs_NameValu_E84EBF33", "WrpCs_NetworkE_E7879B82"
 ENCRYPTION = "WrpCs_Encrypti_475BF26A"
 
-CONNECTION = "new:Kavrin.WrpGen.Testing.UnregisteredConnection"
 MULTIPLE = "new:Kavrin.WrpGen.Testing.MultipleServicesTokenProvider"
-
-
-def missing(name, pos):
-    """The argument parser's message for a required argument not given."""
-    if sys.version_info < (3, 7):
-        return "Required argument '%s' (pos %d) not found" % (name, pos)
-    return "function missing required argument '%s' (pos %d)" % (name, pos)
-
-
-def ticks(naive):
-    return (naive - datetime.datetime(1, 1, 1)) // datetime.timedelta(microseconds=1) * 10
-
-
-def own_names(cls):
-    """The members in the type's own dictionary, markers left out."""
-    return [n for n in vars(cls) if (not n.startswith("__") or n in ("__enter__", "__exit__"))
-            and not n.startswith("_kavrin") and n not in ("_additional_interfaces", "_implicit_interfaces")]
-
-
-def client():
-    """An object of a class derived from EmailClient."""
-    return smtp.SmtpClient()
-
-
-def connection():
-    """An IConnection of a run-time type that has no Python type."""
-    script(EMAIL + ".call_000_CreateConnection", CONNECTION)
-    return client().create_connection()
-
-
-def token_provider():
-    script(GOOGLE + ".call_000_GetInstance", "new")
-    return clients.TokenProvider.Google.get_instance("id", "secret", "refresh")
-
-
-class Dispatch(BindingTestCase):
-    def assertCalls(self, call, cases):
-        """cases: (args, kwargs, the call .NET receives, or the list of its calls)."""
-        for number, (args, kwargs, lines) in enumerate(cases):
-            with self.subTest(case=number):   # (a subtest keeps its parameters alive)
-                clear_call_log()
-                call(*args, **kwargs)
-                self.assertEqual(call_log(), lines if isinstance(lines, list) else [lines])
-
-    def assertFixedReinterpret(self, interfaces, obj):
-        """An interface's _reinterpret_obj raises for every argument."""
-        shown = type(obj).__module__ + "." + type(obj).__name__
-        for cls in interfaces:
-            with self.assertRaises(TypeError) as cm:
-                cls._reinterpret_obj(obj)
-            self.assertEqual(str(cm.exception), "cannot convert from  '%s' to '%s.%s'"
-                             % (shown, cls.__module__, cls.__name__))
-
-    def assertDisposes(self, obj, line):
-        """A with block disposes the .NET object (the stand-in logs the line)."""
-        clear_call_log()
-        with obj as entered:
-            self.assertIs(entered, obj)
-        self.assertEqual(call_log(), [line])
-
-    def no_attempt(self, call, args, kwargs=None):
-        """The messages of the TypeError when no attempt binds (.NET not called)."""
-        clear_call_log()
-        with self.assertRaises(TypeError) as cm:
-            call(*args, **(kwargs or {}))
-        self.assertEqual(call_log(), [])
-        return cm.exception.args[0]
-
-    def assertNoAttempt(self, call, args, messages, kwargs=None):
-        clear_call_log()
-        with self.assertRaises(TypeError) as cm:
-            call(*args, **(kwargs or {}))
-        self.assertEqual(cm.exception.args, (messages,))
-        self.assertEqual(call_log(), [])
-
-    def no_attempt(self, call, args, kwargs=None):
-        """The list of messages of a call that no attempt binds; nothing
-        reaches .NET."""
-        clear_call_log()
-        with self.assertRaises(TypeError) as cm:
-            call(*args, **(kwargs or {}))
-        self.assertEqual(call_log(), [])
-        return cm.exception.args[0]
 
 
 # ---- the module ----------------------------------------------------------------------
@@ -149,14 +61,6 @@ TYPES = [
 ]
 INTERFACES = ["IAsyncResultExt", "IAsyncTokenProvider", "ICommand", "IConnection", "IMultipleServicesTokenProvider",
               "ITokenProvider"]
-
-
-def marker_names(cls):
-    own = vars(cls)
-    if "_additional_interfaces" not in own:
-        return None
-    assert own["_implicit_interfaces"] == own["_additional_interfaces"]
-    return sorted(t.__name__ for t in own["_additional_interfaces"])
 
 
 class ModuleTests(BindingTestCase):
@@ -264,7 +168,7 @@ class EnumerationTests(BindingTestCase):
                                     ("ConnectionState", 16, clients.ConnectionState.BROKEN)):
             with self.subTest(name=name, value=value):
                 # a boxed .NET value, held by a wrapper that owns its handle
-                boxed = probe.adopt(_box(("Kavrin.Email.Clients." + name).encode(), value), email.MailboxInfo)
+                boxed = probe.adopt(enum_box(("Kavrin.Email.Clients." + name).encode(), value), email.MailboxInfo)
                 got = getattr(clients, name)._cast_to(boxed).value
                 self.assertIs(type(got), getattr(clients, name))
                 self.assertEqual(int(got), value)
@@ -967,28 +871,7 @@ class PagingTests(Dispatch):
 
 # ---- unusable hosts, in a fresh process ------------------------------------------------------
 
-def refused_outcomes(test, cases, refuse):
-    """Runs `cases` (code of a list of (name, action) pairs) in a fresh process
-    whose stand-in refuses the entries of `refuse`; {name: "ok" or
-    "<exception type>|<message>|<cause>"}."""
-    code = OUTCOMES % cases
-    result = run_python(code, env=clean_env(KAVRIN_STANDIN_REFUSE=refuse))
-    test.assertEqual(result.returncode, 0, result)
-    return dict(l.split("|", 2)[1:] for l in result.stdout.splitlines() if l.startswith("CASE|"))
 
-
-OUTCOMES = r"""
-import kavrin.email as email
-c = email.clients
-def outcome(action):
-    try:
-        action()
-    except Exception as e:
-        return "%%s|%%s|%%s" %% (type(e).__name__, e, e.__cause__)
-    return "ok"
-for name, action in %s:
-    print("CASE|%%s|%%s" %% (name, outcome(action)))
-"""
 REFUSED_CASES = """[
         ("smtp client", lambda: c.smtp.SmtpClient()),
         ("email client cast", lambda: c.EmailClient._type_of()),

@@ -10,11 +10,9 @@ import unittest
 
 import kavrin.email as email
 
-from support import clean_env, run_python
-from test_binding_root import CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, script, write_new
-from test_clients import REFERENCED, Dispatch, marker_names, own_names, refused_outcomes
-from test_protocols import call_log, clear_call_log, fail_next
-from test_smtp import assert_enumerations
+from support import (CAST_METHODS, Dispatch, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFERENCED, REFUSED_STATUS,
+                     assert_enumerations, call_log, clean_env, clear_call_log, fail_next, marker_names, own_names,
+                     refused_outcomes, run_python, script, write_new)
 
 ds = email.clients.deliveryservice
 mailgun, sendgrid = ds.mailgun, ds.sendgrid
@@ -251,8 +249,7 @@ import gc, sys
 sys.path.insert(0, %r)
 import kavrin.email as email
 import kavrin._probe as probe
-from support import clean_env, run_python
-from test_binding_root import script
+from support import clean_env, run_python, script
 F = email.clients.deliveryservice.DeliveryServiceClientFactory
 before = probe.live_handles()
 script(%r, "new:" + %r)

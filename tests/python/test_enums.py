@@ -2,7 +2,6 @@
 classes built at import, their eight built-ins over their interop classes),
 and the enumeration converters and enumeration-typed members, through the
 fixture module's three enumerations (one per underlying width)."""
-import ctypes
 import enum
 import os
 import pickle
@@ -13,15 +12,11 @@ import unittest
 import kavrin.email as email
 import kavrin._probe as probe
 
-from support import clean_env, run_python
-from test_binding_root import BindingTestCase, MISSING, PROXY_ERROR, REFUSED_STATUS, script, write_new
-from test_protocols import _control, call_log, fail_next
+from support import (BUILTINS, BindingTestCase, MISSING, PROXY_ERROR, REFUSED_STATUS, call_log, clean_env, enum_box,
+                     fail_next, run_python, script, write_new)
 
 fixture = probe.binding_module()
-_box = _control("Kavrin.WrpGen.Testing.EnumBoxes", "Box", ctypes.c_void_p, ctypes.c_char_p, ctypes.c_longlong)
 
-BUILTINS = ["_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_as_uni_enum", "_cast_as",
-            "_is_assignable", "get_type"]
 
 ROOT = [
     # name, base, interop class, members in order
@@ -45,7 +40,7 @@ SAMPLE = "WrpCs_Overload_5A3B1E02"
 def boxed(dotnet_name, value):
     """A wrapper (of a fixture type, so of the probe's own runtime) over a
     boxed .NET enumeration value."""
-    return probe.wrap(_box(dotnet_name.encode(), value), fixture.PlainSample)
+    return probe.wrap(enum_box(dotnet_name.encode(), value), fixture.PlainSample)
 
 
 class RootEnumerationTests(BindingTestCase):
@@ -127,19 +122,14 @@ MISSING_SCRIPT = r"""
 import sys
 sys.path.insert(0, %(tests)r)
 import kavrin.email as email
-def outcome(action):
-    try:
-        r = action()
-        return "ok:%%r" %% ((r.status, r.value) if hasattr(r, "status") else r,)
-    except Exception as e:
-        return "%%s|%%s" %% (type(e).__name__, e)
+from support import outcome
 for name, action in [("type_of", lambda: email.MailPriority._type_of()),
                      ("type_of again", lambda: email.MailPriority._type_of()),
                      ("get_type", lambda: email.MailPriority.HIGH.get_type()),
                      ("cast_from", lambda: email.MailPriority.HIGH._cast_from(None)),
                      ("member", lambda: int(email.MailPriority.HIGH | email.MailPriority.LOW)),
                      ("other", lambda: email.MailSensitivity.NONE.get_type().kind)]:
-    print("CASE|%%s|%%s" %% (name, outcome(action)))
+    print("CASE|%%s|%%s" %% (name, outcome(action, value=True, cause=False)))
 """
 
 

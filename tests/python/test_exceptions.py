@@ -5,10 +5,9 @@ import unittest
 
 import kavrin.email as email
 
-from test_binding_root import BindingTestCase, CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, \
-    script, write_new
-from test_options import NS, REFERENCED, run_cases
-from test_protocols import call_log, clear_call_log, fail_next
+from support import (BindingTestCase, CAST_METHODS, MISSING, NO_CONSTRUCTOR, NS, PROXY_ERROR, REFERENCED,
+                     REFUSED_STATUS, call_log, clear_call_log, expression_cases, fail_next, script, write_new)
+
 
 smtp = email.clients.smtp
 RESULT = "WrpCs_SendMess_DF99325D"  # SendMessagesResult
@@ -342,7 +341,7 @@ class MissingEntryTests(unittest.TestCase):
         plain = NS + INTEROP["KavrinException"]
         base = NS + INTEROP["KavrinArgumentException"]
         smtp_exception = NS + INTEROP["SmtpException"]
-        cases = run_cases(self, "%s::get_ErrorDetails=%d;%s::get_ErrorDetails=%d;%s::get_OperationDetails=%d"
+        cases = expression_cases(self, "%s::get_ErrorDetails=%d;%s::get_ErrorDetails=%d;%s::get_OperationDetails=%d"
                           % (plain, REFUSED_STATUS, base, REFUSED_STATUS, smtp_exception, REFUSED_STATUS), [
             ("construct", "email.KavrinException()"),
             ("smtp", "email.SmtpException()"),

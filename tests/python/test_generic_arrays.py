@@ -21,7 +21,6 @@ import support
 
 TYPES = probe.generic_array_types()
 GENERIC = "kavrin.email._wrpgen._generic."
-STRINGS = ["b", "a", None, "c"]
 
 
 _control = support.control_entry
@@ -31,20 +30,9 @@ call_log, clear_call_log = support.call_log, support.clear_call_log
 live_handles = _control("LiveHandleCount", ctypes.c_int)
 
 
-# name -> (.NET kind, type name, items, Python form of an item, a value absent from the items)
-KINDS = {
-    "string array": (0, "_ArrayWrapper_CBE911FC", STRINGS, lambda v: v, "z"),
-    "bytes array": (1, "_ArrayWrapper_292EBAD0", ["b", "a", None, "c"],
-                    lambda v: None if v is None else bytearray(v.encode("latin-1")), b"z"),
-    "string list": (6, "_ListWrapper_CBE911FC", STRINGS, lambda v: v, "z"),
-    "string rocol": (7, "_ReadOnlyColWrapper_CBE911FC", STRINGS, lambda v: v, "z"),
-}
+# the kinds of collection these tests build, and make(kind, items=None)
+KINDS, make = support.GENERIC_KINDS, support.make_generic
 ARRAYS = ("string array", "bytes array")
-
-
-def make(kind, items=None):
-    dotnet, name, default, _, _ = KINDS[kind]
-    return probe.wrap_collection(probe.new_generic(dotnet, list(default if items is None else items)), TYPES[name])
 
 
 def expected(kind):

@@ -5,10 +5,8 @@ import unittest
 
 import kavrin._probe as probe
 
-from support import clean_env, run_python
+from support import MISSING, clean_env, run_python
 
-MISSING = ("While initializing the host for the '%s (Assembly=WrpInterop.Kavrin.Email)' type, "
-           "an error occurred - Method '%s' not found (error=%d)")
 COR_E_TYPELOAD = -2146233054
 
 

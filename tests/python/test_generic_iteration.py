@@ -23,13 +23,13 @@ import kavrin.email
 import kavrin._probe as probe
 
 import support
+from support import NO_CONSTRUCTOR
 
 generic = kavrin.email._wrpgen._generic
 IterStr = generic._IterWrapper_CBE911FC
 IterableStr = generic._IterableWrapper_CBE911FC
 
 MODULE = "kavrin.email._wrpgen._generic."
-NO_CONSTRUCTOR = "type has no available constructor"
 FAILED = "Proxy error(System.InvalidOperationException): enumeration failed"
 
 

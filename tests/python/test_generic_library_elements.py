@@ -18,7 +18,7 @@ import kavrin.email as email
 import kavrin._probe as probe
 
 import support
-from test_binding_root import write_new
+from support import ARRAY, DAY, ENUMERATOR, LIST, new, write_new
 
 G = email._wrpgen._generic
 CalendarDay = email.calendar.recurrences.CalendarDay
@@ -26,21 +26,14 @@ logging = email.tools.logging
 MboxMessageInfo = email.storage.mbox.MboxMessageInfo
 
 P, C, I, S = ctypes.py_object, ctypes.c_char_p, ctypes.c_int, ctypes.c_void_p
-_new = support.assembly_entry("Kavrin.WrpGen.Testing.LibraryElements", "New", S, C, C, C, I)
 _describe = support.assembly_entry("Kavrin.WrpGen.Testing.LibraryElements", "Describe", P, S)
 _drive_list = support.assembly_entry("Kavrin.WrpGen.Testing.GenericIteration", "DriveListGet", P, P, I, C, I)
 _drive_seq = support.assembly_entry("Kavrin.WrpGen.Testing.GenericIteration", "DriveSeqGet", P, P, I, C, I)
 _drive_iter = support.assembly_entry("Kavrin.WrpGen.Testing.GenericIteration", "DriveIterator", P, P, I, C)
 
-DAY = b"Kavrin.Email.Calendar.Recurrences.CalendarDay"
 APPENDER = b"Kavrin.Email.Tools.Logging.Appender"
 IAPPENDER = b"Kavrin.Email.Tools.Logging.IAppender"
 MBOX = b"Kavrin.Email.Storage.Mbox.MboxMessageInfo"
-LIST, ENUMERATOR, ARRAY = 0, 1, 2
-
-
-def new(element, spec, shape, item=None):
-    return _new(element, item, spec.encode(), shape)
 
 
 def handle_of(wrapper):

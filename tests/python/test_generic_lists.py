@@ -18,7 +18,7 @@ import kavrin.email
 import kavrin._probe as probe
 
 import support
-from test_collections import call_log, clear_call_log, clear_faults
+from support import call_log, clear_call_log, clear_faults
 
 T = probe.generic_list_types()
 STR = T["_IListWrapper_CBE911FC"]
@@ -242,16 +242,14 @@ class IListConverter(GenericTestCase):
 
 
 def _recipients(n):
-    from test_binding_root import write_new
     c = kavrin.email.mapi.MapiRecipientCollection()
     for _ in range(n):
-        c.append(write_new("Kavrin.Email.Mapi.MapiRecipient"))
+        c.append(support.write_new("Kavrin.Email.Mapi.MapiRecipient"))
     return c
 
 
 def _string_list(n):
-    from test_generic_arrays import make as make_generic
-    return make_generic("string list", ["a"] * n)
+    return support.make_generic("string list", ["a"] * n)
 
 
 # A collection of n items of each .NET repetition path: a library class

@@ -9,14 +9,13 @@ import unittest
 import kavrin.email
 
 import support
-from support import clean_env, run_python
+from support import REFERENCED, clean_env, run_python
 
 generic = kavrin.email._wrpgen._generic
 interop = kavrin.email._wrpgen._interop
 
 MISSING_METHOD = ("While initializing the host for the '%s (Assembly=WrpInterop.Kavrin.Email)' type, "
                   "an error occurred - Method '%s' not found (error=%d)")
-REFERENCED = "one or more refereced type is not initialized"
 ENUMERATOR = "Kavrin.WrpGen.Generic.SiApiEnumerator_%s"
 ENUMERABLE = "Kavrin.WrpGen.Generic.SiApiEnumerable_%s"
 DISPOSABLE = "Kavrin.WrpGen.Interop.SiApiDisposable"

@@ -11,10 +11,10 @@ import unittest
 
 import kavrin.email as email
 
-from test_binding_root import CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, script, write_new
-from test_clients import REFERENCED, Dispatch, marker_names, missing, own_names, refused_outcomes, ticks
-from test_protocols import call_log, clear_call_log, fail_next
-from test_smtp import assert_enumerations
+from support import (CAST_METHODS, Dispatch, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFERENCED, REFUSED_STATUS,
+                     assert_enumerations, call_log, clear_call_log, fail_next, marker_names, missing, own_names,
+                     refused_outcomes, script, ticks, write_new)
+
 
 g = email.clients.google
 generic = email._wrpgen._generic

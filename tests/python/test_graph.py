@@ -12,9 +12,10 @@ import unittest
 
 import kavrin.email as email
 
-from test_binding_root import CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, script, write_new
-from test_clients import REFERENCED, Dispatch, missing, own_names, refused_outcomes, token_provider
-from test_protocols import call_log, clear_call_log, fail_next
+from support import (CAST_METHODS, Dispatch, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFERENCED, REFUSED_STATUS, at_most,
+                     call_log, clear_call_log, fail_next, missing, own_names, refused_outcomes, script, token_provider,
+                     write_new)
+
 
 graph = email.clients.graph
 G = graph
@@ -55,10 +56,6 @@ FOLDER_NAMES = [("CONTACT_FOLDERS", "ContactFolders"), ("MAIL_FOLDERS", "MailFol
 
 def enum_error(name):
     return "can't build %s value from '%%s'" % name
-
-
-def at_most(n, given):
-    return "function takes at most %d argument%s (%d given)" % (n, "" if n == 1 else "s", given)
 
 
 def client():

@@ -10,10 +10,10 @@ import unittest
 
 import kavrin.email as email
 
-from test_binding_root import CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, script, write_new
-from test_clients import REFERENCED, Dispatch, missing, own_names, refused_outcomes, ticks
-from test_protocols import call_log, clear_call_log, fail_next
-from test_smtp import assert_enumerations
+from support import (CAST_METHODS, Dispatch, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFERENCED, REFUSED_STATUS,
+                     assert_enumerations, at_most, call_log, clear_call_log, fail_next, missing, own_names,
+                     refused_outcomes, script, ticks, write_new)
+
 
 clients = email.clients
 imap = clients.imap
@@ -168,10 +168,6 @@ class EnumerationTests(Dispatch):
 def new(name):
     """A .NET object of the IMAP type `name` handed to Python by .NET."""
     return write_new("Kavrin.Email.Clients.Imap." + name)
-
-
-def at_most(n, given):
-    return "function takes at most %d argument%s (%d given)" % (n, "" if n == 1 else "s", given)
 
 
 def exactly(n, given):
@@ -529,7 +525,6 @@ class MessageFlagsTests(PropertyCase):
         self.assertHandlesBack()
 
 
-
 # ---- search, sort and thread conditions, the query builder and its fields -------------------
 
 class ConditionTests(PropertyCase):
@@ -725,7 +720,6 @@ class SequenceSetTests(PropertyCase):
         self.assertWrites(node, [("conversation_id", "c", THREAD_RESULT + ".set_ConversationId('c')")])
         del node
         self.assertHandlesBack()
-
 
 
 # ---- backup, restore and paging settings, page and append results -------------------------
@@ -947,7 +941,6 @@ class MonitoringTests(PropertyCase):
         self.assertEqual(cast.status, 0)
         del state, cast
         self.assertHandlesBack()
-
 
 
 # ---- the operation builders of clients.imap.models -------------------------------------------

@@ -11,10 +11,9 @@ import unittest
 import kavrin._probe as probe
 import kavrin.email as email
 
-from support import clean_env, run_python
-from test_binding_root import CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, script, write_new
-from test_clients import REFERENCED, Dispatch, connection, missing, own_names, refused_outcomes, token_provider
-from test_protocols import call_log, clear_call_log, fail_next
+from support import (CAST_METHODS, Dispatch, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFERENCED, REFUSED_STATUS, at_most,
+                     call_log, clean_env, clear_call_log, connection, fail_next, missing, own_names, refused_outcomes,
+                     run_python, script, token_provider, write_new)
 
 clients = email.clients
 imap = clients.imap
@@ -33,10 +32,6 @@ CONN = "#Kavrin.WrpGen.Testing.UnregisteredConnection"
 
 def c(line):
     return CLIENT + "." + line
-
-
-def at_most(n, given):
-    return "function takes at most %d argument%s (%d given)" % (n, "" if n == 1 else "s", given)
 
 
 # The 28 attempts of add_message_flags and of remove_message_flags, alike;

@@ -9,10 +9,8 @@ import unittest
 import kavrin.email as email
 import kavrin._probe as probe
 
-from support import clean_env, run_python
-from test_binding_root import BindingTestCase, CAST_METHODS, MISSING, NO_CONSTRUCTOR, REFUSED_STATUS
-from test_objects import sample
-from test_protocols import call_log
+from support import (BindingTestCase, CAST_METHODS, MISSING, NO_CONSTRUCTOR, REFUSED_STATUS, call_log, clean_env,
+                     run_python, sample)
 
 fixture = probe.binding_module()
 ISAMPLE = "WrpCs_ISampleM_5A3B1E21"
@@ -121,12 +119,7 @@ sys.path.insert(0, %(tests)r)
 import kavrin.email as email
 import kavrin._probe as probe
 fixture = probe.binding_module()
-def outcome(action):
-    try:
-        r = action()
-        return "ok:%%r" %% ((r.status, r.value) if hasattr(r, "status") else r,)
-    except Exception as e:
-        return "%%s|%%s" %% (type(e).__name__, e)
+from support import outcome
 o = fixture.OverloadSample()
 def assign(value):
     o.peer = value
@@ -137,7 +130,7 @@ for name, action in [("construct", lambda: email.IMailAddress()),
                      ("reinterpret", lambda: email.IMailAddress._reinterpret_obj(1)),
                      ("named", lambda: assign(fixture.OverloadSample())),
                      ("asked", lambda: assign(fixture.PlainSample()))]:
-    print("CASE|%%s|%%s" %% (name, outcome(action)))
+    print("CASE|%%s|%%s" %% (name, outcome(action, value=True, cause=False)))
 """
 
 

@@ -9,10 +9,8 @@ import unittest
 
 import kavrin.email as email
 
-from support import expand, own_members, run_cases
-from test_binding_root import (BindingTestCase, CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS,
-                               script, write_new)
-from test_protocols import call_log, clear_call_log, fail_next
+from support import (BindingTestCase, CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFERENCED, REFUSED_STATUS,
+                     call_log, clear_call_log, expand, fail_next, own_members, run_cases, script, write_new)
 
 L = email.tools.logging
 I = email._wrpgen._interop
@@ -34,7 +32,6 @@ IFORMATTER = "WrpCs_IFormatt_7BF87104"
 DEBUG_FMT = "WrpCs_DebugFor_A3016A3B"
 SIMPLE = "WrpCs_SimpleFo_AC83B46B"
 STANDARD = "WrpCs_Standard_99D5AC5E"
-REFERENCED = "one or more refereced type is not initialized"
 DT = datetime.datetime(2020, 1, 1)
 DT_LOG = "DateTime(637134336000000000,Unspecified)"
 

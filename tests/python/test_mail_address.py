@@ -7,17 +7,13 @@ import unittest
 import kavrin.email as email
 import kavrin._probe as probe
 
-from test_binding_root import PROXY_ERROR, BindingTestCase, script, write_new
-from test_protocols import _control, call_log, clear_call_log, fail_next
+from support import (BindingTestCase, PROXY_ERROR, assembly_entry, call_log, clear_call_log, fail_next, handle_of,
+                     script, write_new)
+
 
 ADDR = "WrpCs_MailAddr_2DA0B2FA"
-_store_int32 = _control("Kavrin.WrpGen.Testing.Bindings", "StoreInt32", None, ctypes.c_void_p, ctypes.c_char_p,
+_store_int32 = assembly_entry("Kavrin.WrpGen.Testing.Bindings", "StoreInt32", None, ctypes.c_void_p, ctypes.c_char_p,
                         ctypes.c_int)
-
-
-def handle_of(wrapper):
-    """The .NET handle that a wrapper holds (the word after the object header)."""
-    return ctypes.c_void_p.from_address(id(wrapper) + object.__basicsize__).value
 
 
 def set_count(address, count):

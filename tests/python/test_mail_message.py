@@ -9,9 +9,8 @@ import unittest
 
 import kavrin.email as email
 
-from support import check_dispatch_table, clean_env, run_python
-from test_binding_root import MISSING, PROXY_ERROR, REFUSED_STATUS, BindingTestCase, script
-from test_protocols import call_log, clear_call_log, fail_next
+from support import (BindingTestCase, CASES_HEAD, MISSING, PROXY_ERROR, REFUSED_STATUS, call_log, check_dispatch_table,
+                     clean_env, clear_call_log, fail_next, run_python, script)
 
 MSG = "WrpCs_MailMess_B80952C0"
 COLL = "WrpCs_MailMess_C658F7B1"
@@ -398,12 +397,6 @@ class ShapeTests(unittest.TestCase):
 
 VALIDITY = r"""
 import kavrin.email as email
-def outcome(action):
-    try:
-        action()
-    except Exception as e:
-        return "%s|%s|%s" % (type(e).__name__, e, e.__cause__)
-    return "ok"
 print("CTOR|" + outcome(lambda: email.MailMessage()))
 print("LOAD|" + outcome(lambda: email.MailMessage.load("f")))
 print("COLL|" + outcome(lambda: email.MailMessageCollection()))
@@ -413,7 +406,7 @@ print("ADDR|" + outcome(lambda: email.MailAddressCollection()))
 
 class ValidityTests(unittest.TestCase):
     def run_case(self, refuse):
-        result = run_python(VALIDITY, env=clean_env(KAVRIN_STANDIN_REFUSE=refuse))
+        result = run_python(CASES_HEAD + VALIDITY, env=clean_env(KAVRIN_STANDIN_REFUSE=refuse))
         self.assertEqual(result.returncode, 0, result)
         return dict(l.split("|", 1) for l in result.stdout.splitlines())
 

@@ -12,9 +12,8 @@ import uuid
 
 import kavrin.email as email
 
-from support import clean_env, run_cases, run_python
-from test_binding_root import CAST_METHODS, MISSING, NO_CONSTRUCTOR, REFUSED_STATUS, BindingTestCase, script, write_new
-from test_protocols import call_log, clear_call_log
+from support import (BindingTestCase, CAST_METHODS, MISSING, NO_CONSTRUCTOR, REFUSED_STATUS, call_log, clean_env,
+                     clear_call_log, run_cases, run_python, script, write_new)
 
 mapi = email.mapi
 interop = email._wrpgen._interop
@@ -160,7 +159,7 @@ class KnownPropertyListAttributeTests(BindingTestCase):
         self.assertHandlesBack()
 
     def test_dotnet_exception_in_a_getter(self):
-        from test_protocols import fail_next
+        from support import fail_next
         fail_next(KPL + ".getsa_Mileage")
         with self.assertRaises(RuntimeError):
             mapi.KnownPropertyList.MILEAGE

@@ -8,10 +8,8 @@ import unittest
 
 import kavrin.email as email
 
-from support import refused_cases
-from test_binding_root import (MISSING, NO_CONSTRUCTOR, REFUSED_STATUS, BindingTestCase, script,
-                               write_new)
-from test_protocols import call_log, clear_call_log
+from support import (BindingTestCase, MISSING, NO_CONSTRUCTOR, REFUSED_STATUS, call_log, clear_call_log, refused_cases,
+                     script, write_new)
 
 mapi = email.mapi
 pi = email.personalinfo

@@ -4,16 +4,13 @@ the stand-in interop classes (entries log "<interop class>.<entry>(...)");
 the classes of the MAPI property model as the module registers and marks
 them; and in fresh processes the host entries of every property-model type
 in binding order and the types that a refused entry makes unusable."""
-import os
-import tempfile
 import unittest
 import uuid
 
 import kavrin.email as email
 
-from support import clean_env, run_cases, run_python
-from test_binding_root import MISSING, NO_CONSTRUCTOR, REFUSED_STATUS, BindingTestCase, script
-from test_protocols import call_log, clear_call_log
+from support import (BindingTestCase, CLASS_CASTS, MISSING, NO_CONSTRUCTOR, REFUSED_STATUS, call_log, clear_call_log,
+                     entries, run_cases, run_logged, script)
 
 mapi = email.mapi
 interop = email._wrpgen._interop
@@ -26,10 +23,6 @@ GUID = uuid.UUID("00112233-4455-6677-8899-aabbccddeeff")   # asymmetric: a wrong
 G = "Guid(%s)" % GUID
 DT = mapi.PropertyDataType
 TAG = 0x0037001F
-
-
-def entries(*classes):
-    return [line for line in call_log() if line.split(".", 1)[0] in classes]
 
 
 # The classes of the property model: Python base, kind
@@ -338,7 +331,6 @@ import kavrin.email as email
 for name in %r:
     getattr(email.mapi, name)._type_of()
 """
-CLASS_CASTS = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable"]
 # The entry-point contract: every host's entries in binding order (the cast
 # entries of a class follow them).
 HOSTS = {
@@ -399,17 +391,6 @@ HOSTS = {
 PROVIDER_ENTRIES = ["call_000_GenerateNamedPropertyTag", "call_001_GenerateNamedPropertyTag",
                     "call_002_GenerateNamedPropertyTag", "call_000_GetTagFromNamedProperty",
                     "call_001_GetTagFromNamedProperty", "btp_TypeOf", "btp_CastTo", "btp_CastAs", "btp_IsAssignable"]
-
-
-def run_logged(code, refuse=None):
-    fd, log = tempfile.mkstemp(prefix="kavrin-mapi-", suffix=".log")
-    os.close(fd)
-    try:
-        result = run_python(code, env=clean_env(KAVRIN_STANDIN_LOG=log, KAVRIN_STANDIN_REFUSE=refuse))
-        with open(log) as f:
-            return result, f.read().splitlines()
-    finally:
-        os.unlink(log)
 
 
 class HostBindingTests(unittest.TestCase):

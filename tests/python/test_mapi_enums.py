@@ -3,7 +3,6 @@ attribute of kavrin.email with its child msg), the IntEnum / IntFlag classes
 with their members, the eight built-ins over the stand-in interop classes
 (which log "<interop class>.<entry>(<argument>)"), values that cross in the
 enumeration's width both ways, and the failure paths of a fresh process."""
-import ctypes
 import enum
 import os
 import sys
@@ -12,17 +11,13 @@ import unittest
 import kavrin.email as email
 import kavrin._probe as probe
 
-from support import check_enum_casts, clean_env, run_python
-from test_binding_root import BindingTestCase, MISSING, PROXY_ERROR, REFUSED_STATUS, write_new
-from test_protocols import _control, call_log, clear_call_log, fail_next
+from support import (BUILTINS, BindingTestCase, MISSING, PROXY_ERROR, REFUSED_STATUS, call_log, check_enum_casts,
+                     clean_env, clear_call_log, enum_box, fail_next, run_python, to_object, write_new)
 
 mapi = email.mapi
-_box = _control("Kavrin.WrpGen.Testing.EnumBoxes", "Box", ctypes.c_void_p, ctypes.c_char_p, ctypes.c_longlong)
 
 IntEnum, IntFlag = "IntEnum", "IntFlag"
 INTEROP_NS = "WrpNs_Kavrin.WrpNs_Email.WrpNs_Mapi."
-BUILTINS = ["_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_as_uni_enum", "_cast_as",
-            "_is_assignable", "get_type"]
 
 # In building order: name, base, interop class (after "WrpCs_"), member
 # count, the last member with its value.
@@ -113,25 +108,12 @@ FLAGS64 = "WrpCs_MapiMess_70B8D4BD"
 BODY = "WrpCs_BodyCont_50F6F6E6"
 
 
-def _object_converter():
-    # slot 1 of kavrin.morrow's Object capsule: a .NET handle as the object
-    # that the Object converter (slot 2) takes back
-    get = ctypes.pythonapi.PyCapsule_GetPointer
-    get.restype, get.argtypes = ctypes.c_void_p, [ctypes.py_object, ctypes.c_char_p]
-    name = b"kavrin.morrow._C_APIT_Object"
-    table = ctypes.cast(get(sys.modules["kavrin.morrow"]._C_APIT_Object, name), ctypes.POINTER(ctypes.c_void_p))
-    return ctypes.PYFUNCTYPE(ctypes.py_object, ctypes.c_void_p)(table[1])
-
-
-_to_object = _object_converter()
-
-
 def boxed(enum_name, value):
     """A boxed value of the .NET enumeration Kavrin.Email.Mapi.<enum_name>:
     a wrapper of this module (a MailboxInfo object) and an equal boxed value
     as a System.Object argument, each owning its own handle."""
     name = ("Kavrin.Email.Mapi." + enum_name).encode()
-    return probe.adopt(_box(name, value), email.MailboxInfo), _to_object(_box(name, value))
+    return probe.adopt(enum_box(name, value), email.MailboxInfo), to_object(enum_box(name, value))
 
 
 class ModuleTests(BindingTestCase):
@@ -313,12 +295,7 @@ sys.path.insert(0, %(tests)r)
 import kavrin.email as email
 m = email.mapi
 after_import = open(%(log)r).read().splitlines()
-def outcome(action):
-    try:
-        r = action()
-        return "ok:%%r" %% ((r.status, r.value) if hasattr(r, "status") else r,)
-    except Exception as e:
-        return "%%s|%%s|%%r|%%r" %% (type(e).__name__, e, e.__cause__, e.__context__)
+from support import outcome
 for name, action in [("type_of", lambda: m.BodyContentType._type_of()),
                      ("type_of again", lambda: m.BodyContentType._type_of()),
                      ("get_type", lambda: m.BodyContentType.HTML.get_type()),
@@ -327,7 +304,7 @@ for name, action in [("type_of", lambda: m.BodyContentType._type_of()),
                      ("member", lambda: int(m.BodyContentType.HTML | m.BodyContentType.RTF)),
                      ("wide", lambda: m.MapiMessageFlags.READ._as_uni_enum()),
                      ("other", lambda: m.MapiRecipientType.TO.get_type().kind)]:
-    print("CASE|%%s|%%s" %% (name, outcome(action)))
+    print("CASE|%%s|%%s" %% (name, outcome(action, value=True, context=True)))
 for line in after_import:
     print("IMPORTLOG|" + line)
 for line in open(%(log)r).read().splitlines()[len(after_import):]:

@@ -12,11 +12,8 @@ import unittest
 
 import kavrin.email as email
 
-from support import run_cases
-from test_binding_root import (CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, BindingTestCase,
-                               script, write_new)
-from test_mapi_descriptors import run_logged
-from test_protocols import _control, call_log, clear_call_log, fail_next
+from support import (BindingTestCase, CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS,
+                     call_log, clear_call_log, fail_next, run_cases, run_logged, script, ticks, write_new)
 
 mapi = email.mapi
 interop = email._wrpgen._interop
@@ -25,7 +22,6 @@ NS = "WrpNs_Kavrin.WrpNs_Email.WrpNs_Mapi."
 COLLECTION = {interop._IterableWrapper, interop._IListWrapper, interop._IColWrapper}
 ITEM = {mapi.IMapiMessageItem, interop._IDisposableWrapper}
 DayPosition = email.calendar.recurrences.DayPosition
-EPOCH = datetime.datetime(1, 1, 1)
 UTC = datetime.timezone.utc
 # interop classes (after "WrpCs_")
 RULE, TZINFO, TZ, TZCOLL = "MapiCale_AB6EF791", "MapiCale_D3E42EAD", "MapiCale_2574D952", "MapiCale_1D8C371F"
@@ -42,10 +38,6 @@ LIST, TASK, USERS, JOURNAL, NOTE = ("MapiDist_7C235B3E", "MapiTask_611BF77C", "M
 RAW_STREAM = "#Kavrin.WrpGen.Testing.PyRawIoStream"
 ASF = email.calendar.AppointmentSaveFormat
 D1, D2 = datetime.datetime(2020, 1, 1, 9), datetime.datetime(2020, 1, 1, 10)
-
-
-def ticks(naive):
-    return (naive - EPOCH) // datetime.timedelta(microseconds=1) * 10
 
 
 def logged(cls, entry):

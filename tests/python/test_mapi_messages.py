@@ -14,12 +14,9 @@ import weakref
 import kavrin.email as email
 import kavrin._probe as probe
 
-from support import run_cases, run_python
-from test_binding_root import (MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, BindingTestCase,
-                               script, write_new)
-from test_mapi_descriptors import CLASS_CASTS, run_logged
-from test_mapi_properties import entries, lines, ticks
-from test_protocols import call_log, clear_call_log, fail_next
+from support import (BindingTestCase, CLASS_CASTS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, call_log,
+                     clear_call_log, entries, fail_next, lines, run_cases, run_logged, run_python, script, ticks,
+                     write_new)
 
 mapi = email.mapi
 pst = email.storage.pst

@@ -10,16 +10,13 @@ import decimal
 import enum
 import io
 import os
-import tempfile
 import unittest
 import uuid
 
 import kavrin.email as email
 
-from support import clean_env, run_python
-from test_binding_root import (CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, BindingTestCase,
-                               script, write_new)
-from test_protocols import call_log, clear_call_log, fail_next
+from support import (BindingTestCase, CASES_HEAD, CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS,
+                     call_log, clear_call_log, entries, fail_next, own_members, run_logged, script, ticks, write_new)
 
 msg = email.mapi.msg
 interop = email._wrpgen._interop
@@ -33,19 +30,6 @@ ATTACHMENTS, RECIPIENTS, COMPARER = "WrpCs_MessageO_04E88EA9", "WrpCs_MessageO_B
 LOAD, SAVE = msg.MessageObjectLoadFormat.MSG, msg.MessageObjectSaveFormat.MSG
 GUID = uuid.UUID("00112233-4455-6677-8899-aabbccddeeff")   # asymmetric: a wrong byte order would show
 EPOCH = datetime.datetime(1, 1, 1)
-
-
-def ticks(naive):
-    return (naive - EPOCH) // datetime.timedelta(microseconds=1) * 10
-
-
-def own_names(cls):
-    return [n for n in vars(cls) if not n.startswith("__") and not n.startswith("_kavrin")
-            and n not in ("_additional_interfaces", "_implicit_interfaces")]
-
-
-def entries(*classes):
-    return [line for line in call_log() if line.split(".", 1)[0] in classes]
 
 
 # In the module's order: name, own methods (before get_type and the cast
@@ -100,7 +84,7 @@ class ModuleTests(BindingTestCase):
                 self.assertIsNone(own["_kavrin_clr_castable_obj"])
                 if name.endswith("sCollection"):
                     methods, attributes = LIST_METHODS + methods, attributes + ["length"]
-                self.assertEqual(own_names(cls), methods + CAST_METHODS + attributes)
+                self.assertEqual(own_members(cls), methods + CAST_METHODS + attributes)
                 if name in listed:
                     expected = {msg.IMessageObjectPropertyContainer}
                 elif name.endswith("sCollection"):
@@ -634,18 +618,6 @@ def bound_entries(log_lines):
     return out
 
 
-def run_logged(code, refuse=None):
-    fd, log = tempfile.mkstemp(prefix="kavrin-msg-", suffix=".log")
-    os.close(fd)
-    try:
-        env = clean_env(KAVRIN_STANDIN_LOG=log, KAVRIN_STANDIN_REFUSE=refuse)
-        result = run_python(code, env=env)
-        with open(log) as f:
-            return result, f.read().splitlines()
-    finally:
-        os.unlink(log)
-
-
 class HostBindingTests(unittest.TestCase):
     def test_every_host_binds_its_entries_in_order(self):
         result, log = run_logged(BINDING_SCRIPT)
@@ -664,13 +636,6 @@ import io
 import kavrin.email as email
 msg = email.mapi.msg
 LOAD = msg.MessageObjectLoadFormat.MSG
-
-def outcome(action):
-    try:
-        action()
-    except Exception as e:
-        return "%s|%s|%s" % (type(e).__name__, e, e.__cause__)
-    return "ok"
 
 for name, action in [
         ("guids", lambda: msg.MapiGuidConstants.PS_MAPI),
@@ -691,7 +656,8 @@ class UnusableTests(unittest.TestCase):
     def test_refused_entries_make_their_users_unusable(self):
         refused = [(NS + GUIDS, "getsa_PS_PUBLIC_STRINGS"), (NS + "WrpCs_MessageO_7DFCD05B", "btp_AsUniEnum"),
                    ("Kavrin.WrpGen.Generic.SiApiCntList_0F9E8401", "Insert"), (NS + CONTAINER, "btp_CastAs")]
-        result, _ = run_logged(UNUSABLE_SCRIPT, ";".join("%s::%s=%d" % (c, e, REFUSED_STATUS) for c, e in refused))
+        refuse = ";".join("%s::%s=%d" % (c, e, REFUSED_STATUS) for c, e in refused)
+        result, _ = run_logged(CASES_HEAD + UNUSABLE_SCRIPT, refuse)
         self.assertEqual(result.returncode, 0, result)
         cases = dict(l.split("|", 2)[1:] for l in result.stdout.splitlines() if l.startswith("CASE|"))
         own = ["TypeError|%s|None" % MISSING % (c, e, REFUSED_STATUS) for c, e in refused]

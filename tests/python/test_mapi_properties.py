@@ -12,8 +12,8 @@ import uuid
 import kavrin.email as email
 
 import support
-from test_binding_root import NO_CONSTRUCTOR, PROXY_ERROR, BindingTestCase, script, write_new
-from test_protocols import call_log, clear_call_log, fail_next
+from support import (BindingTestCase, NO_CONSTRUCTOR, PROXY_ERROR, call_log, clear_call_log, entries, fail_next, lines,
+                     script, ticks, write_new)
 
 mapi = email.mapi
 generic = email._wrpgen._generic
@@ -23,21 +23,8 @@ COLL, CONT, STORAGE = "WrpCs_MapiProp_1DD392AF", "WrpCs_MapiProp_0C8489EC", "Wrp
 STREAM, ASTREAM, PROVIDER = "WrpCs_MapiProp_CF9D7BDE", "WrpCs_MapiAtta_D683C5C1", "WrpCs_INamedPr_DF32AC28"
 BYREF = "argument should be empty list or list contains default value, not '%s'"
 GUID = uuid.UUID("00112233-4455-6677-8899-aabbccddeeff")   # asymmetric: a wrong byte order would show
-EPOCH = datetime.datetime(1, 1, 1)
 TAG = 0x0037001F
 UTC = 1 << 62   # the kind bits of a DateTime word
-
-
-def ticks(naive):
-    return (naive - EPOCH) // datetime.timedelta(microseconds=1) * 10
-
-
-def entries(*classes):
-    return [line for line in call_log() if line.split(".", 1)[0] in classes]
-
-
-def lines(interop_class, *calls):
-    return ["%s.%s" % (interop_class, c) for c in calls]
 
 
 def lid():

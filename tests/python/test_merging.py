@@ -4,9 +4,8 @@ import unittest
 
 import kavrin.email as email
 
-from support import own_members, run_cases
-from test_binding_root import BindingTestCase, CAST_METHODS, MISSING, PROXY_ERROR, REFUSED_STATUS, script, write_new
-from test_protocols import call_log, clear_call_log, fail_next
+from support import (BindingTestCase, CAST_METHODS, MISSING, PROXY_ERROR, REFUSED_STATUS, call_log, clear_call_log,
+                     fail_next, own_members, run_cases, script, write_new)
 
 merging = email.tools.merging
 ENGINE = "WrpCs_Template_A2C4F9C4"

@@ -7,11 +7,9 @@ import unittest
 
 import kavrin.email as email
 
-from support import clean_env, run_python
-from test_binding_root import (CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, BindingTestCase,
-                               script, write_new)
-from test_mail_address import handle_of
-from test_protocols import _control, call_log, clear_call_log, fail_next
+from support import (BindingTestCase, CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS,
+                     assembly_entry, clean_env, clear_call_log, entries, fail_next, handle_of, run_python, script,
+                     write_new)
 
 mime = email.mime
 generic = email._wrpgen._generic
@@ -28,16 +26,13 @@ HEADERS = "WrpCs_HeaderCo_11A7E6AA"
 HEADER = "WrpCs_MimeHead_C38DAE72"
 TRACKING = "WrpCs_Tracking_7231EEE2"
 
-_store_strings = _control("Kavrin.WrpGen.Testing.Bindings", "StoreStrings", None, ctypes.c_void_p, ctypes.c_char_p)
+_store_strings = assembly_entry("Kavrin.WrpGen.Testing.Bindings", "StoreStrings", None, ctypes.c_void_p,
+                                ctypes.c_char_p)
 
 
 def fill(collection, items):
     """Makes the .NET collection behind the wrapper hold these strings."""
     _store_strings(handle_of(collection), "\n".join(items).encode())
-
-
-def entries(*classes):
-    return [line for line in call_log() if line.split(".", 1)[0] in classes]
 
 
 def tracking_dictionary():

@@ -28,6 +28,7 @@ import kavrin.email
 import kavrin._probe as probe
 
 import support
+from support import PROXY_ERROR, sample
 
 T = probe.object_types()
 SampleBase, SampleDerived, SampleNested = T["SampleBase"], T["SampleDerived"], T["SampleNested"]
@@ -44,7 +45,6 @@ null_frees = _control("NullFreeCount", ctypes.c_int)
 _is_live = _control("IsLiveHandle", ctypes.c_int, ctypes.c_void_p)
 type_name_of = _control("TypeNameOf", ctypes.py_object, ctypes.c_void_p)
 
-SCRIPTED = "Proxy error(System.InvalidOperationException): scripted failure"
 _fresh = itertools.count(100)
 
 
@@ -71,15 +71,6 @@ def fresh_kind():
     kind = next(_fresh)
     assert kind < 118, "out of fresh sample types"
     return kind
-
-
-def sample(kind=0, id=0, scripted=None):
-    """A wrapper of a new sample; scripted = (hash, tostring_mode)."""
-    types = {0: SampleBase, 1: SampleDerived, 2: SampleValue, 4: SampleNested}
-    handle = probe.new_sample(kind, id)
-    if scripted is not None:
-        probe.script(handle, *scripted)
-    return probe.wrap(handle, types.get(kind, SampleProtocol))
 
 
 class Foreign(object):
@@ -144,7 +135,7 @@ class Lifetime(ObjectTestCase):
             self.assertEqual(probe.drop_with_error_pending(handle, SampleBase), (ValueError, "kept"))
         self.assertTrue(is_live(handle))
         if HAS_HOOK:
-            self.assertEqual([str(r.exc_value) for r in reports], [SCRIPTED])
+            self.assertEqual([str(r.exc_value) for r in reports], [PROXY_ERROR])
         probe.free_handle(handle)
         self.assertHandlesBack()
 
@@ -165,7 +156,7 @@ class Hashing(ObjectTestCase):
                 fail_next(entry)
                 with self.assertRaises(RuntimeError) as caught:
                     hash(obj)
-                self.assertEqual(str(caught.exception), SCRIPTED)
+                self.assertEqual(str(caught.exception), PROXY_ERROR)
 
 
 class Comparison(ObjectTestCase):
@@ -178,7 +169,7 @@ class Comparison(ObjectTestCase):
                 self.assertFalse(obj != obj)
                 self.assertEqual(call_log(), [])
                 # the scripted fault is still waiting: the next real comparison fails
-                with self.assertRaisesRegex(RuntimeError, re.escape(SCRIPTED)):
+                with self.assertRaisesRegex(RuntimeError, re.escape(PROXY_ERROR)):
                     obj == type(obj)(1)
 
     def test_equality_is_dotnet_equals(self):
@@ -218,7 +209,7 @@ class Comparison(ObjectTestCase):
 
     def test_failing_equals_raises(self):
         fail_next("ObjectHost.IsEqualsOfObj")
-        with self.assertRaisesRegex(RuntimeError, re.escape(SCRIPTED)):
+        with self.assertRaisesRegex(RuntimeError, re.escape(PROXY_ERROR)):
             SampleBase(1) != SampleBase(1)
 
 
@@ -274,7 +265,7 @@ class GetType(ObjectTestCase):
     def test_failing_get_type_raises_and_leaks_nothing(self):
         obj = SampleBase(1)
         fail_next("ObjectHost.GetObjType")
-        with self.assertRaisesRegex(RuntimeError, re.escape(SCRIPTED)):
+        with self.assertRaisesRegex(RuntimeError, re.escape(PROXY_ERROR)):
             obj.get_type()
         with self.assertRaises(TypeError):
             obj.get_type(1)
@@ -440,7 +431,7 @@ class ResultWrapping(ObjectTestCase):
                 self.assertFalse(is_live(handle))
         handle = probe.new_sample(fresh_kind())
         fail_next("ExchangeHost.GetTypeName")
-        with self.assertRaisesRegex(RuntimeError, re.escape(SCRIPTED)):
+        with self.assertRaisesRegex(RuntimeError, re.escape(PROXY_ERROR)):
             probe.wrap_as("abs", 0, handle, SampleBase)
         self.assertFalse(is_live(handle))
         self.assertHandlesBack()
@@ -525,7 +516,7 @@ class Writers(ObjectTestCase):
         for write in (probe.write, probe.try_write):
             with self.subTest(write=write.__name__):
                 fail_next("ExchangeHost.GetTypeName")
-                with self.assertRaisesRegex(RuntimeError, re.escape(SCRIPTED)):
+                with self.assertRaisesRegex(RuntimeError, re.escape(PROXY_ERROR)):
                     write(kind, 1, 1)
                 self.assertFalse(is_live(probe.last_handle()))
         self.assertHandlesBack()
@@ -545,7 +536,7 @@ class Registry(ObjectTestCase):
         miss = probe.new_sample(fresh_kind())
         self.assertIsNone(probe.lookup(miss, "exact"))
         fail_next("ExchangeHost.GetTypeName")
-        with self.assertRaisesRegex(RuntimeError, re.escape(SCRIPTED)):
+        with self.assertRaisesRegex(RuntimeError, re.escape(PROXY_ERROR)):
             probe.lookup(miss, "exact")  # a miss asks .NET again
 
         kind = fresh_kind()
@@ -556,7 +547,7 @@ class Registry(ObjectTestCase):
         # from the cache, which is keyed by the run-time type: another object
         # of that type hits too
         self.assertIs(probe.lookup(other, "exact"), SampleProtocol)
-        with self.assertRaisesRegex(RuntimeError, re.escape(SCRIPTED)):
+        with self.assertRaisesRegex(RuntimeError, re.escape(PROXY_ERROR)):
             probe.lookup(miss, "exact")  # the fault was still waiting
         for h in (miss, hit, other):
             probe.free_handle(h)
@@ -572,7 +563,7 @@ class Registry(ObjectTestCase):
         found = probe.new_sample(fresh_kind())
         probe.registry_add(type_name_of(found), SampleProtocol)
         fail_next("ExchangeHost.GetTypeName")
-        with self.assertRaisesRegex(RuntimeError, re.escape(SCRIPTED)):
+        with self.assertRaisesRegex(RuntimeError, re.escape(PROXY_ERROR)):
             probe.lookup(found, "weak")
         self.assertIs(probe.lookup(found, "weak"), SampleProtocol)  # the failure was not cached
         for h in (miss, found):

@@ -6,18 +6,14 @@ generated bindings and the stand-in interop classes, whose entries log
 "<interop class>.<entry>(<decoded arguments>)"."""
 import enum
 import gc
-import os
 import tempfile
 import unittest
 
 import kavrin.email as email
 
-from support import clean_env, run_python
-from test_binding_root import (BindingTestCase, CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS,
-                               script, write_new)
-from test_protocols import call_log, clear_call_log, fail_next
+from support import (BUILTINS, BindingTestCase, CAST_METHODS, MISSING, NO_CONSTRUCTOR, NS, PROXY_ERROR, REFERENCED,
+                     REFUSED_STATUS, call_log, clear_call_log, expression_cases, fail_next, script, write_new)
 
-NS = "WrpNs_Kavrin.WrpNs_Email."
 LOAD = "WrpCs_LoadOpti_6CD37BCC"
 EML_LOAD = "WrpCs_EmlLoadO_80566219"
 SAVE = "WrpCs_SaveOpti_BBE70A59"
@@ -37,7 +33,6 @@ VALIDATION = "WrpCs_EmlValid_0511A397"
 VALIDATIONS = "WrpCs_EmlValid_EBAEDDBD"
 PROGRESS = "WrpCs_Progress_7DDBFB23"
 RESOURCE = "WrpCs_Resource_5466FE5B"
-REFERENCED = "one or more refereced type is not initialized"
 
 STRING_LIST = email._wrpgen._generic._ListWrapper_CBE911FC
 
@@ -659,8 +654,6 @@ class CastTests(BindingTestCase):
 
 # ---- enumerations ------------------------------------------------------------------------
 
-BUILTINS = ["_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_as_uni_enum", "_cast_as",
-            "_is_assignable", "get_type"]
 
 ENUMS = [
     # name, base, interop class, members in order
@@ -725,39 +718,12 @@ class EnumerationTests(BindingTestCase):
 
 # ---- a fresh process with an interop entry missing ---------------------------------
 
-CASES_SCRIPT = r"""
-import sys
-sys.path.insert(0, %(tests)r)
-import kavrin.email as email
-
-def outcome(action):
-    try:
-        action()
-    except Exception as e:
-        return "%%s|%%s|%%s" %% (type(e).__name__, e, e.__cause__)
-    return "ok"
-
-cases = %(cases)s
-for name, action in cases:
-    print("CASE|%%s|%%s" %% (name, outcome(action)))
-"""
-
-
-def run_cases(test, refuse, cases):
-    """Runs the (name, expression) cases in a new interpreter whose host
-    library refuses `refuse`; {name: "ok" or "Error|message|cause"}."""
-    code = CASES_SCRIPT % {"tests": os.path.dirname(os.path.abspath(__file__)),
-                           "cases": "[%s]" % ", ".join("(%r, lambda: %s)" % c for c in cases)}
-    result = run_python(code, env=clean_env(KAVRIN_STANDIN_REFUSE=refuse))
-    test.assertEqual(result.returncode, 0, result)
-    return dict(l.split("|", 2)[1:] for l in result.stdout.splitlines() if l.startswith("CASE|"))
-
 
 class MissingEntryTests(unittest.TestCase):
     def test_a_base_host_makes_its_derived_types_unusable(self):
         save = NS + SAVE
         template = NS + TEMPLATE
-        cases = run_cases(self, "%s::getsa_DefaultHtml=%d;%s::getsa_TabField=%d"
+        cases = expression_cases(self, "%s::getsa_DefaultHtml=%d;%s::getsa_TabField=%d"
                           % (save, REFUSED_STATUS, template, REFUSED_STATUS), [
             ("base", "email.SaveOptions.default_eml"),
             ("derived", "email.EmlSaveOptions(None)"),

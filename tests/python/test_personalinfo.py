@@ -10,9 +10,8 @@ import unittest
 
 import kavrin.email as email
 
-from support import refused_cases
-from test_binding_root import CAST_METHODS, MISSING, REFUSED_STATUS, BindingTestCase, script, write_new
-from test_protocols import call_log, clear_call_log
+from support import (BindingTestCase, CAST_METHODS, MISSING, REFUSED_STATUS, call_log, clear_call_log, entries,
+                     refused_cases, script, write_new)
 
 pi = email.personalinfo
 mapi = email.mapi
@@ -570,10 +569,6 @@ class CategoryTests(BindingTestCase):
             EMAIL_CATEGORY + ".ctor_000_EmailAddressCategory(null)",
             EMAIL_CATEGORY + ".call_000_Equals(null)"])
         del mine, other
-
-
-def entries(*classes):
-    return [line for line in call_log() if line.split(".", 1)[0] in classes]
 
 
 class ListTests(BindingTestCase):

@@ -10,9 +10,10 @@ import unittest
 
 import kavrin.email as email
 
-from test_binding_root import CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, script, write_new
-from test_clients import REFERENCED, Dispatch, missing, own_names, refused_outcomes, token_provider
-from test_protocols import call_log, clear_call_log, fail_next
+from support import (CAST_METHODS, Dispatch, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFERENCED, REFUSED_STATUS, at_most,
+                     call_log, clear_call_log, fail_next, missing, own_names, refused_outcomes, script, token_provider,
+                     write_new)
+
 
 clients = email.clients
 pop3 = clients.pop3
@@ -32,10 +33,6 @@ ENUMERABLE, STREAM_MSG = "can't build IEnumerable value from '%s'", "can't build
 
 def c(line):
     return CLIENT + "." + line
-
-
-def at_most(n, given):
-    return "function takes at most %d argument%s (%d given)" % (n, "" if n == 1 else "s", given)
 
 
 class ModuleTests(Dispatch):
@@ -202,13 +199,6 @@ class Pop3ClientTests(Dispatch):
         self.assertEqual(client.get_message_size(1), 2 ** 35)
         del client
         self.assertHandlesBack()
-
-    def no_attempt(self, call, args):
-        clear_call_log()
-        with self.assertRaises(TypeError) as cm:
-            call(*args)
-        self.assertEqual(call_log(), [])
-        return cm.exception.args[0]
 
     def test_enumerable_attempts(self):
         client = pop3.Pop3Client()

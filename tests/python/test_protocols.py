@@ -16,6 +16,7 @@ import kavrin.email
 import kavrin._probe as probe
 
 import support
+from support import PROXY_ERROR
 
 interop = kavrin.email._wrpgen._interop
 Disposable = interop._IDisposableWrapper
@@ -32,7 +33,6 @@ _control = support.assembly_entry
 fail_next, clear_faults = support.fail_next, support.clear_faults
 call_log, clear_call_log = support.call_log, support.clear_call_log
 
-SCRIPTED = "Proxy error(System.InvalidOperationException): scripted failure"
 MIXED = ["a", 1, True, 2.5, None, 2 ** 40]
 
 
@@ -75,7 +75,7 @@ class DisposableTests(ProtocolTestCase):
         with self.assertRaises(RuntimeError) as caught:
             with obj:
                 raise KeyError("body")
-        self.assertEqual(str(caught.exception), SCRIPTED)
+        self.assertEqual(str(caught.exception), PROXY_ERROR)
         self.assertIsInstance(caught.exception.__context__, KeyError)
 
     def test_not_constructible_from_python(self):
@@ -142,7 +142,7 @@ class IterationTests(ProtocolTestCase):
         fail_next("SiApiEnumerable.GetEnumerator")
         with self.assertRaises(RuntimeError) as caught:
             iter(obj)
-        self.assertEqual(str(caught.exception), SCRIPTED)
+        self.assertEqual(str(caught.exception), PROXY_ERROR)
         it = iter(obj)
         self.assertEqual(next(it), "a")
         fail_next("SiApiEnumerator.MoveNext", 2)

@@ -8,13 +8,10 @@ import unittest
 
 import kavrin.email as email
 
-from support import call_log, clear_call_log
-from test_binding_root import BindingTestCase
+from support import BUILTINS, BindingTestCase, call_log, clear_call_log
 
 pst = email.storage.pst
 INTEROP_NS = "WrpNs_Kavrin.WrpNs_Email.WrpNs_Storage.WrpNs_Pst."
-BUILTINS = ["_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_as_uni_enum", "_cast_as",
-            "_is_assignable", "get_type"]
 
 # In building order: name, base, interop class (after "WrpCs_"), members
 ENUMS = [

@@ -9,17 +9,15 @@ import unittest
 
 import kavrin.email as email
 
-from support import clean_env, run_python
-from test_binding_root import (CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, BindingTestCase,
-                               script, write_new)
-from test_calendar import COLLECTION, WHEN, LATER, CalendarTestCase, count_error, entries, shown
-from test_mapi_enums import _box, _to_object
-from test_protocols import call_log, clear_call_log, fail_next
+from support import (ARRAY, BindingTestCase, CASES_HEAD, CAST_METHODS, CalendarTestCase, DAY, LATER, MISSING,
+                     NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, WHEN, at_most, call_log, clean_env, clear_call_log,
+                     collection_markers, entries, enum_box, fail_next, new, run_python, script, shown, to_object,
+                     write_new)
 
 import kavrin._probe as probe
-from test_generic_library_elements import ARRAY, DAY, new
 
 rec = email.calendar.recurrences
+COLLECTION = collection_markers()
 NS = "Kavrin.Email.Calendar.Recurrences."
 
 RECURRENCE = "WrpCs_Calendar_793CA39B"
@@ -70,8 +68,8 @@ CLASSES = [
 
 
 def boxed(enum_name, value):
-    handle = _box((NS + enum_name).encode(), value)
-    return probe.adopt(handle, email.MailboxInfo), _to_object(handle)
+    handle = enum_box((NS + enum_name).encode(), value)
+    return probe.adopt(handle, email.MailboxInfo), to_object(handle)
 
 
 class ModuleTests(CalendarTestCase):
@@ -143,7 +141,7 @@ class RecurrenceTests(CalendarTestCase):
             ((None,), {}, "ctor_001_CalendarRecurrence(null)")], rec.CalendarRecurrence)
         with self.assertRaises(TypeError) as cm:
             rec.CalendarRecurrence(5)
-        self.assertEqual(cm.exception.args[0], [count_error(0, 1), "can't build String from 'int'"])
+        self.assertEqual(cm.exception.args[0], [at_most(0, 1), "can't build String from 'int'"])
         self.assertHandlesBack()
 
     def test_generate_occurrences(self):
@@ -307,7 +305,7 @@ class RuleTests(CalendarTestCase):
         self.assertEqual(rules.add(rule=rule), 0)
         with self.assertRaises(TypeError) as cm:
             rules.add("x")
-        self.assertEqual(cm.exception.args[0], [count_error(0, 1), "can't build RecurrenceRule value from 'str'"])
+        self.assertEqual(cm.exception.args[0], [at_most(0, 1), "can't build RecurrenceRule value from 'str'"])
         self.assertEqual(entries(RULE_COL), [RULE_COL + ".call_000_Add()", RULE_COL + ".call_001_Add(#%sRecurrenceRule)" % NS,
                                              RULE_COL + ".call_001_Add(null)",
                                              RULE_COL + ".call_001_Add(#%sRecurrenceRule)" % NS])
@@ -488,12 +486,6 @@ class PatternTests(CalendarTestCase):
 REFUSED_SCRIPT = r"""
 import kavrin.email as email
 r = email.calendar.recurrences
-def outcome(action):
-    try:
-        result = action()
-        return "ok:%r" % (result,)
-    except TypeError as e:
-        return "TypeError|%s|%s" % (e, e.__cause__)
 rule = r.RecurrenceRule()
 cases = [
     ("get_type", lambda: r.EndType.COUNT.get_type()),
@@ -507,7 +499,7 @@ cases = [
     ("numbers", lambda: len(rule.by_hour)),
 ]
 for name, action in cases:
-    print("%s|%s" % (name, outcome(action)))
+    print("%s|%s" % (name, outcome(action, value=True)))
 """
 
 
@@ -518,7 +510,7 @@ class RefusedEntryTests(unittest.TestCase):
         dates = "Kavrin.WrpGen.Generic.SiApiCntList_9F8DCB2C"
         refuse = "%s::btp_GetType=%d;%s::get_WeekStart=%d;%s::SqGetItem=%d" % (
             end_type, REFUSED_STATUS, pattern, REFUSED_STATUS, dates, REFUSED_STATUS)
-        result = run_python(REFUSED_SCRIPT, env=clean_env(KAVRIN_STANDIN_REFUSE=refuse))
+        result = run_python(CASES_HEAD + REFUSED_SCRIPT, env=clean_env(KAVRIN_STANDIN_REFUSE=refuse))
         self.assertEqual(result.returncode, 0, result)
         got = dict(line.split("|", 1) for line in result.stdout.splitlines())
         own = "TypeError|%s|None" % (MISSING % (end_type, "btp_GetType", REFUSED_STATUS))

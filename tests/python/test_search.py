@@ -12,11 +12,8 @@ import kavrin.email as email
 import kavrin._probe as probe
 
 import support
-from support import expand, own_members, run_cases
-from test_binding_root import BindingTestCase, CAST_METHODS, MISSING, NO_CONSTRUCTOR, REFUSED_STATUS, script, write_new
-from test_mail_address import handle_of
-from test_mapi_enums import BUILTINS
-from test_protocols import call_log, clear_call_log
+from support import (BUILTINS, BindingTestCase, CAST_METHODS, MISSING, NO_CONSTRUCTOR, REFERENCED, REFUSED_STATUS,
+                     call_log, clear_call_log, expand, handle_of, own_members, run_cases, script, write_new)
 
 S = email.tools.search
 NS = "WrpNs_Kavrin.WrpNs_Email.WrpNs_Tools.WrpNs_Search."
@@ -31,7 +28,6 @@ BOOL = "WrpCs_BoolComp_622C7AF7"
 DOUBLE = "WrpCs_DoubleCo_39650660"
 INT = "WrpCs_IntCompa_1F092B26"
 LONG = "WrpCs_LongComp_FE8679E8"
-REFERENCED = "one or more refereced type is not initialized"
 DT = datetime.datetime(2020, 1, 1)
 DT_LOG = "DateTime(637134336000000000,Unspecified)"
 

@@ -9,10 +9,8 @@ import unittest
 import kavrin.email as email
 import kavrin._probe as probe
 
-from support import check_enum_casts
-from test_binding_root import BindingTestCase, CAST_METHODS, write_new
-from test_mapi_enums import BUILTINS, _box, _to_object
-from test_protocols import call_log, clear_call_log
+from support import (BindingTestCase, CAST_METHODS, assert_enumerations, call_log, check_enum_casts, clear_call_log,
+                     enum_box, to_object, write_new)
 
 smtp = email.clients.smtp
 DELIVERY = "WrpCs_SmtpDeli_83BC12B9"
@@ -49,8 +47,8 @@ ENUMS = [
 def boxed(enum_name, value):
     """A boxed value of the .NET enumeration Kavrin.Email.Clients.Smtp.<enum_name>
     as a wrapper that owns its handle, and as a System.Object argument."""
-    handle = _box(("Kavrin.Email.Clients.Smtp." + enum_name).encode(), value)
-    return probe.adopt(handle, email.MailboxInfo), _to_object(handle)
+    handle = enum_box(("Kavrin.Email.Clients.Smtp." + enum_name).encode(), value)
+    return probe.adopt(handle, email.MailboxInfo), to_object(handle)
 
 
 class ModuleTests(BindingTestCase):
@@ -73,28 +71,6 @@ class ModuleTests(BindingTestCase):
                 write_new("Kavrin.Email.Clients.Smtp." + name)
             self.assertEqual(str(cm.exception), "unknown wrapper type")
         self.assertHandlesBack()
-
-
-def assert_enumerations(test, module, enums):
-    """Each enumeration of `enums` [(name, base, interop class, [(NAME,
-    value), ...])]: its class in `module`, members in order, markers,
-    built-ins, and the two type built-ins reaching its interop class."""
-    for name, base, interop, members in enums:
-        with test.subTest(name):
-            cls = getattr(module, name)
-            test.assertIsInstance(cls, enum.EnumMeta)
-            test.assertEqual(cls.__bases__, (base,))
-            test.assertEqual((cls.__name__, cls.__module__), (name, module.__name__))
-            test.assertEqual([(n, int(m)) for n, m in cls.__members__.items()], members)
-            own = vars(cls)
-            test.assertIs(own["_kavrin_clr_castable_obj"], Ellipsis)
-            test.assertNotIn("_kavrin_clr_host", own)
-            test.assertEqual([k for k in own if k in BUILTINS], BUILTINS)
-            clear_call_log()
-            last, value = members[-1]
-            test.assertEqual(cls._type_of().kind, "Type")
-            test.assertEqual(cls.__members__[last].get_type().kind, "Type")
-            test.assertEqual(call_log(), ["%s.btp_TypeOf()" % interop, "%s.btp_GetType(%d)" % (interop, value)])
 
 
 class EnumerationTests(BindingTestCase):

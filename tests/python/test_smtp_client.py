@@ -8,9 +8,10 @@ import unittest
 
 import kavrin.email as email
 
-from test_binding_root import CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, script, write_new
-from test_clients import CONNECTION, EMAIL, REFERENCED, Dispatch, missing, own_names, refused_outcomes, token_provider
-from test_protocols import call_log, clear_call_log, fail_next
+from support import (CAST_METHODS, CONNECTION, Dispatch, EMAIL, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFERENCED,
+                     REFUSED_STATUS, call_log, clear_call_log, fail_next, missing, own_names, refused_outcomes, script,
+                     token_provider, write_new)
+
 
 clients = email.clients
 smtp = clients.smtp

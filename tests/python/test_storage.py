@@ -9,12 +9,9 @@ import unittest
 
 import kavrin.email as email
 
-from test_binding_root import (CAST_METHODS, MISSING, NO_CONSTRUCTOR, REFUSED_STATUS, BindingTestCase, script,
-                               write_new)
-from test_clients import REFERENCED, Dispatch as ClientDispatch, missing, own_names, refused_outcomes
-import test_pop3
-from test_pop3 import at_most
-from test_protocols import call_log, clear_call_log
+from support import (BindingTestCase, CAST_METHODS, Dispatch, MISSING, NO_CONSTRUCTOR, REFERENCED, REFUSED_STATUS,
+                     at_most, call_log, clear_call_log, missing, own_names, refused_outcomes, script, write_new)
+
 
 storage = email.storage
 mbox, nsf, olm, pst, zimbra = storage.mbox, storage.nsf, storage.olm, storage.pst, storage.zimbra
@@ -36,10 +33,6 @@ CLASSES = {
     zimbra: [("TgzReader", "disposable")],
 }
 STATIC_CLASSES = ["MailStorageConverter", "MailboxConverter"]
-
-
-class Dispatch(ClientDispatch):
-    no_attempt = test_pop3.Pop3ClientTests.no_attempt   # the messages of a call no attempt takes
 
 
 def classes(module):

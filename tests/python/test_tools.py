@@ -9,11 +9,8 @@ import unittest
 
 import kavrin.email as email
 
-from support import own_members, run_cases
-from test_binding_root import (BindingTestCase, CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS,
-                               script, write_new)
-from test_mapi_enums import BUILTINS
-from test_protocols import call_log, clear_call_log, fail_next
+from support import (BUILTINS, BindingTestCase, CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFERENCED,
+                     REFUSED_STATUS, call_log, clear_call_log, fail_next, own_members, run_cases, script, write_new)
 
 tools = email.tools
 NS = "WrpNs_Kavrin.WrpNs_Email.WrpNs_Tools."
@@ -22,7 +19,6 @@ UTIL = "WrpCs_FileForm_8628D9F7"
 RESPONSE = "WrpCs_Response_EE559E56"
 FORWARD = "WrpCs_ForwardM_F69FF09B"
 REPLY = "WrpCs_ReplyMes_DFBB7B79"
-REFERENCED = "one or more refereced type is not initialized"
 
 CLASSES = [
     # Python name, base, own members (after the cast methods), constructible

@@ -10,9 +10,9 @@ import unittest
 
 import kavrin.email as email
 
-from test_binding_root import CAST_METHODS, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFUSED_STATUS, script, write_new
-from test_clients import REFERENCED, Dispatch, missing, own_names, refused_outcomes
-from test_protocols import call_log, clear_call_log, fail_next
+from support import (CAST_METHODS, Dispatch, MISSING, NO_CONSTRUCTOR, PROXY_ERROR, REFERENCED, REFUSED_STATUS,
+                     call_log, clear_call_log, fail_next, missing, own_names, refused_outcomes, script, write_new)
+
 
 exc = email.exceptions
 delegate = email.common.delegate

@@ -8,10 +8,8 @@ import unittest
 import kavrin.email as email
 
 import support
-from support import own_members, run_cases
-from test_binding_root import BindingTestCase, CAST_METHODS, MISSING, PROXY_ERROR, REFUSED_STATUS, script, write_new
-from test_mapi_enums import BUILTINS
-from test_protocols import call_log, clear_call_log, fail_next
+from support import (BUILTINS, BindingTestCase, CAST_METHODS, MISSING, PROXY_ERROR, REFERENCED, REFUSED_STATUS,
+                     call_log, clear_call_log, fail_next, own_members, run_cases, script, write_new)
 
 v = email.tools.verifications
 NS = "WrpNs_Kavrin.WrpNs_Email.WrpNs_Tools.WrpNs_Verifications."
@@ -22,8 +20,6 @@ DOMAIN = "WrpCs_DomainVa_A3E3132B"
 SERVER = "WrpCs_MailServ_1FF79144"
 BYREF = "argument should be empty list or list contains default value, not '%s'"
 STRINGS = email._wrpgen._generic._ArrayWrapper_CBE911FC
-REFERENCED = "one or more refereced type is not initialized"
-
 
 class ModuleTests(BindingTestCase):
     CLASSES = [
