@@ -17,7 +17,7 @@ methods = [
     "#4 void Save(String fileName)",
     "void Save(Stream stream)",
     "static Boolean Check(String fileName)",
-    "_ArrayWrapper_292EBAD0 Check()",
+    "Bytes[] Check()",
     "void Import(Stream stream) as import_from_stream",
 ]
 properties = ["String Subject { get; set; }", "Boolean IsSigned { get; }", "String From { get; set; }"]
@@ -84,10 +84,10 @@ class LoaderTests(ScratchTestCase):
             methods = [
                 "Int32? Get(Int64 tag, DateTime? since)",
                 "Boolean TryGet(Int64 tag, out String value, ref S info, out E e)",
-                "exact _ArrayWrapper_CBE911FC Split(String text)",
-                "iface _IterableWrapper_CBE911FC Echo(_IterableWrapper_CBE911FC items)",
+                "exact String[] Split(String text)",
+                "iface IEnumerable<String> Echo(IEnumerable<String> items)",
             ]
-            properties = ["E? Mode { get; set; }", "iface _IListWrapper_CBE911FC Names { get; }"]
+            properties = ["E? Mode { get; set; }", "iface IList<String> Names { get; }"]
             statics = ["Guid? Id;"]
             ''')
         get, try_get, split, echo = m.classes[0].methods
@@ -114,8 +114,8 @@ class LoaderTests(ScratchTestCase):
             ("'Int32' cannot be by reference", 'methods = ["void Get(out Int32? s)"]'),
             ("only a method parameter is by reference", 'ctors = ["(out Int32 s)"]'),
             ("needs a generic result with a Python type", 'methods = ["exact String Get()"]'),
-            ("has no type in the catalogue", 'methods = ["iface _IterableWrapper_A4A29720 Get()"]'),
-            ("is not \"Type name\"", 'methods = ["void Get(exact _ArrayWrapper_CBE911FC a)"]'),
+            ("has no type in the catalogue", 'methods = ["iface IEnumerable<Int32> Get()"]'),
+            ("is not \"Type name\"", 'methods = ["void Get(exact String[] a)"]'),
             ("DateTimeOffset is never an argument", 'methods = ["void Set(DateTimeOffset when)"]'),
             ("IEnumerable is never a result", 'methods = ["IEnumerable Get()"]'),
             ("Enum is never a result", 'properties = ["Enum Kind { get; }"]'),
@@ -197,6 +197,75 @@ class LoaderTests(ScratchTestCase):
         self.refused("has no place in the module's order", classes=classes, extra='class_order = ["a", "b"]\n')
 
 
+class TypeNameTests(ScratchTestCase):
+    """Generic instantiations in the .NET syntax, and bound types of other
+    modules by their short names."""
+    E = ('[module]\nname = "kavrin.e"\nkey = "000000A5"\nnamespace = "Kavrin.Email"\n'
+         '[[class]]\nname = "MailMessage"\nkey = "000000B6"\ntag = "B80952C0"\n'
+         '[[class]]\nname = "Contact"\nkey = "000000B7"\ntag = "000000C7"\n'
+         '[[class]]\nname = "Attachment"\nkey = "000000BB"\ntag = "C3139974"\n')
+    F = ('[module]\nname = "kavrin.f"\nkey = "000000A6"\nnamespace = "Kavrin.F"\n'
+         '[[class]]\nname = "Contact"\nkey = "000000B8"\ntag = "000000C8"\n'
+         '[[class]]\nname = "Card"\nkey = "000000B9"\ntag = "000000C9"\nmethods = [%s]\n')
+
+    def load_f(self, *lines):
+        return self.load(("e/e.toml", self.E), ("f/f.toml", self.F % ", ".join('"%s"' % ln for ln in lines)))
+
+    def test_generic_instantiations_by_their_element(self):
+        # (as written, the wrapper type it names, as a result or an argument)
+        cases = [
+            ("IEnumerable<String>", "_IterableWrapper_CBE911FC", "%s Get(%s items)"),
+            ("IEnumerator<String>", "_IterWrapper_CBE911FC", "%s Get()"),
+            ("IList<String>", "_IListWrapper_CBE911FC", "%s Get()"),
+            ("String[]", "_ArrayWrapper_CBE911FC", "%s Get(%s items)"),
+            ("List<String>", "_ListWrapper_CBE911FC", "%s Get(%s items)"),
+            ("ReadOnlyCollection<String>", "_ReadOnlyColWrapper_CBE911FC", "%s Get()"),
+            ("IEnumerable<Int32>", "_IterableWrapper_A4A29720", "void Set(%s items)"),
+            ("Bytes[]", "_ArrayWrapper_292EBAD0", "%s Get()"),
+            # library elements of another module, by their short names: the tag is the element's
+            ("IList<MailMessage>", "_IListWrapper_B80952C0", "%s Get()"),
+            ("ICollection<Attachment>", "_IColWrapper_C3139974", "%s Get()"),
+        ]
+        for written, named, line in cases:
+            with self.subTest(written=written):
+                _, f = self.load_f(line.replace("%s", written))
+                a = f.by_name["Card"].methods[0].attempts[0]
+                types = [t for t in [a.result] + [p.type for p in a.params] if t != "void"]
+                self.assertEqual(types, [named] * line.count("%s"))
+
+    def test_short_names_across_modules(self):
+        _, f = self.load_f("MailMessage Get(kavrin.e.Contact other, Contact own)", "Card Copy()")
+        get, copy = f.by_name["Card"].methods
+        # another module's type by its qualified name; an own type first
+        self.assertEqual([get.attempts[0].result] + [p.type for p in get.attempts[0].params],
+                         ["kavrin.e.MailMessage", "kavrin.e.Contact", "Contact"])
+        self.assertEqual(copy.attempts[0].result, "Card")
+
+    def test_refusals_name_the_file_and_line(self):
+        cases = [
+            (r"f\.toml:13: kavrin\.f\.Card call_000_Get: write _ListWrapper_CBE911FC in the \.NET syntax, List<String>",
+             "_ListWrapper_CBE911FC Get()"),
+            (r"f\.toml:13: .*Dictionary<String> is no generic kind of the catalogue \(IEnumerable<T>, IEnumerator<T>",
+             "Dictionary<String> Get()"),
+            (r"f\.toml:13: .*ReadOnlyCollection<Int32> is no instantiation of the generic catalogue",
+             "ReadOnlyCollection<Int32> Get()"),
+            (r"f\.toml:13: .*unknown value type 'Nothing'", "void Set(List<Nothing> items)"),
+            (r"f\.toml:13: .*kavrin\.e\.MailMessage is the only type of that name: write MailMessage",
+             "void Set(kavrin.e.MailMessage m)"),
+        ]
+        for pattern, line in cases:
+            with self.subTest(line=line):
+                with self.assertRaisesRegex(description.DescriptionError, pattern):
+                    self.load(("e/e.toml", self.E), ("f/f.toml", self.F.replace("Contact", "Own") % '"%s"' % line))
+        # a name that several other modules share
+        with self.assertRaisesRegex(description.DescriptionError, r"g\.toml:9: kavrin\.g\.G call_000_Get: 'Contact' is "
+                                    r"a type of several modules: write one of kavrin\.e\.Contact, kavrin\.f\.Contact"):
+            self.load(("e/e.toml", self.E), ("f/f.toml", self.F % ""),
+                      ("g/g.toml", '[module]\nname = "kavrin.g"\nkey = "000000A7"\nnamespace = "Kavrin.G"\n'
+                                   '[[class]]\nname = "G"\nkey = "000000BA"\ntag = "000000CA"\n'
+                                   'methods = ["Contact Get()"]\n'))
+
+
 class ModuleTreeTests(ScratchTestCase):
     ROOT = '[module]\nname = "kavrin.r"\nkey = "000000A1"\nnamespace = "Kavrin.R"\nchildren = ["c"]\n'
     CHILD = '[module]\nname = "kavrin.r.c"\nkey = "000000A2"\n'
@@ -224,8 +293,8 @@ class ModuleTreeTests(ScratchTestCase):
             name = "Derived"
             key = "000000B4"
             tag = "000000C4"
-            base = "kavrin.r.Base"
-            interfaces = ["kavrin.r.IThing", "_IDisposableWrapper"]
+            base = "Base"
+            interfaces = ["IThing", "_IDisposableWrapper"]
             '''))
         self.assertEqual(root.children, [{"name": "c", "init": "wrpPy_mlit_000000A2_c"}])
         by = {c.name: c for c in root.classes + child.classes}

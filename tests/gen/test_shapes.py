@@ -52,11 +52,11 @@ namespace = "Kavrin.R.C"
 name = "Derived"
 key = "000000B4"
 tag = "000000C4"
-base = "kavrin.r.Base"
+base = "Base"
 ctors = ["()"]
 methods = [
     "void Save(Int64 size, String name)",
-    "void Save(Int64 size) from kavrin.r.Base.call_001_Save",
+    "void Save(Int64 size) from Base.call_001_Save",
 ]
 '''
 
@@ -99,7 +99,7 @@ class ServedMemberTests(ScratchTestCase):
 
     def test_refusals(self):
         cases = [
-            ("is no base of Derived", CHILD.replace("kavrin.r.Base.call", "kavrin.r.Other.call"), ROOT +
+            ("is no base of Derived", CHILD.replace("Base.call", "Other.call"), ROOT +
              '[[class]]\nname = "Other"\nkey = "000000B5"\ntag = "000000C5"\nmethods = ["void Save(Int64 size)"]\n'),
             ("the attempt differs", CHILD.replace("(Int64 size) from", "(Int64 length) from"), ROOT),
             ("has no attempt call_007_Save of its own", CHILD.replace("call_001_Save", "call_007_Save"), ROOT),

@@ -83,6 +83,55 @@ def generic_value(name):
     raise DescriptionError("%r names no instantiation of the catalogue" % name)
 
 
+_GENERIC_KINDS = {}
+
+
+def generic_kinds():
+    """The catalogue's kinds by the .NET generic type that names them in a
+    member line: "IEnumerable" (IEnumerable<T>), ..., "[]" (T[])."""
+    if not _GENERIC_KINDS:
+        kinds = the_catalogue().data["kinds"]
+        _GENERIC_KINDS.update((kinds[k]["dotnet"].replace("<T>", "").replace("T[]", "[]"), k)
+                              for k in the_catalogue().kinds)
+    return _GENERIC_KINDS
+
+
+def wrapper_name(inst):
+    """The Python wrapper type of an instantiation, "_<Word>Wrapper_<tag>",
+    by which the generator names the value type."""
+    return "_%sWrapper_%s" % (the_catalogue().data["kinds"][inst.kind]["python_word"], inst.tag)
+
+
+def dotnet_generic(inst):
+    """An instantiation in the .NET syntax of the member lines."""
+    system = SYSTEM_BY_DOTNET.get(inst.element)
+    element = next((n for n in VALUE_TYPES if system_element(n) is system), None) if system else None
+    element = element or re.split(r"[.+]", inst.element)[-1]
+    written = the_catalogue().data["kinds"][inst.kind]["dotnet"]
+    return element + "[]" if written == "T[]" else written.replace("<T>", "<%s>" % element)
+
+
+def locate(path, line):
+    """"path:N", where line N of the description file holds the member line
+    (as a TOML string), or the path alone. Read only for a message."""
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    quoted = '"%s"' % line
+    n = next((i for i, text in enumerate(lines) if quoted in text), None)
+    return path if n is None else "%s:%d" % (path, n + 1)
+
+
+class At(object):
+    """Where a member line is, for a message: its file and line number (found
+    only when a message is written) and the member."""
+
+    def __init__(self, path, line, what):
+        self.path, self.line, self.what = path, line, what
+
+    def __str__(self):
+        return "%s: %s" % (locate(self.path, self.line) if self.line else self.path, self.what)
+
+
 def snake_case(name, upper=False):
     """The naming rule: breaks before an upper-case letter that follows a
     lower-case letter or a digit, before the last upper-case letter of a run
@@ -137,8 +186,9 @@ def python_name(dotnet, given, where, what, upper=False, rule=None):
 
 # ---- member lines ------------------------------------------------------------------
 TYPE = r"[A-Za-z_][\w.]*"
-# a value type as written: a nullable one ends in "?" ("DateTime?")
-VTYPE = TYPE + r"\??"
+# a value type as written: a generic instantiation in the .NET syntax
+# ("IEnumerable<String>", "String[]"); a nullable one ends in "?" ("DateTime?")
+VTYPE = r"%s(?:<%s>|\[\])?\??" % (TYPE, TYPE)
 NAME = r"[A-Za-z_]\w*"
 AS = r"(?:\s+as\s+(\S+))?"
 GAP = r"(?:#(\d+)\s+)?"
@@ -160,14 +210,23 @@ PARAM = re.compile(r"(?:(out|ref)\s+)?(%s)\s+(%s)%s$" % (VTYPE, NAME, AS))
 
 class ValueType(str):
     """A value type as a member line writes it: the type's name (the str
-    itself, so that every lookup by name works) and its modifiers."""
+    itself, so that every lookup by name works) and its modifiers. A generic
+    instantiation written in the .NET syntax keeps its kind and element as
+    written (`generic`) until the module names it by its wrapper type
+    ("_ListWrapper_CBE911FC"), once every module's types are known."""
 
     def __new__(cls, written, form=None, byref=None):
         self = str.__new__(cls, written[:-1] if written.endswith("?") else written)
         self.nullable = written.endswith("?")
         self.form = form  # None (the collection record), "exact" or "iface"
         self.byref = byref  # None, "out" or "ref"
+        g = re.fullmatch(r"(\w+)<(.+)>|(.+)\[\]", str(self))
+        self.generic = (g.group(1) or "[]", g.group(2) or g.group(3)) if g else None
         return self
+
+    def named(self, name):
+        """The same value type under another name, its modifiers kept."""
+        return ValueType(name + ("?" if self.nullable else ""), form=self.form, byref=self.byref)
 
     @property
     def modified(self):
@@ -209,6 +268,8 @@ class Attempt(object):
         # (once resolved) that type, whose host holds `entry`
         self.served_name = served
         self.served_by = None
+        # the member line as written (named in the loader's messages)
+        self.line = None
 
 
 class Numbering(object):
@@ -239,6 +300,7 @@ def parse_ctors(lines, class_name, where):
             raise DescriptionError("%s: constructor %r is not \"(parameters)\"" % (where, line))
         out.append(Attempt("ctor_%s_%s" % (numbers.take(g.group(1)), class_name), parse_params(g.group(2), where),
                            "ctor"))
+        out[-1].line = line.strip()
     return out
 
 
@@ -254,7 +316,9 @@ class Method(object):
         self.mixed = any(statics) and not all(statics)
         self.static = all(statics)
         self.attempts = [Attempt(entry, params, result, instance=self.mixed and not st, served=served)
-                         for st, entry, params, result, served in rows]
+                         for st, entry, params, result, served, _ in rows]
+        for a, row in zip(self.attempts, rows):
+            a.line = row[5]
         # a method that is another type's (an interface's): the type as
         # written; its attempts are filled in when the descriptions are linked
         self.reused_name = None
@@ -315,7 +379,7 @@ def parse_methods(lines, where):
             entry = served_entry
         else:
             entry = "call_%s_%s" % (group[3].take(gap), dotnet)
-        group[2].append((bool(static), entry, parse_params(params, "%s %s" % (where, entry)), result, served))
+        group[2].append((bool(static), entry, parse_params(params, "%s %s" % (where, entry)), result, served, text))
     return [g if isinstance(g, Method) else Method(g[0], python_name(g[0], g[1], where, "method"), g[2], where)
             for g in groups]
 
@@ -325,6 +389,7 @@ class Member(object):
 
     def __init__(self, line, where, static, rule=None):
         text = line.strip()
+        self.line = text
         g = PROPERTY_LINE.fullmatch(text)
         self.field = False
         if g:
@@ -618,6 +683,35 @@ class ClassType(InteropNamed):
             el = {"string": "System.String"}.get(g.group(1), g.group(1))
             return [WRAPPER_INTERFACES[k] % el for k in ("Iterable", "IList", "ICol")]
         return []
+
+    def name_types_written(self):
+        """Names the types that the class's lines and keys write as the
+        module names them (Module.type_name, Module.value_type)."""
+        mod = self.module
+        for a in self.ctors:
+            at = At(self.source, a.line, "%s %s" % (self.where, a.entry))
+            for p in a.params:
+                p.type = mod.value_type(p.type, at)
+        for m in self.methods:
+            if m.reused_name:
+                m.reused_name = mod.type_name(m.reused_name, At(self.source, None, self.where), strict=False)
+            for a in m.attempts:
+                at = At(self.source, a.line, "%s %s" % (self.where, a.entry))
+                a.result = mod.value_type(a.result, at)
+                for p in a.params:
+                    p.type = mod.value_type(p.type, at)
+                if a.served_name:
+                    a.served_name = mod.type_name(a.served_name, at, strict=False)
+        for p in self.properties + self.statics:
+            p.type = mod.value_type(p.type, At(self.source, p.line, "%s %s" % (self.where, p.get)))
+        at = At(self.source, None, self.where)
+        if self.base:
+            self.base = mod.type_name(self.base, at, strict=False)
+        self.interfaces = [mod.type_name(i, at, strict=False) for i in self.interfaces]
+        if self.indexer:
+            self.indexer.type = mod.type_name(self.indexer.type, at, strict=False)
+        if self.collection:
+            self.collection.element = mod.type_name(self.collection.element, at, strict=False)
 
     # ---- what the type takes from other types' hosts ------------------------------
     def link_reuse(self):
@@ -974,22 +1068,87 @@ class Module(object):
 
     def link(self, modules):
         """Makes the types of the other modules known under their qualified
-        Python names ("kavrin.email.mime.HeaderCollection") and names the
-        children's initialisation functions."""
+        Python names ("kavrin.email.mime.HeaderCollection"), and under their
+        short names those whose short name no other module's type has, and
+        names the children's initialisation functions."""
         by_module = {m.name: m for m in modules}
+        # short name -> the qualified names of the other modules' types
+        self.elsewhere = {}
         for other in modules:
             if other is self:
                 continue
             for c in other.classes:
                 self.by_name[c.qualified] = c
+                self.elsewhere.setdefault(c.name, []).append(c.qualified)
             for e in other.enums:
                 self.enum_by_name[e.qualified] = e
+                self.elsewhere.setdefault(e.name, []).append(e.qualified)
         for child in self.child_names:
             full = "%s.%s" % (self.name, child)
             if full not in by_module:
                 raise DescriptionError("%s: no description of the child module %s" % (self.name, full))
             sub = by_module[full]
             self.children.append({"name": child, "init": "wrpPy_mlit_%s_%s" % (sub.key, sub.short)})
+
+    def type_name(self, name, where, strict=True):
+        """A type as the generator names it in this module, from a name as a
+        description writes it: its own types and built-in value types as
+        they are, another module's type by its qualified name (written short
+        where no other module's type shares the short name)."""
+        if name in self.own_classes or name in self.own_enums or name in VALUE_TYPES or "." not in name and (
+                name in PROTOCOL_TYPES or re.fullmatch(GENERIC_TYPE, name)):
+            return name
+        if name in self.by_name or name in self.enum_by_name:
+            t = self.by_name.get(name) or self.enum_by_name[name]
+            if len(self.elsewhere.get(t.name, ())) == 1 and t.name not in self.own_classes and \
+                    t.name not in self.own_enums:
+                raise DescriptionError("%s: %s is the only type of that name: write %s" % (where, name, t.name))
+            return name
+        found = self.elsewhere.get(name, [])
+        if len(found) > 1:
+            raise DescriptionError("%s: %r is a type of several modules: write one of %s"
+                                   % (where, name, ", ".join(sorted(found))))
+        if not found:
+            if not strict:
+                return name  # refused by the check of its use
+            raise DescriptionError("%s: unknown value type %r" % (where, name))
+        return found[0]
+
+    def value_type(self, t, where):
+        """A member's value type named as the generator names it: a generic
+        instantiation in the .NET syntax by its wrapper type, the catalogue's
+        instantiation of that kind over the element's tag."""
+        if t in ("ctor", "void"):
+            return t
+        if t.generic is None:
+            if re.fullmatch(GENERIC_TYPE, t):
+                inst = generic_value(t)
+                raise DescriptionError("%s: write %s in the .NET syntax, %s" % (where, t, dotnet_generic(inst)))
+            return t.named(self.type_name(t, where))
+        word, element = t.generic
+        kind = generic_kinds().get(word)
+        if kind is None:
+            raise DescriptionError("%s: %s is no generic kind of the catalogue (%s)"
+                                   % (where, t, ", ".join(the_catalogue().data["kinds"][k]["dotnet"]
+                                                         for k in the_catalogue().kinds)))
+        if element in VALUE_TYPES:
+            el = system_element(element)
+            tag = el.tag if el else None
+        else:
+            named = self.type_name(element, where)
+            tag = (self.by_name.get(named) or self.enum_by_name.get(named)).tag
+        inst = next((i for i in the_catalogue().of_kind(kind) if i.tag == tag), None)
+        if inst is None:
+            raise DescriptionError("%s: %s is no instantiation of the generic catalogue" % (where, t))
+        return t.named(wrapper_name(inst))
+
+    def name_types(self):
+        """Names every type that the module's descriptions write (value types,
+        bases, interfaces, the types that serve attempts and methods) as the
+        generator names it; a refusal names the file and the line."""
+        self.wrapper_types = [self.type_name(t, "%s: wrapper_types" % self.path) for t in self.wrapper_types]
+        for c in self.classes:
+            c.name_types_written()
 
     def resolve(self):
         """Checks every reference."""
@@ -1178,6 +1337,14 @@ def check_unique(modules):
                                        % (t.where, t.tag, t.dotnet, listed[t.dotnet]))
 
 
+def in_file(path, e):
+    """The error named by the description file, unless a file of its folder
+    already names it (a part's member line)."""
+    if str(e).startswith(os.path.dirname(path) + os.sep):
+        return e
+    return DescriptionError("%s: %s" % (path, e))
+
+
 def load_all(items):
     """[(path, stem)] -> the modules, each resolved against all the others."""
     modules = []
@@ -1188,11 +1355,13 @@ def load_all(items):
             raise DescriptionError("%s: %s" % (path, e))
         m.stem = stem
         modules.append(m)
-    for step in ("link", "interfaces", "reuse", "resolve"):
+    for step in ("link", "names", "interfaces", "reuse", "resolve"):
         for m in modules:
             try:
                 if step == "link":
                     m.link(modules)
+                elif step == "names":
+                    m.name_types()
                 elif step == "interfaces":
                     for c in m.classes:
                         c.stand_in_interfaces()
@@ -1202,6 +1371,6 @@ def load_all(items):
                 else:
                     m.resolve()
             except DescriptionError as e:
-                raise DescriptionError("%s: %s" % (m.path, e))
+                raise in_file(m.path, e)
     check_unique(modules)
     return modules
