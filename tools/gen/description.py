@@ -49,6 +49,9 @@ KEYWORD_NAMES = {"from": "from_address", "or": "either"}
 
 HEX8 = r"[0-9A-F]{8}"
 
+# .NET names that C# writes by its own keyword in the stand-in library
+CS_NAMES = {"System.String": "string"}
+
 
 class DescriptionError(Exception):
     pass
@@ -111,25 +114,28 @@ def dotnet_generic(inst):
     return element + "[]" if written == "T[]" else written.replace("<T>", "<%s>" % element)
 
 
-def locate(path, line):
-    """"path:N", where line N of the description file holds the member line
-    (as a TOML string), or the path alone. Read only for a message."""
+def locate(path, table, text):
+    """"path:N", where line N of the description file is the first after the
+    line `table` (a class's `name = "..."`) that holds `text`, or the path
+    alone. Read only for a message."""
     with open(path, encoding="utf-8") as f:
         lines = f.read().split("\n")
-    quoted = '"%s"' % line
-    n = next((i for i, text in enumerate(lines) if quoted in text), None)
+    start = next((i for i, ln in enumerate(lines) if ln.strip() == table), 0)
+    n = next((i for i in range(start, len(lines)) if text in lines[i]), None)
     return path if n is None else "%s:%d" % (path, n + 1)
 
 
 class At(object):
-    """Where a member line is, for a message: its file and line number (found
-    only when a message is written) and the member."""
+    """Where a line of a class's table is, for a message: the file and the
+    line number (found only when a message is written), and what it is. The
+    line is a member line as written, or the start of a key ("base = ")."""
 
-    def __init__(self, path, line, what):
-        self.path, self.line, self.what = path, line, what
+    def __init__(self, cls, line, what):
+        self.cls, self.line, self.what = cls, line, what
 
     def __str__(self):
-        return "%s: %s" % (locate(self.path, self.line) if self.line else self.path, self.what)
+        text = self.line if self.line.endswith("= ") else '"%s"' % self.line
+        return "%s: %s" % (locate(self.cls.source, 'name = "%s"' % self.cls.name, text), self.what)
 
 
 def snake_case(name, upper=False):
@@ -543,13 +549,18 @@ class ClassType(InteropNamed):
         self.given_interop_class = data.get("interop_class")
         self.dotnet = self.given_dotnet or ("" if self.enclosing else "%s.%s" % (module.namespace, self.name))
         self.interop_class = ""
-        self.dotnet_base = data.get("dotnet_base", "")
+        self.given_dotnet_base = data.get("dotnet_base", "")
+        self.dotnet_base = self.given_dotnet_base
         self.interfaces = list(data.get("interfaces", []))
         self.given_dotnet_interfaces = data.get("dotnet_interfaces")
         self.dotnet_interfaces = []
         self._interfaces_done = False
         self.references = list(data.get("references", []))
-        self.converters = list(data.get("converters", ["argument", "result"]))
+        # by default a static class has none (no object of it crosses)
+        default = [] if self.kind == "static_class" else ["argument", "result"]
+        self.converters = list(data.get("converters", default))
+        if "converters" in data and self.converters == default:
+            raise DescriptionError("%s: converters = %s is the default of its kind: drop it" % (where, default))
         for conv in self.converters:
             if conv not in ("argument", "result"):
                 raise DescriptionError("%s: unknown converter %r" % (where, conv))
@@ -680,7 +691,7 @@ class ClassType(InteropNamed):
             return b.stand_in_interfaces() + b._inherited_interfaces()
         g = re.fullmatch(r"System\.Collections\.Generic\.List<(.+)>", self.dotnet_base)
         if g:
-            el = {"string": "System.String"}.get(g.group(1), g.group(1))
+            el = {cs: dotnet for dotnet, cs in CS_NAMES.items()}.get(g.group(1), g.group(1))
             return [WRAPPER_INTERFACES[k] % el for k in ("Iterable", "IList", "ICol")]
         return []
 
@@ -689,29 +700,51 @@ class ClassType(InteropNamed):
         module names them (Module.type_name, Module.value_type)."""
         mod = self.module
         for a in self.ctors:
-            at = At(self.source, a.line, "%s %s" % (self.where, a.entry))
+            at = At(self, a.line, "%s %s" % (self.where, a.entry))
             for p in a.params:
                 p.type = mod.value_type(p.type, at)
         for m in self.methods:
             if m.reused_name:
-                m.reused_name = mod.type_name(m.reused_name, At(self.source, None, self.where), strict=False)
+                m.reused_name = mod.type_name(m.reused_name, At(self, "methods = ", self.where), strict=False)
             for a in m.attempts:
-                at = At(self.source, a.line, "%s %s" % (self.where, a.entry))
+                at = At(self, a.line, "%s %s" % (self.where, a.entry))
                 a.result = mod.value_type(a.result, at)
                 for p in a.params:
                     p.type = mod.value_type(p.type, at)
                 if a.served_name:
                     a.served_name = mod.type_name(a.served_name, at, strict=False)
         for p in self.properties + self.statics:
-            p.type = mod.value_type(p.type, At(self.source, p.line, "%s %s" % (self.where, p.get)))
-        at = At(self.source, None, self.where)
+            p.type = mod.value_type(p.type, At(self, p.line, "%s %s" % (self.where, p.get)))
         if self.base:
-            self.base = mod.type_name(self.base, at, strict=False)
+            self.base = mod.type_name(self.base, At(self, "base = ", self.where), strict=False)
+        at = At(self, "interfaces = ", self.where)
         self.interfaces = [mod.type_name(i, at, strict=False) for i in self.interfaces]
         if self.indexer:
-            self.indexer.type = mod.type_name(self.indexer.type, at, strict=False)
+            self.indexer.type = mod.type_name(self.indexer.type, At(self, "type = ", self.where), strict=False)
         if self.collection:
-            self.collection.element = mod.type_name(self.collection.element, at, strict=False)
+            self._name_collection(At(self, "collection = ", self.where))
+
+    def _name_collection(self, at):
+        """The collection's element named as the module names it, its tag the
+        element's, and the stand-in's .NET base (without a Python base) the
+        List<T> of the element."""
+        element = self.collection.element
+        if element in VALUE_TYPES:
+            el = system_element(element)
+            if el is None:
+                raise DescriptionError("%s: the collection's element %r is no system element type" % (at, element))
+            dotnet = el.dotnet
+        else:
+            element = self.module.type_name(element, at)
+            el = self.module.by_name.get(element)
+            if el is None:
+                raise DescriptionError("%s: the collection's element %r is not a class or interface" % (at, element))
+            dotnet = el.dotnet
+        self.collection.element, self.collection.tag = element, el.tag
+        if self.given_dotnet_base:
+            raise DescriptionError("%s: a collection's .NET base is the List<T> of its element: drop dotnet_base" % at)
+        if not self.base:
+            self.dotnet_base = "System.Collections.Generic.List<%s>" % CS_NAMES.get(dotnet, dotnet)
 
     # ---- what the type takes from other types' hosts ------------------------------
     def link_reuse(self):
@@ -878,18 +911,24 @@ def system_element(value_type):
 
 class Collection(object):
     """A namespace collection: its list behaviour comes from the generic
-    IList, ICollection and IEnumerable wrappers of its element type."""
+    IList, ICollection and IEnumerable wrappers of its element type.
+    Written as its element ("Attachment"), or as a table of the element and
+    its variant; the tag is the element's (set when the module names its
+    types)."""
 
     def __init__(self, data, where):
+        if isinstance(data, str):
+            data = {"element": data}
+        unknown = set(data) - {"element", "variant"}
+        if unknown:
+            raise DescriptionError("%s: unknown collection keys %s (its tag is its element's)" % (where, sorted(unknown)))
         self.element = data["element"]
-        self.tag = data["tag"]
+        self.tag = ""
         self.variant = data.get("variant", "ilist")
         # "icol": only an ICollection of the element (item access through the
         # type's own indexer)
         if self.variant not in ("ilist", "icol"):
             raise DescriptionError("%s: unknown collection variant %r" % (where, self.variant))
-        if not re.fullmatch(r"[0-9A-F]{8}", self.tag):
-            raise DescriptionError("%s: collection tag %r is not eight upper-case hex digits" % (where, self.tag))
 
 
 # The indexer entries, in their fixed order; the ones the runtime serves.
@@ -1169,20 +1208,13 @@ class Module(object):
                                            "_IDisposableWrapper too" % (c.where, i))
             if c.base and c.base not in self.by_name:
                 raise DescriptionError("%s: base %r is not a bound class" % (c.where, c.base))
-            if c.collection and c.collection.element in VALUE_TYPES:
-                el = system_element(c.collection.element)
-                if el is None or el.tag != c.collection.tag:
-                    raise DescriptionError("%s: the collection's element %r is no system element type of tag %s"
-                                           % (c.where, c.collection.element, c.collection.tag))
-            elif c.collection:
-                # a class or an interface of that tag (the generic functions of
-                # an interface element wrap its items by their run-time type)
-                el = self.by_name.get(c.collection.element)
-                if not el or el.kind == "static_class" or el.tag != c.collection.tag or \
-                        "argument" not in el.converters or "result" not in el.converters:
-                    raise DescriptionError("%s: the collection's element %r is not a class or interface of tag %s "
-                                           "with both converters" % (c.where, c.collection.element,
-                                                                     c.collection.tag))
+            if c.collection and c.collection.element not in VALUE_TYPES:
+                # a class or an interface (the generic functions of an
+                # interface element wrap its items by their run-time type)
+                el = self.by_name[c.collection.element]
+                if el.kind == "static_class" or "argument" not in el.converters or "result" not in el.converters:
+                    raise DescriptionError("%s: the collection's element %r is not a class or interface with both "
+                                           "converters" % (At(c, "collection = ", c.where), c.collection.element))
             for i in c.interfaces:
                 if i in PROTOCOL_TYPES or re.fullmatch(GENERIC_TYPE, i):
                     continue  # a wrapper type of kavrin.email._wrpgen
