@@ -1,5 +1,6 @@
 """The description loader: what one line per member yields, what is derived,
 and what it refuses."""
+import os
 import unittest
 
 from support import ScratchTestCase, description
@@ -315,9 +316,9 @@ class ModuleTreeTests(ScratchTestCase):
     def test_module_refusals(self):
         with self.assertRaisesRegex(description.DescriptionError, "no description of the child module kavrin.r.c"):
             self.load(("r/r.toml", self.ROOT))
-        with self.assertRaisesRegex(description.DescriptionError, "are not the other descriptions beside it"):
-            self.load(("p/p.toml", '[module]\nname = "kavrin.p"\nkey = "000000A3"\n'),
-                      ("p/extra.toml", ""))
+        with self.assertRaisesRegex(description.DescriptionError, "the parts are the other description files beside "
+                                                                  "it: drop parts"):
+            self.load(("p/p.toml", '[module]\nname = "kavrin.p"\nkey = "000000A3"\nparts = []\n'))
         with self.assertRaisesRegex(description.DescriptionError, "names its .NET namespace"):
             self.load(("q/q.toml", '[module]\nname = "kavrin.q"\nkey = "000000A4"\n'
                                    '[[class]]\nname = "X"\nkey = "000000B5"\ntag = "000000C5"\n'))
@@ -330,7 +331,7 @@ class ModuleTreeTests(ScratchTestCase):
         import emit_bindings
         self.write("p/more.toml", '[[class]]\nname = "Two"\nkey = "000000B8"\ntag = "000000C8"\n')
         m, = self.load(("p/p.toml", '[module]\nname = "kavrin.p"\nkey = "000000A3"\nnamespace = "Kavrin.P"\n'
-                                    'parts = ["more.toml"]\n[[class]]\nname = "One"\nkey = "000000B7"\n'
+                                    '[[class]]\nname = "One"\nkey = "000000B7"\n'
                                     'tag = "000000C7"\n'))
         # one unit per description file; the module's tables in its own file's
         out = emit_bindings.emit(m, "p/p.toml", "p", self.dir)
@@ -338,6 +339,43 @@ class ModuleTreeTests(ScratchTestCase):
         self.assertIn("PyTypeObject wrpPy_tyds_000000B8_Two = ", out["bindings/p.more.gen.cpp"])
         self.assertNotIn("PyTypeObject wrpPy_tyds_000000B8_Two = ", out["bindings/p.gen.cpp"])
         self.assertIn("const PyShBndModuleDesc wrpPy_mldc_000000A3_p = ", out["bindings/p.gen.cpp"])
+
+    def test_the_folder_tree(self):
+        mod = '[module]\nkey = "%s"\n'
+        self.write("email/email.toml", mod % "000000A1")
+        self.write("email/a/a.toml", mod % "000000A2" + 'namespace = "Kavrin.A"\n')
+        self.write("email/a/one.toml", '[[class]]\nname = "One"\nkey = "000000B1"\ntag = "000000C1"\n')
+        self.write("email/a/models/models.toml", mod % "000000A3")
+        self.write("email/b/models/models.toml", mod % "000000A4")
+        self.write("email/b/notes.txt", "not a description")
+        self.write("tests/probe/fixture.toml", mod % "000000A5" + 'name = "kavrin._probe.fix"\n')
+        self.write("tests/probe/fixture_more.toml", "")
+        self.write("tests/probe/s/s.toml", mod % "000000A6" + 'name = "kavrin._probe.fix.s"\n')
+        found = description.find_descriptions(self.dir)
+        rel = lambda path: os.path.relpath(path, self.dir).replace(os.sep, "/")  # noqa: E731
+        self.assertEqual([(rel(p), stem, name, ext) for p, stem, name, ext in found], [
+            ("email/email.toml", "email", "kavrin.email", "email"),
+            ("email/a/a.toml", "a", "kavrin.email.a", "email"),
+            ("email/a/models/models.toml", "a_models", "kavrin.email.a.models", "email"),
+            ("email/b/models/models.toml", "b_models", "kavrin.email.b.models", "email"),
+            ("tests/probe/fixture.toml", "probe_fix", None, "probe"),
+            ("tests/probe/s/s.toml", "probe_s", None, "probe"),
+        ])
+        modules = description.load_all(found)
+        self.assertEqual([m.name for m in modules], ["kavrin.email", "kavrin.email.a", "kavrin.email.a.models",
+                                                     "kavrin.email.b.models", "kavrin._probe.fix", "kavrin._probe.fix.s"])
+        self.assertEqual([rel(p) for p in modules[1].parts], ["email/a/one.toml"])
+        self.assertEqual([rel(p) for p in modules[4].parts], ["tests/probe/fixture_more.toml"])
+        # where the folder names the module, the description does not
+        self.write("email/a/a.toml", mod % "000000A2" + 'name = "kavrin.email.a"\n')
+        with self.assertRaisesRegex(description.DescriptionError, r"a\.toml: \[module\]: the folder names the module "
+                                                                  r"kavrin\.email\.a: drop name"):
+            description.load_all(description.find_descriptions(self.dir))
+        # one description per folder
+        self.write("email/a/one.toml", mod % "000000A7")
+        with self.assertRaisesRegex(description.DescriptionError, r"2 of the description files \['a.toml', 'one.toml'\] "
+                                                                  r"have a \[module\] table, not one"):
+            description.find_descriptions(self.dir)
 
     def test_result_only_interface(self):
         import emit_bindings

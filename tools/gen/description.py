@@ -1037,13 +1037,16 @@ def ordinal(text):
 
 
 class Module(object):
-    def __init__(self, path, data, parts=()):
+    def __init__(self, path, data, parts=(), name=None):
         self.path = path
         m = data["module"]
         unknown = set(m) - MODULE_KEYS
         if unknown:
             raise DescriptionError("[module]: unknown keys %s" % sorted(unknown))
-        self.name = m["name"]
+        # the name its folder gives, or the one written
+        if name is not None and "name" in m:
+            raise DescriptionError("[module]: the folder names the module %s: drop name" % name)
+        self.name = name or m["name"]
         self.key = m["key"]
         if not re.fullmatch(HEX8, self.key):
             raise DescriptionError("[module]: key %r is not eight upper-case hex digits" % self.key)
@@ -1058,9 +1061,9 @@ class Module(object):
         self.child_names = list(m.get("children", []))
         self.children = []
         self.wrapper_types = list(m.get("wrapper_types", []))
-        # the module's types may be described over several files: [module]
-        # parts names the others (beside this one); their [[enum]] and
-        # [[class]] tables join this module's
+        # the module's types may be described over several files: its parts
+        # (beside this one); their [[enum]] and [[class]] tables join this
+        # module's
         # (the file of each type: each file of a module is a translation unit)
         self.parts = [p for p, _ in parts]
         files = [(path, data)] + list(parts)
@@ -1331,21 +1334,66 @@ def _read(path):
         return tomllib.load(f)
 
 
-def load(path):
-    """One module (its [module] parts read beside it)."""
+def load(path, name=None):
+    """One module: its description file and its parts, the other .toml
+    files beside it (in ordinal order), each a unit of its own. `name`: the
+    module's name where its folder gives it."""
     data = _read(path)
     try:
         base = os.path.dirname(path)
-        names = list(data["module"].get("parts", []))
-        # the build compiles one unit per description file and finds a
-        # module's files beside its description: they must be its parts
+        if "parts" in data["module"]:
+            raise DescriptionError("[module]: the parts are the other description files beside it: drop parts")
         beside = sorted(f for f in os.listdir(base) if f.endswith(".toml") and f != os.path.basename(path))
-        if sorted(names) != beside:
-            raise DescriptionError("the parts %s are not the other descriptions beside it %s" % (names, beside))
-        parts = [(os.path.join(base, p), _read(os.path.join(base, p))) for p in names]
-        return Module(path, data, parts)
+        parts = [(os.path.join(base, p), _read(os.path.join(base, p))) for p in beside]
+        return Module(path, data, parts, name)
     except KeyError as e:
         raise DescriptionError("%s: missing key %s" % (path, e))
+
+
+# The folders of the API descriptions under the source tree: (folder, the
+# Python module that the folder's own description describes, or None where
+# each description names its module; the extension its modules belong to:
+# "email" is compiled into kavrin.email, "probe" is the test probe's
+# fixture; the prefix of the stems of their generated files).
+ROOTS = (("email", "kavrin.email", "email", ""), ("tests/probe", None, "probe", "probe_"))
+
+
+def find_descriptions(source):
+    """The API descriptions, one per Python module: [(file, stem, module
+    name or None, extension)], each folder before the folders inside it,
+    these in ordinal order. The description of a folder is its .toml file
+    with a [module] table; the folder's other .toml files are its parts.
+    Under a root with a module, a folder's path names the module
+    (email/clients/imap: kavrin.email.clients.imap). A stem is the root's
+    prefix and the module's short name, preceded by its parent's short name
+    where another module has that short name (imap_models)."""
+    found = []
+    for folder, package, extension, prefix in ROOTS:
+        top = os.path.join(source, folder)
+        for here, dirs, files in os.walk(top):
+            dirs.sort()
+            tomls = sorted(f for f in files if f.endswith(".toml"))
+            if not tomls:
+                continue
+            heads = []
+            for f in tomls:
+                with open(os.path.join(here, f), encoding="utf-8") as text:
+                    if re.search(r"^\[module\]\s*$", text.read(), re.M):
+                        heads.append(f)
+            if len(heads) != 1:
+                raise DescriptionError("%s: %d of the description files %s have a [module] table, not one"
+                                       % (here, len(heads), tomls))
+            path = os.path.join(here, heads[0])
+            rel = os.path.relpath(here, top)
+            name = package if rel == "." else package + "." + rel.replace(os.sep, ".") if package else None
+            written = name or _read(path)["module"]["name"]
+            found.append([path, prefix, name, extension, written.split(".")])
+    shorts = [f[4][-1] for f in found]
+    out = []
+    for path, prefix, name, extension, parts in found:
+        short = parts[-1] if shorts.count(parts[-1]) == 1 else "_".join(parts[-2:])
+        out.append((path, prefix + short, name, extension))
+    return out
 
 
 def check_unique(modules):
@@ -1378,11 +1426,12 @@ def in_file(path, e):
 
 
 def load_all(items):
-    """[(path, stem)] -> the modules, each resolved against all the others."""
+    """[(path, stem) or (path, stem, module name or None, ...)] -> the
+    modules, each resolved against all the others."""
     modules = []
-    for path, stem in items:
+    for path, stem, *name in items:
         try:
-            m = load(path)
+            m = load(path, name[0] if name else None)
         except DescriptionError as e:
             raise DescriptionError("%s: %s" % (path, e))
         m.stem = stem
