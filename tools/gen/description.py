@@ -87,6 +87,7 @@ def generic_value(name):
 
 
 _GENERIC_KINDS = {}
+_INSTANTIATIONS = {}
 
 
 def generic_kinds():
@@ -97,6 +98,14 @@ def generic_kinds():
         _GENERIC_KINDS.update((kinds[k]["dotnet"].replace("<T>", "").replace("T[]", "[]"), k)
                               for k in the_catalogue().kinds)
     return _GENERIC_KINDS
+
+
+def instantiation(kind, tag):
+    """The catalogue's instantiation of a kind over the element of a tag, or
+    None."""
+    if not _INSTANTIATIONS:
+        _INSTANTIATIONS.update(((i.kind, i.tag), i) for i in the_catalogue().instantiations)
+    return _INSTANTIATIONS.get((kind, tag))
 
 
 def wrapper_name(inst):
@@ -226,7 +235,7 @@ class ValueType(str):
         self.nullable = written.endswith("?")
         self.form = form  # None (the collection record), "exact" or "iface"
         self.byref = byref  # None, "out" or "ref"
-        g = re.fullmatch(r"(\w+)<(.+)>|(.+)\[\]", str(self))
+        g = re.fullmatch(r"(\w+)<(.+)>|(.+)\[\]", str(self)) if "<" in self or "[" in self else None
         self.generic = (g.group(1) or "[]", g.group(2) or g.group(3)) if g else None
         return self
 
@@ -1120,11 +1129,13 @@ class Module(object):
             if other is self:
                 continue
             for c in other.classes:
-                self.by_name[c.qualified] = c
-                self.elsewhere.setdefault(c.name, []).append(c.qualified)
+                q = c.qualified
+                self.by_name[q] = c
+                self.elsewhere.setdefault(c.name, []).append(q)
             for e in other.enums:
-                self.enum_by_name[e.qualified] = e
-                self.elsewhere.setdefault(e.name, []).append(e.qualified)
+                q = e.qualified
+                self.enum_by_name[q] = e
+                self.elsewhere.setdefault(e.name, []).append(q)
         for child in self.child_names:
             full = "%s.%s" % (self.name, child)
             if full not in by_module:
@@ -1179,7 +1190,7 @@ class Module(object):
         else:
             named = self.type_name(element, where)
             tag = (self.by_name.get(named) or self.enum_by_name.get(named)).tag
-        inst = next((i for i in the_catalogue().of_kind(kind) if i.tag == tag), None)
+        inst = instantiation(kind, tag)
         if inst is None:
             raise DescriptionError("%s: %s is no instantiation of the generic catalogue" % (where, t))
         return t.named(wrapper_name(inst))
