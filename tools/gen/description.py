@@ -243,10 +243,6 @@ class ValueType(str):
         """The same value type under another name, its modifiers kept."""
         return ValueType(name + ("?" if self.nullable else ""), form=self.form, byref=self.byref)
 
-    @property
-    def modified(self):
-        return self.nullable or bool(self.form) or bool(self.byref)
-
 
 class Param(object):
     def __init__(self, text, where):
