@@ -77,7 +77,7 @@ endforeach()
 list(REMOVE_DUPLICATES KAVRIN_GEN_DESCRIPTIONS)
 set(_gen_inputs ${CMAKE_SOURCE_DIR}/generic/catalogue.toml ${KAVRIN_GEN_DESCRIPTIONS})
 set(KAVRIN_GEN_HOSTS_CPP ${KAVRIN_GEN_DIR}/generic_hosts.gen.cpp)
-list(APPEND KAVRIN_GEN_CS ${KAVRIN_GEN_DIR}/standin/shared.gen.cs ${KAVRIN_GEN_DIR}/cs/generic_lists.gen.cs
+list(APPEND KAVRIN_GEN_CS ${KAVRIN_GEN_DIR}/cs/generic_lists.gen.cs
      ${KAVRIN_GEN_DIR}/cs/GenericArrays.gen.cs ${KAVRIN_GEN_DIR}/cs/generic_iteration.gen.cs ${KAVRIN_GEN_DIR}/cs_sources.rsp)
 set(KAVRIN_GEN_OUTPUTS ${KAVRIN_GEN_DIR}/generic_hosts.gen.h ${KAVRIN_GEN_HOSTS_CPP} ${KAVRIN_GEN_DIR}/generic_elements.gen.h
     ${KAVRIN_GEN_DIR}/generic_lists.gen.h ${KAVRIN_GEN_DIR}/generic_lists.gen.inc
