@@ -28,25 +28,29 @@ endif()
 message(STATUS "Generator runs on ${KAVRIN_GEN_PYTHON}")
 
 file(GLOB _gen_scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/gen/*.py)
-# The API descriptions, one per Python module, listed in
-# tools/gen/descriptions.txt (file, stem, extension). A description's parts
-# are the other .toml files beside it (the generator checks that they are
-# what its [module] parts names). Each description file gives one unit of C++
-# (bindings/<stem>.gen.cpp for the module's own file, <stem>.<part>.gen.cpp
-# for a part) and the module one header and one C# file of stand-in interop
-# classes, which joins the interop assembly through the generator's response
-# file. The bindings of the library's modules (KAVRIN_GEN_EMAIL_CPP) belong
-# to the runtime core, since the generic wrappers of library element types
-# use their converters; the probe's fixture is included by the probe's own
-# source.
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/gen/descriptions.txt)
-file(STRINGS ${CMAKE_SOURCE_DIR}/tools/gen/descriptions.txt _gen_lines REGEX "^[^#]")
+# The API descriptions, one per Python module, as the generator finds them
+# in the folder tree (generate.py --list: file, stem, extension). A
+# description's parts are the other .toml files beside it. Each description
+# file gives one unit of C++ (bindings/<stem>.gen.cpp for the module's own
+# file, <stem>.<part>.gen.cpp for a part) and the module one header and one
+# C# file of stand-in interop classes, which joins the interop assembly
+# through the generator's response file. The bindings of the library's
+# modules (KAVRIN_GEN_EMAIL_CPP) belong to the runtime core, since the
+# generic wrappers of library element types use their converters; the
+# probe's fixture is included by the probe's own source. A description file
+# added or removed configures the build again.
+file(GLOB_RECURSE _gen_tree CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/email/*.toml ${CMAKE_SOURCE_DIR}/tests/probe/*.toml)
+execute_process(COMMAND ${KAVRIN_GEN_PYTHON} -I ${CMAKE_SOURCE_DIR}/tools/gen/generate.py --list ${CMAKE_SOURCE_DIR}
+                OUTPUT_VARIABLE _gen_list RESULT_VARIABLE _rc ERROR_VARIABLE _gen_error)
+if(NOT _rc EQUAL 0)
+  message(FATAL_ERROR "the generator finds no descriptions: ${_gen_error}")
+endif()
+string(REPLACE "\n" ";" _gen_lines "${_gen_list}")
 set(KAVRIN_GEN_DESCRIPTIONS "")
 set(KAVRIN_GEN_BINDING_OUTPUTS "")
 set(KAVRIN_GEN_EMAIL_CPP "")
 set(KAVRIN_GEN_CS "")
 foreach(line IN LISTS _gen_lines)
-  string(REGEX REPLACE "#.*" "" line "${line}")
   separate_arguments(_fields UNIX_COMMAND "${line}")
   list(LENGTH _fields _n)
   if(_n LESS 3)
@@ -76,7 +80,7 @@ list(APPEND KAVRIN_GEN_EMAIL_CPP ${KAVRIN_GEN_DIR}/bindings/instances.gen.cpp)
 list(APPEND KAVRIN_GEN_BINDING_OUTPUTS ${KAVRIN_GEN_DIR}/bindings/instances.gen.cpp)
 set(_gen_inputs ${CMAKE_SOURCE_DIR}/generic/catalogue.toml ${KAVRIN_GEN_DESCRIPTIONS})
 set(KAVRIN_GEN_HOSTS_CPP ${KAVRIN_GEN_DIR}/generic_hosts.gen.cpp)
-list(APPEND KAVRIN_GEN_CS ${KAVRIN_GEN_DIR}/standin/shared.gen.cs ${KAVRIN_GEN_DIR}/cs/generic_lists.gen.cs
+list(APPEND KAVRIN_GEN_CS ${KAVRIN_GEN_DIR}/cs/generic_lists.gen.cs
      ${KAVRIN_GEN_DIR}/cs/GenericArrays.gen.cs ${KAVRIN_GEN_DIR}/cs/generic_iteration.gen.cs ${KAVRIN_GEN_DIR}/cs_sources.rsp)
 set(KAVRIN_GEN_OUTPUTS ${KAVRIN_GEN_DIR}/generic_hosts.gen.h ${KAVRIN_GEN_HOSTS_CPP} ${KAVRIN_GEN_DIR}/generic_elements.gen.h
     ${KAVRIN_GEN_DIR}/generic_lists.gen.h ${KAVRIN_GEN_DIR}/generic_lists.gen.inc

@@ -1,5 +1,6 @@
 """The description loader: what one line per member yields, what is derived,
 and what it refuses."""
+import os
 import unittest
 
 from support import ScratchTestCase, description
@@ -17,7 +18,7 @@ methods = [
     "#4 void Save(String fileName)",
     "void Save(Stream stream)",
     "static Boolean Check(String fileName)",
-    "_ArrayWrapper_292EBAD0 Check()",
+    "Bytes[] Check()",
     "void Import(Stream stream) as import_from_stream",
 ]
 properties = ["String Subject { get; set; }", "Boolean IsSigned { get; }", "String From { get; set; }"]
@@ -84,10 +85,10 @@ class LoaderTests(ScratchTestCase):
             methods = [
                 "Int32? Get(Int64 tag, DateTime? since)",
                 "Boolean TryGet(Int64 tag, out String value, ref S info, out E e)",
-                "exact _ArrayWrapper_CBE911FC Split(String text)",
-                "iface _IterableWrapper_CBE911FC Echo(_IterableWrapper_CBE911FC items)",
+                "exact String[] Split(String text)",
+                "iface IEnumerable<String> Echo(IEnumerable<String> items)",
             ]
-            properties = ["E? Mode { get; set; }", "iface _IListWrapper_CBE911FC Names { get; }"]
+            properties = ["E? Mode { get; set; }", "iface IList<String> Names { get; }"]
             statics = ["Guid? Id;"]
             ''')
         get, try_get, split, echo = m.classes[0].methods
@@ -114,8 +115,8 @@ class LoaderTests(ScratchTestCase):
             ("'Int32' cannot be by reference", 'methods = ["void Get(out Int32? s)"]'),
             ("only a method parameter is by reference", 'ctors = ["(out Int32 s)"]'),
             ("needs a generic result with a Python type", 'methods = ["exact String Get()"]'),
-            ("has no type in the catalogue", 'methods = ["iface _IterableWrapper_A4A29720 Get()"]'),
-            ("is not \"Type name\"", 'methods = ["void Get(exact _ArrayWrapper_CBE911FC a)"]'),
+            ("has no type in the catalogue", 'methods = ["iface IEnumerable<Int32> Get()"]'),
+            ("is not \"Type name\"", 'methods = ["void Get(exact String[] a)"]'),
             ("DateTimeOffset is never an argument", 'methods = ["void Set(DateTimeOffset when)"]'),
             ("IEnumerable is never a result", 'methods = ["IEnumerable Get()"]'),
             ("Enum is never a result", 'properties = ["Enum Kind { get; }"]'),
@@ -197,6 +198,75 @@ class LoaderTests(ScratchTestCase):
         self.refused("has no place in the module's order", classes=classes, extra='class_order = ["a", "b"]\n')
 
 
+class TypeNameTests(ScratchTestCase):
+    """Generic instantiations in the .NET syntax, and bound types of other
+    modules by their short names."""
+    E = ('[module]\nname = "kavrin.e"\nkey = "000000A5"\nnamespace = "Kavrin.Email"\n'
+         '[[class]]\nname = "MailMessage"\nkey = "000000B6"\ntag = "B80952C0"\n'
+         '[[class]]\nname = "Contact"\nkey = "000000B7"\ntag = "000000C7"\n'
+         '[[class]]\nname = "Attachment"\nkey = "000000BB"\ntag = "C3139974"\n')
+    F = ('[module]\nname = "kavrin.f"\nkey = "000000A6"\nnamespace = "Kavrin.F"\n'
+         '[[class]]\nname = "Contact"\nkey = "000000B8"\ntag = "000000C8"\n'
+         '[[class]]\nname = "Card"\nkey = "000000B9"\ntag = "000000C9"\nmethods = [%s]\n')
+
+    def load_f(self, *lines):
+        return self.load(("e/e.toml", self.E), ("f/f.toml", self.F % ", ".join('"%s"' % ln for ln in lines)))
+
+    def test_generic_instantiations_by_their_element(self):
+        # (as written, the wrapper type it names, as a result or an argument)
+        cases = [
+            ("IEnumerable<String>", "_IterableWrapper_CBE911FC", "%s Get(%s items)"),
+            ("IEnumerator<String>", "_IterWrapper_CBE911FC", "%s Get()"),
+            ("IList<String>", "_IListWrapper_CBE911FC", "%s Get()"),
+            ("String[]", "_ArrayWrapper_CBE911FC", "%s Get(%s items)"),
+            ("List<String>", "_ListWrapper_CBE911FC", "%s Get(%s items)"),
+            ("ReadOnlyCollection<String>", "_ReadOnlyColWrapper_CBE911FC", "%s Get()"),
+            ("IEnumerable<Int32>", "_IterableWrapper_A4A29720", "void Set(%s items)"),
+            ("Bytes[]", "_ArrayWrapper_292EBAD0", "%s Get()"),
+            # library elements of another module, by their short names: the tag is the element's
+            ("IList<MailMessage>", "_IListWrapper_B80952C0", "%s Get()"),
+            ("ICollection<Attachment>", "_IColWrapper_C3139974", "%s Get()"),
+        ]
+        for written, named, line in cases:
+            with self.subTest(written=written):
+                _, f = self.load_f(line.replace("%s", written))
+                a = f.by_name["Card"].methods[0].attempts[0]
+                types = [t for t in [a.result] + [p.type for p in a.params] if t != "void"]
+                self.assertEqual(types, [named] * line.count("%s"))
+
+    def test_short_names_across_modules(self):
+        _, f = self.load_f("MailMessage Get(kavrin.e.Contact other, Contact own)", "Card Copy()")
+        get, copy = f.by_name["Card"].methods
+        # another module's type by its qualified name; an own type first
+        self.assertEqual([get.attempts[0].result] + [p.type for p in get.attempts[0].params],
+                         ["kavrin.e.MailMessage", "kavrin.e.Contact", "Contact"])
+        self.assertEqual(copy.attempts[0].result, "Card")
+
+    def test_refusals_name_the_file_and_line(self):
+        cases = [
+            (r"f\.toml:13: kavrin\.f\.Card call_000_Get: write _ListWrapper_CBE911FC in the \.NET syntax, List<String>",
+             "_ListWrapper_CBE911FC Get()"),
+            (r"f\.toml:13: .*Dictionary<String> is no generic kind of the catalogue \(IEnumerable<T>, IEnumerator<T>",
+             "Dictionary<String> Get()"),
+            (r"f\.toml:13: .*ReadOnlyCollection<Int32> is no instantiation of the generic catalogue",
+             "ReadOnlyCollection<Int32> Get()"),
+            (r"f\.toml:13: .*unknown value type 'Nothing'", "void Set(List<Nothing> items)"),
+            (r"f\.toml:13: .*kavrin\.e\.MailMessage is the only type of that name: write MailMessage",
+             "void Set(kavrin.e.MailMessage m)"),
+        ]
+        for pattern, line in cases:
+            with self.subTest(line=line):
+                with self.assertRaisesRegex(description.DescriptionError, pattern):
+                    self.load(("e/e.toml", self.E), ("f/f.toml", self.F.replace("Contact", "Own") % '"%s"' % line))
+        # a name that several other modules share
+        with self.assertRaisesRegex(description.DescriptionError, r"g\.toml:9: kavrin\.g\.G call_000_Get: 'Contact' is "
+                                    r"a type of several modules: write one of kavrin\.e\.Contact, kavrin\.f\.Contact"):
+            self.load(("e/e.toml", self.E), ("f/f.toml", self.F % ""),
+                      ("g/g.toml", '[module]\nname = "kavrin.g"\nkey = "000000A7"\nnamespace = "Kavrin.G"\n'
+                                   '[[class]]\nname = "G"\nkey = "000000BA"\ntag = "000000CA"\n'
+                                   'methods = ["Contact Get()"]\n'))
+
+
 class ModuleTreeTests(ScratchTestCase):
     ROOT = '[module]\nname = "kavrin.r"\nkey = "000000A1"\nnamespace = "Kavrin.R"\nchildren = ["c"]\n'
     CHILD = '[module]\nname = "kavrin.r.c"\nkey = "000000A2"\n'
@@ -224,8 +294,8 @@ class ModuleTreeTests(ScratchTestCase):
             name = "Derived"
             key = "000000B4"
             tag = "000000C4"
-            base = "kavrin.r.Base"
-            interfaces = ["kavrin.r.IThing", "_IDisposableWrapper"]
+            base = "Base"
+            interfaces = ["IThing", "_IDisposableWrapper"]
             '''))
         self.assertEqual(root.children, [{"name": "c", "init": "wrpPy_mlit_000000A2_c"}])
         by = {c.name: c for c in root.classes + child.classes}
@@ -246,9 +316,9 @@ class ModuleTreeTests(ScratchTestCase):
     def test_module_refusals(self):
         with self.assertRaisesRegex(description.DescriptionError, "no description of the child module kavrin.r.c"):
             self.load(("r/r.toml", self.ROOT))
-        with self.assertRaisesRegex(description.DescriptionError, "are not the other descriptions beside it"):
-            self.load(("p/p.toml", '[module]\nname = "kavrin.p"\nkey = "000000A3"\n'),
-                      ("p/extra.toml", ""))
+        with self.assertRaisesRegex(description.DescriptionError, "the parts are the other description files beside "
+                                                                  "it: drop parts"):
+            self.load(("p/p.toml", '[module]\nname = "kavrin.p"\nkey = "000000A3"\nparts = []\n'))
         with self.assertRaisesRegex(description.DescriptionError, "names its .NET namespace"):
             self.load(("q/q.toml", '[module]\nname = "kavrin.q"\nkey = "000000A4"\n'
                                    '[[class]]\nname = "X"\nkey = "000000B5"\ntag = "000000C5"\n'))
@@ -261,7 +331,7 @@ class ModuleTreeTests(ScratchTestCase):
         import emit_bindings
         self.write("p/more.toml", '[[class]]\nname = "Two"\nkey = "000000B8"\ntag = "000000C8"\n')
         m, = self.load(("p/p.toml", '[module]\nname = "kavrin.p"\nkey = "000000A3"\nnamespace = "Kavrin.P"\n'
-                                    'parts = ["more.toml"]\n[[class]]\nname = "One"\nkey = "000000B7"\n'
+                                    '[[class]]\nname = "One"\nkey = "000000B7"\n'
                                     'tag = "000000C7"\n'))
         # one unit per description file; the module's tables in its own file's
         out = emit_bindings.emit(m, "p/p.toml", "p", self.dir)
@@ -269,6 +339,43 @@ class ModuleTreeTests(ScratchTestCase):
         self.assertIn("PyTypeObject wrpPy_tyds_000000B8_Two = ", out["bindings/p.more.gen.cpp"])
         self.assertNotIn("PyTypeObject wrpPy_tyds_000000B8_Two = ", out["bindings/p.gen.cpp"])
         self.assertIn("const PyShBndModuleDesc wrpPy_mldc_000000A3_p = ", out["bindings/p.gen.cpp"])
+
+    def test_the_folder_tree(self):
+        mod = '[module]\nkey = "%s"\n'
+        self.write("email/email.toml", mod % "000000A1")
+        self.write("email/a/a.toml", mod % "000000A2" + 'namespace = "Kavrin.A"\n')
+        self.write("email/a/one.toml", '[[class]]\nname = "One"\nkey = "000000B1"\ntag = "000000C1"\n')
+        self.write("email/a/models/models.toml", mod % "000000A3")
+        self.write("email/b/models/models.toml", mod % "000000A4")
+        self.write("email/b/notes.txt", "not a description")
+        self.write("tests/probe/fixture.toml", mod % "000000A5" + 'name = "kavrin._probe.fix"\n')
+        self.write("tests/probe/fixture_more.toml", "")
+        self.write("tests/probe/s/s.toml", mod % "000000A6" + 'name = "kavrin._probe.fix.s"\n')
+        found = description.find_descriptions(self.dir)
+        rel = lambda path: os.path.relpath(path, self.dir).replace(os.sep, "/")  # noqa: E731
+        self.assertEqual([(rel(p), stem, name, ext) for p, stem, name, ext in found], [
+            ("email/email.toml", "email", "kavrin.email", "email"),
+            ("email/a/a.toml", "a", "kavrin.email.a", "email"),
+            ("email/a/models/models.toml", "a_models", "kavrin.email.a.models", "email"),
+            ("email/b/models/models.toml", "b_models", "kavrin.email.b.models", "email"),
+            ("tests/probe/fixture.toml", "probe_fix", None, "probe"),
+            ("tests/probe/s/s.toml", "probe_s", None, "probe"),
+        ])
+        modules = description.load_all(found)
+        self.assertEqual([m.name for m in modules], ["kavrin.email", "kavrin.email.a", "kavrin.email.a.models",
+                                                     "kavrin.email.b.models", "kavrin._probe.fix", "kavrin._probe.fix.s"])
+        self.assertEqual([rel(p) for p in modules[1].parts], ["email/a/one.toml"])
+        self.assertEqual([rel(p) for p in modules[4].parts], ["tests/probe/fixture_more.toml"])
+        # where the folder names the module, the description does not
+        self.write("email/a/a.toml", mod % "000000A2" + 'name = "kavrin.email.a"\n')
+        with self.assertRaisesRegex(description.DescriptionError, r"a\.toml: \[module\]: the folder names the module "
+                                                                  r"kavrin\.email\.a: drop name"):
+            description.load_all(description.find_descriptions(self.dir))
+        # one description per folder
+        self.write("email/a/one.toml", mod % "000000A7")
+        with self.assertRaisesRegex(description.DescriptionError, r"2 of the description files \['a.toml', 'one.toml'\] "
+                                                                  r"have a \[module\] table, not one"):
+            description.find_descriptions(self.dir)
 
     def test_result_only_interface(self):
         import emit_bindings

@@ -88,10 +88,7 @@ name = "AppenderCollection"
 key = "65D4D0FD"
 tag = "E581C5F9"
 interfaces = ["_IterableWrapper", "_IListWrapper", "_IColWrapper"]
-
-[class.collection]
-element = "IAppender"
-tag = "5A85320B"
+collection = "IAppender"
 """
 
 
@@ -106,7 +103,7 @@ class EmittedForms(ScratchTestCase):
         c = self.module(APPENDERS).by_name["AppenderCollection"]
         self.assertEqual((c.collection.element, c.collection.tag), ("IAppender", "5A85320B"))
         # an interface without its result converter cannot give the items back
-        self.refused("not a class or interface of tag 5A85320B with both converters",
+        self.refused("the collection's element 'IAppender' is not a class or interface with both converters",
                      classes=APPENDERS.replace('kind = "interface"', 'kind = "interface"\nconverters = ["argument"]'))
 
     def test_argument_checking_list_and_full_tables_of_a_class(self):

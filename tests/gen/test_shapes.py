@@ -52,11 +52,11 @@ namespace = "Kavrin.R.C"
 name = "Derived"
 key = "000000B4"
 tag = "000000C4"
-base = "kavrin.r.Base"
+base = "Base"
 ctors = ["()"]
 methods = [
     "void Save(Int64 size, String name)",
-    "void Save(Int64 size) from kavrin.r.Base.call_001_Save",
+    "void Save(Int64 size) from Base.call_001_Save",
 ]
 '''
 
@@ -99,7 +99,7 @@ class ServedMemberTests(ScratchTestCase):
 
     def test_refusals(self):
         cases = [
-            ("is no base of Derived", CHILD.replace("kavrin.r.Base.call", "kavrin.r.Other.call"), ROOT +
+            ("is no base of Derived", CHILD.replace("Base.call", "Other.call"), ROOT +
              '[[class]]\nname = "Other"\nkey = "000000B5"\ntag = "000000C5"\nmethods = ["void Save(Int64 size)"]\n'),
             ("the attempt differs", CHILD.replace("(Int64 size) from", "(Int64 length) from"), ROOT),
             ("has no attempt call_007_Save of its own", CHILD.replace("call_001_Save", "call_007_Save"), ROOT),
@@ -170,8 +170,15 @@ class ItemShapeTests(ScratchTestCase):
         generic = self.module(HEAD + 'interfaces = ["_IterableWrapper_CBE911FC", "_IterableWrapper"]\n').classes[0]
         self.assertEqual((generic.iter_protocol, generic.iterable), (False, "CBE911FC"))
         numbers = self.module(HEAD + 'interfaces = ["_IterableWrapper", "_IListWrapper", "_IColWrapper"]\n'
-                                     '[class.collection]\nelement = "Int32"\ntag = "A4A29720"\n').classes[0]
-        self.assertEqual((numbers.iter_protocol, numbers.collection.element), (False, "Int32"))
+                                     'collection = "Int32"\n').classes[0]
+        self.assertEqual((numbers.iter_protocol, numbers.collection.element, numbers.collection.tag),
+                         (False, "Int32", "A4A29720"))
+        # the stand-in's .NET base is the List<T> of the element (C# names System.String by its keyword)
+        self.assertEqual(numbers.dotnet_base, "System.Collections.Generic.List<System.Int32>")
+        names = self.module(HEAD + 'collection = { element = "String", variant = "icol" }\n[class.indexer]\n'
+                                   'type = "String"\n').classes[0]
+        self.assertEqual((names.collection.variant, names.collection.tag, names.dotnet_base),
+                         ("icol", "CBE911FC", "System.Collections.Generic.List<string>"))
 
     def test_refusals(self):
         indexer = HEAD + '[class.indexer]\ntype = "%s"\n%s' + ITEM
@@ -183,8 +190,16 @@ class ItemShapeTests(ScratchTestCase):
             ("unknown indexer keys ['width']", indexer % ("Item", 'width = 2\n')),
             ("writes Item items, which have no argument converter",
              indexer % ("Item", 'writable = true\n') + 'converters = ["result"]\n'),
-            ("no system element type of tag 9F8DCB2C",
-             HEAD + '[class.collection]\nelement = "Int32"\ntag = "9F8DCB2C"\n'),
+            ("t.toml:9: kavrin.t.S: the collection's element 'Decimal' is no system element type",
+             HEAD + 'collection = "Decimal"\n'),
+            ("t.toml:9: kavrin.t.S: unknown value type 'Nothing'", HEAD + 'collection = "Nothing"\n'),
+            ("unknown collection keys ['tag'] (its tag is its element's)",
+             HEAD + '[class.collection]\nelement = "Int32"\ntag = "A4A29720"\n'),
+            ("a collection's .NET base is the List<T> of its element: drop dotnet_base",
+             HEAD + 'collection = "Int32"\ndotnet_base = "System.Collections.Generic.List<System.Int32>"\n'),
+            ("converters = [] is the default of its kind: drop it", HEAD + 'kind = "static_class"\nconverters = []\n'),
+            ("converters = ['argument', 'result'] is the default of its kind: drop it",
+             HEAD + 'converters = ["argument", "result"]\n'),
         ]
         for fragment, classes in cases:
             with self.subTest(fragment=fragment):

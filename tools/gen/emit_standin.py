@@ -29,227 +29,6 @@ def cs_type(dotnet):
     """A .NET full name as C# names it ("A.B+C": the nested type A.B.C)."""
     return "global::" + dotnet.replace("+", ".")
 
-# Shared by the generated enumeration and interface classes: the cast
-# entries of enumerations (values of the underlying width), the record of
-# interface results, and a test entry that boxes an enumeration value.
-SHARED = """// Generated; do not edit. Test equipment shared by the generated interop
-// classes: enumeration casts, the interface result record and EnumBoxes.
-using System;
-using Kavrin.WrpGen.Runtime;
-
-namespace Kavrin.WrpGen.Testing
-{
-    // An interface result: the handle and the key of its run-time type.
-    public struct ObjectOutArg
-    {
-        public IntPtr handle;
-        public IntPtr typeKey;
-    }
-
-    // A generic collection result (PyCollectionArg): kind 1 asks the module
-    // to wrap the object by its run-time type where one is registered.
-    public struct CollectionOutArg
-    {
-        public int kind;
-        public IntPtr handle;
-        public IntPtr typeKey;
-    }
-
-    public static unsafe class CollectionResults
-    {
-        public static void Write(object value, CollectionOutArg* result)
-        {
-            if (result == null)
-                throw new ArgumentNullException("result");
-            result->kind = 1;
-            result->handle = value == null ? IntPtr.Zero : Handles.Alloc(value);
-            result->typeKey = value == null ? IntPtr.Zero : value.GetType().TypeHandle.Value;
-        }
-    }
-
-    public static unsafe class InterfaceResults
-    {
-        // An interface argument (the handle numbering: 0 a reference object
-        // or null, 1 a value-type object).
-        public static object Read(VariantArg* arg)
-        {
-            if (arg == null)
-                throw new ArgumentNullException("arg");
-            if (arg->kind == 0 || arg->kind == 1)
-                return Handles.Get(arg->value);
-            throw new ArgumentException("an interface argument of kind " + arg->kind);
-        }
-
-        // A stream result: a stream over a Python io object gives that
-        // object back (kind 2), any other stream its handle (kind 1).
-        public static void WriteStream(System.IO.Stream value, CollectionOutArg* result)
-        {
-            if (result == null)
-                throw new ArgumentNullException("result");
-            var py = value as PyRawIoStream;
-            if (py != null)
-            {
-                result->kind = 2;
-                result->handle = py.PythonObject;
-                result->typeKey = IntPtr.Zero;
-                return;
-            }
-            CollectionResults.Write(value, result);
-        }
-
-        // A generic result of the interface rule: a Python object handed in
-        // for the call comes back as itself (kind 2), a .NET object as its
-        // handle (kind 0, 1 for a value type) with its run-time type key.
-        public static void WriteCollection(object value, CollectionOutArg* result)
-        {
-            if (result == null)
-                throw new ArgumentNullException("result");
-            var py = value as PyValue;
-            if (py != null && py.Kind == 2)
-            {
-                result->kind = 2;
-                result->handle = py.Pointer;
-                result->typeKey = IntPtr.Zero;
-                return;
-            }
-            result->kind = value != null && value.GetType().IsValueType ? 1 : 0;
-            result->handle = value == null ? IntPtr.Zero : Handles.Alloc(value);
-            result->typeKey = value == null ? IntPtr.Zero : value.GetType().TypeHandle.Value;
-        }
-
-        public static void Write(object value, ObjectOutArg* result)
-        {
-            if (result == null)
-                throw new ArgumentNullException("result");
-            result->handle = value == null ? IntPtr.Zero : Handles.Alloc(value);
-            result->typeKey = value == null ? IntPtr.Zero : value.GetType().TypeHandle.Value;
-        }
-    }
-
-    // The cast entries of an enumeration, over its values widened to long.
-    // Each logs "<class>.<entry>(<argument>)" and honours the scripted faults.
-    public static unsafe class EnumCasts
-    {
-        static string Name(object o)
-        {
-            return o == null ? "null" : o.GetType().FullName;
-        }
-
-        static long Value(object boxed)
-        {
-            return Convert.ToInt64(boxed, System.Globalization.CultureInfo.InvariantCulture);
-        }
-
-        // 1 and the value for a boxed value of the enumeration; 0 otherwise
-        // (also for null); -1 on a failure.
-        public static int Cast(string entry, Type target, object obj, out long value)
-        {
-            value = 0;
-            try
-            {
-                Control.LogCall(entry + "(" + Name(obj) + ")");
-                Control.Enter(entry);
-                if (obj == null || obj.GetType() != target)
-                    return 0;
-                value = Value(obj);
-                return 1;
-            }
-            catch (Exception e)
-            {
-                PyCallbacks.RaiseClrException(e);
-                return -1;
-            }
-        }
-
-        public static int CastTo(string entry, Type target, VariantArg* src, out long value)
-        {
-            object obj = src == null || (src->kind != 0 && src->kind != 1) ? null : Handles.Get(src->value);
-            return Cast(entry, target, obj, out value);
-        }
-
-        // A boxed value of another type raises InvalidCastException (0).
-        public static int ReInterpret(string entry, Type target, IntPtr src, out long value)
-        {
-            value = 0;
-            try
-            {
-                object obj = Handles.Get(src);
-                Control.LogCall(entry + "(" + Name(obj) + ")");
-                Control.Enter(entry);
-                if (obj == null || obj.GetType() != target)
-                    throw new InvalidCastException("Unable to cast object of type '" + Name(obj) +
-                                                   "' to type '" + target.FullName + "'.");
-                value = Value(obj);
-                return 1;
-            }
-            catch (Exception e)
-            {
-                PyCallbacks.RaiseClrException(e);
-                return 0;
-            }
-        }
-
-        public static int IsAssignable(string entry, Type target, IntPtr src)
-        {
-            try
-            {
-                object obj = Handles.Get(src);
-                Control.LogCall(entry + "(" + Name(obj) + ")");
-                Control.Enter(entry);
-                return obj != null && obj.GetType() == target ? 1 : 0;
-            }
-            catch (Exception e)
-            {
-                PyCallbacks.RaiseClrException(e);
-                return 0;
-            }
-        }
-
-        // 1 with a handle of the boxed value (AsUniEnum) or of its type (GetType).
-        public static int Boxed(string entry, Type target, long value, bool typeOnly, IntPtr* result)
-        {
-            try
-            {
-                Control.LogCall(entry + "(" + value.ToString(System.Globalization.CultureInfo.InvariantCulture) + ")");
-                Control.Enter(entry);
-                if (result == null)
-                    throw new ArgumentNullException("result");
-                object boxed = Enum.ToObject(target, value);
-                *result = Handles.Alloc(typeOnly ? (object)boxed.GetType() : boxed);
-                return 1;
-            }
-            catch (Exception e)
-            {
-                PyCallbacks.RaiseClrException(e);
-                return 0;
-            }
-        }
-    }
-
-    // Test entry: a handle of a boxed value of the named enumeration.
-    public static class EnumBoxes
-    {
-        public static IntPtr Box(IntPtr utf8TypeName, long value)
-        {
-            try
-            {
-                int n = 0;
-                while (System.Runtime.InteropServices.Marshal.ReadByte(utf8TypeName, n) != 0) n++;
-                byte[] bytes = new byte[n];
-                System.Runtime.InteropServices.Marshal.Copy(utf8TypeName, bytes, 0, n);
-                Type type = typeof(EnumBoxes).Assembly.GetType(System.Text.Encoding.UTF8.GetString(bytes), true);
-                return Handles.Alloc(Enum.ToObject(type, value));
-            }
-            catch (Exception e)
-            {
-                PyCallbacks.RaiseClrException(e);
-                return IntPtr.Zero;
-            }
-        }
-    }
-}
-"""
-
 
 class StandinEmitter(object):
     def __init__(self, module, catalogue=None):
@@ -446,7 +225,7 @@ class StandinEmitter(object):
     def entry(self, c, name, instance, params, result, body_value):
         """One interop entry. `body_value(args)` gives the .NET expression of
         the result (or a statement for void)."""
-        w = []
+        code = []
         decls = ["IntPtr self"] if instance else []
         locals_, shows = [], []
         for i, p in enumerate(params):
@@ -465,58 +244,58 @@ class StandinEmitter(object):
             decls.append("ObjectOutArg* result")
         elif self.is_generic(result) and getattr(result, "form", None) != "exact":
             decls.append("CollectionOutArg* result")
-        w.append("        public static %s %s(%s)\n        {\n" % (rtype, name, ", ".join(decls)))
-        w.append("            const string E = C + %s;\n" % ('"%s"' % name))
-        w.append("            try\n            {\n")
+        code.append("        public static %s %s(%s)\n        {\n" % (rtype, name, ", ".join(decls)))
+        code.append("            const string E = C + %s;\n" % ('"%s"' % name))
+        code.append("            try\n            {\n")
         for l in locals_:
-            w.append("                %s\n" % l)
+            code.append("                %s\n" % l)
         log = '"("' + "".join((' + ' if i == 0 else ' + "," + ') + s for i, s in enumerate(shows)) + ' + ")"'
-        w.append("                Control.LogCall(E + %s);\n" % log)
-        w.append("                Control.Enter(E);\n")
+        code.append("                Control.LogCall(E + %s);\n" % log)
+        code.append("                Control.Enter(E);\n")
         byref = [i for i, p in enumerate(params) if getattr(p.type, "byref", None)]
         stmt = body_value([("ref a%d" if i in byref else "a%d") % i for i in range(len(params))])
         if byref:
             # the out values follow the .NET call (the first statement)
             stmt = stmt[:1] + [line for i in byref for line in self.byref_post(params[i], i)] + stmt[1:]
         for line in stmt:
-            w.append("                %s\n" % line)
-        w.append("            }\n            catch (Exception e)\n            {\n")
-        w.append("                PyCallbacks.RaiseClrException(e);\n")
+            code.append("                %s\n" % line)
+        code.append("            }\n            catch (Exception e)\n            {\n")
+        code.append("                PyCallbacks.RaiseClrException(e);\n")
         if fail is not None:
-            w.append("                return %s;\n" % fail)
-        w.append("            }\n        }\n\n")
-        return "".join(w)
+            code.append("                return %s;\n" % fail)
+        code.append("            }\n        }\n\n")
+        return "".join(code)
 
     def library_enum(self, e):
         ns, short = e.dotnet.rsplit(".", 1)
-        w = ["namespace %s\n{\n" % ns]
+        code = ["namespace %s\n{\n" % ns]
         if e.flag:
-            w.append("    [System.Flags]\n")
-        w.append("    public enum %s : %s\n    {\n" % (short, ENUM_CS[e.width]))
+            code.append("    [System.Flags]\n")
+        code.append("    public enum %s : %s\n    {\n" % (short, ENUM_CS[e.width]))
         for name, value in e.members:
-            w.append("        %s = %s,\n" % (name, "unchecked((long)0x8000000000000000)" if value == -2 ** 63 else value))
-        w.append("    }\n}\n\n")
-        return "".join(w)
+            code.append("        %s = %s,\n" % (name, "unchecked((long)0x8000000000000000)" if value == -2 ** 63 else value))
+        code.append("    }\n}\n\n")
+        return "".join(code)
 
     def interop_enum(self, e):
         net = "global::" + e.dotnet
         t = "typeof(%s)" % net
         cs = ENUM_CS[e.width]
-        w = ["namespace %s\n{\n" % e.cs_namespace]
-        w.append("    public static unsafe class %s\n    {\n" % e.cs_class)
-        w.append('        const string C = "%s.";\n\n' % e.cs_class)
-        w.append('        public static int btp_TypeOf(IntPtr* result) { return ClassCasts.TypeOf(C + "btp_TypeOf", %s, result); }\n' % t)
+        code = ["namespace %s\n{\n" % e.cs_namespace]
+        code.append("    public static unsafe class %s\n    {\n" % e.cs_class)
+        code.append('        const string C = "%s.";\n\n' % e.cs_class)
+        code.append('        public static int btp_TypeOf(IntPtr* result) { return ClassCasts.TypeOf(C + "btp_TypeOf", %s, result); }\n' % t)
         for entry, call in (("btp_CastTo(VariantArg* src, %s* result)" % cs, 'EnumCasts.CastTo(C + "btp_CastTo", %s, src, out v)' % t),
                             ("btp_ReInterpretObj(IntPtr src, %s* result)" % cs, 'EnumCasts.ReInterpret(C + "btp_ReInterpretObj", %s, src, out v)' % t),
                             ("btp_CastAs(IntPtr src, %s* result)" % cs, 'EnumCasts.Cast(C + "btp_CastAs", %s, Handles.Get(src), out v)' % t)):
             if entry.startswith("btp_CastAs"):
-                w.append('        public static int btp_AsUniEnum(%s value, IntPtr* result) { return EnumCasts.Boxed(C + "btp_AsUniEnum", %s, (long)value, false, result); }\n' % (cs, t))
-            w.append("        public static int %s { long v; int s = %s; if (result != null) *result = unchecked((%s)v); return s; }\n"
+                code.append('        public static int btp_AsUniEnum(%s value, IntPtr* result) { return EnumCasts.Boxed(C + "btp_AsUniEnum", %s, (long)value, false, result); }\n' % (cs, t))
+            code.append("        public static int %s { long v; int s = %s; if (result != null) *result = unchecked((%s)v); return s; }\n"
                      % (entry, call, cs))
-        w.append('        public static int btp_IsAssignable(IntPtr src) { return EnumCasts.IsAssignable(C + "btp_IsAssignable", %s, src); }\n' % t)
-        w.append('        public static int btp_GetType(%s value, IntPtr* result) { return EnumCasts.Boxed(C + "btp_GetType", %s, (long)value, true, result); }\n' % (cs, t))
-        w.append("    }\n}\n\n")
-        return "".join(w)
+        code.append('        public static int btp_IsAssignable(IntPtr src) { return EnumCasts.IsAssignable(C + "btp_IsAssignable", %s, src); }\n' % t)
+        code.append('        public static int btp_GetType(%s value, IntPtr* result) { return EnumCasts.Boxed(C + "btp_GetType", %s, (long)value, true, result); }\n' % (cs, t))
+        code.append("    }\n}\n\n")
+        return "".join(code)
 
     def library_class(self, c):
         ns, short = c.dotnet.rsplit(".", 1)
@@ -526,41 +305,51 @@ class StandinEmitter(object):
         elif c.dotnet_base:
             bases.append(cs_type(c.dotnet_base))
         bases += [cs_type(i) for i in c.dotnet_interfaces]
-        w = ["namespace %s\n{\n" % ns]
+        code = ["namespace %s\n{\n" % ns]
         if c.enclosing:
             # a nested type: inside a part of its enclosing class
             outer = self.m.by_name[c.enclosing]
             short = c.dotnet.rsplit("+", 1)[1]
-            w.append("    public %spartial class %s\n    {\n" % ("static " if outer.kind == "static_class" else "",
+            code.append("    public %spartial class %s\n    {\n" % ("static " if outer.kind == "static_class" else "",
                                                           outer.dotnet.rsplit(".", 1)[1]))
             inner = self._library_class_body(c, short, bases)
-            w.append("".join("    " + line if line.strip() else line for line in inner.splitlines(True)))
-            w.append("    }\n}\n\n")
-            return "".join(w)
+            code.append("".join("    " + line if line.strip() else line for line in inner.splitlines(True)))
+            code.append("    }\n}\n\n")
+            return "".join(code)
         if c.kind == "interface":
-            w.append("    public interface %s%s\n    {\n" % (short, " : " + ", ".join(bases) if bases else ""))
+            code.append("    public interface %s%s\n    {\n" % (short, " : " + ", ".join(bases) if bases else ""))
             for p in own_properties(c):
-                w.append("        %s %s { get;%s }\n" % (self.net_type(p.type), p.dotnet, " set;" if p.set else ""))
+                code.append("        %s %s { get;%s }\n" % (self.net_type(p.type), p.dotnet, " set;" if p.set else ""))
             for m in own_methods(c):
                 for a in own_attempts(m):
                     net = "void" if a.result == "void" else self.net_type(a.result)
                     params = ", ".join(self.param_decl(p) for p in a.params)
-                    w.append("        %s %s(%s);\n" % (net, m.dotnet, params))
-            w.append("    }\n}\n\n")
-            return "".join(w)
-        w.append(self._library_class_body(c, short, bases))
-        w.append("}\n\n")
-        return "".join(w)
+                    code.append("        %s %s(%s);\n" % (net, m.dotnet, params))
+            code.append("    }\n}\n\n")
+            return "".join(code)
+        code.append(self._library_class_body(c, short, bases))
+        code.append("}\n\n")
+        return "".join(code)
 
     def _library_class_body(self, c, short, bases):
-        w = []
         static = c.kind == "static_class"
         nests = any(o.enclosing == c.name for o in self.m.classes)
         if c.iter_protocol and not self._inherited_list(c):
             # enumerated by .NET through the non-generic IEnumerable: its item list
             bases = bases + ["global::System.Collections.IEnumerable"]
-        w.append("    public %s%sclass %s%s\n    {\n" % ("static " if static else "", "partial " if nests else "", short,
-                                                       " : " + ", ".join(bases) if bases else ""))
+        code = ["    public %s%sclass %s%s\n    {\n" % ("static " if static else "", "partial " if nests else "", short,
+                                                          " : " + ", ".join(bases) if bases else "")]
+        code.append(self._library_properties(c))
+        code.append(self.explicit_interface_members(c))
+        code.append(self._library_protocols(c))
+        code.append(self._library_statics(c, short))
+        code.append(self._library_methods(c))
+        code.append("    }\n")
+        return "".join(code)
+
+    def _library_properties(self, c):
+        """The instance properties, over the property store."""
+        code = []
         for p in c.properties:
             net = self.net_type(p.type)
             get = "Get"
@@ -568,30 +357,40 @@ class StandinEmitter(object):
                 get = "GetOrNew"  # a fresh object answers an empty collection
             elif self.is_generic(p.type) and generic_value(p.type).kind == "List":
                 get = "GetOrNew"  # a list property answers one lasting list, as a library's own does
-            w.append('        public %s %s\n        {\n            get { return %s.%s<%s>(this, "%s"); }\n'
-                     '            set { %s.Set(this, "%s", value); }\n        }\n\n'
-                     % (net, p.dotnet, STORE, get, net, p.dotnet, STORE, p.dotnet))
-        w.append(self.explicit_interface_members(c))
+            code.append('        public %s %s\n        {\n            get { return %s.%s<%s>(this, "%s"); }\n'
+                        '            set { %s.Set(this, "%s", value); }\n        }\n\n'
+                        % (net, p.dotnet, STORE, get, net, p.dotnet, STORE, p.dotnet))
+        return "".join(code)
+
+    def _library_protocols(self, c):
+        """The enumerators (non-generic, or over the items of one element
+        tag) and Dispose of the protocols the class implements."""
+        code = []
         if c.iter_protocol and not self._inherited_list(c):
-            w.append("        public System.Collections.IEnumerator GetEnumerator()\n        {\n"
-                     "            return ItemLists.Enumerate(this);\n        }\n\n")
+            code.append("        public System.Collections.IEnumerator GetEnumerator()\n        {\n"
+                        "            return ItemLists.Enumerate(this);\n        }\n\n")
         if c.disposable:
             # IDisposable: the call is logged and the object remembers it,
             # letting go of the Python objects it kept (a class whose base is
             # disposable too hides the base's Dispose and lists IDisposable
             # again, so that its own name is logged)
             hides = bool(c.base) and self.m.by_name[c.base].disposable
-            w.append('        public %svoid Dispose()\n        {\n            Control.LogCall("%s.Dispose()");\n'
-                     '            %s.Dispose(this);\n        }\n\n' % ("new " if hides else "", c.dotnet, STORE))
+            code.append('        public %svoid Dispose()\n        {\n            Control.LogCall("%s.Dispose()");\n'
+                        '            %s.Dispose(this);\n        }\n\n' % ("new " if hides else "", c.dotnet, STORE))
         if c.iterable and not (c.base and self.m.by_name[c.base].iterable == c.iterable):
             # IEnumerable<T>: the items of a List<T> kept with the object (a
             # class whose base enumerates the same items inherits its enumerator)
             item = next(x for x in self.all_classes() if x.tag == c.iterable and x.kind != "interface")
             inet = "global::" + item.dotnet
-            w.append("        public System.Collections.Generic.IEnumerator<%s> GetEnumerator()\n        {\n"
-                     "            return %s.GetOrNew<System.Collections.Generic.List<%s>>(this, \"$items\").GetEnumerator();\n"
-                     "        }\n\n        System.Collections.IEnumerator System.Collections.IEnumerable.GetEnumerator()\n"
-                     "        {\n            return GetEnumerator();\n        }\n\n" % (inet, STORE, inet))
+            code.append("        public System.Collections.Generic.IEnumerator<%s> GetEnumerator()\n        {\n"
+                        "            return %s.GetOrNew<System.Collections.Generic.List<%s>>(this, \"$items\").GetEnumerator();\n"
+                        "        }\n\n        System.Collections.IEnumerator System.Collections.IEnumerable.GetEnumerator()\n"
+                        "        {\n            return GetEnumerator();\n        }\n\n" % (inet, STORE, inet))
+        return "".join(code)
+
+    def _library_statics(self, c, short):
+        """The static attributes, over the property store."""
+        code = []
         for s in c.statics:
             net = self.net_type(s.type)
             # a static attribute of a class type answers an object of that type
@@ -599,9 +398,15 @@ class StandinEmitter(object):
             cls = self.m.by_name.get(s.type)
             lasting = self.is_generic(s.type) and generic_value(s.type).kind == "List"
             read = "GetOrNew" if (cls and cls.kind in ("class", "class_cast_from")) or lasting else "Get"
-            w.append('        public static %s %s\n        {\n            get { return %s.%s<%s>(typeof(%s), "%s"); }\n'
-                     '            set { %s.Set(typeof(%s), "%s", value); }\n        }\n\n'
-                     % (net, s.dotnet, STORE, read, net, short, s.dotnet, STORE, short, s.dotnet))
+            code.append('        public static %s %s\n        {\n            get { return %s.%s<%s>(typeof(%s), "%s"); }\n'
+                        '            set { %s.Set(typeof(%s), "%s", value); }\n        }\n\n'
+                        % (net, s.dotnet, STORE, read, net, short, s.dotnet, STORE, short, s.dotnet))
+        return "".join(code)
+
+    def _library_methods(self, c):
+        """The class's own methods: the default answer, the stand-in answers
+        by argument, or the read of the stream the object keeps."""
+        code = []
         for m in own_methods(c):
             for a in own_attempts(m):
                 net = "void" if a.result == "void" else self.net_type(a.result)
@@ -609,19 +414,18 @@ class StandinEmitter(object):
                 body = "" if a.result == "void" else " return %s; " % self.default(a.result)
                 static = is_static_attempt(m, a)
                 if a.standin:
-                    w.append("        public %s%s %s(%s)\n        {\n%s        }\n"
-                             % ("static " if static else "", net, m.dotnet, params, self.standin_answers(a)))
+                    code.append("        public %s%s %s(%s)\n        {\n%s        }\n"
+                                % ("static " if static else "", net, m.dotnet, params, self.standin_answers(a)))
                     continue
                 if a.reads:
                     # reads the stream the object keeps to its end, then answers the default
-                    w.append('        public %s %s(%s)\n        {\n            var kept = %s.Get<System.IO.Stream>'
-                             '(this, "%s");\n            if (kept != null)\n                kept.CopyTo(System.IO.Stream.Null);\n'
-                             '%s        }\n' % (net, m.dotnet, params, STORE, a.reads,
-                                                  "            %s\n" % body.strip() if body else ""))
+                    code.append('        public %s %s(%s)\n        {\n            var kept = %s.Get<System.IO.Stream>'
+                                '(this, "%s");\n            if (kept != null)\n                kept.CopyTo(System.IO.Stream.Null);\n'
+                                '%s        }\n' % (net, m.dotnet, params, STORE, a.reads,
+                                                     "            %s\n" % body.strip() if body else ""))
                     continue
-                w.append("        public %s%s %s(%s) {%s}\n" % ("static " if static else "", net, m.dotnet, params, body))
-        w.append("    }\n")
-        return "".join(w)
+                code.append("        public %s%s %s(%s) {%s}\n" % ("static " if static else "", net, m.dotnet, params, body))
+        return "".join(code)
 
     def standin_answers(self, a):
         """The body of a library method that answers by argument: a new object
@@ -629,12 +433,12 @@ class StandinEmitter(object):
         type's static attributes (compared by identity), else the default."""
         param = next(p for p in a.params if p.dotnet == a.standin.param)
         owner = self.net_type(param.type)
-        w = []
+        code = []
         for static, answer in a.standin.answers:
-            w.append("            if (object.ReferenceEquals(%s, %s.%s)) return new %s();\n"
+            code.append("            if (object.ReferenceEquals(%s, %s.%s)) return new %s();\n"
                      % (param.dotnet, owner, static, cs_type(answer)))
-        w.append("            return %s;\n" % self.default(a.result))
-        return "".join(w)
+        code.append("            return %s;\n" % self.default(a.result))
+        return "".join(code)
 
     def interface_closure(self, c):
         """The bound interfaces among the class's .NET interfaces, with the
@@ -660,7 +464,7 @@ class StandinEmitter(object):
         that the class's own members of the same name and .NET types do not
         implement: explicit implementations, which forward to a property of
         the class of that name or give the default answer."""
-        w = []
+        code = []
         own_props = {p.dotnet: p for p in c.properties}
         # the methods of the class and its bases implement those of the same signature
         own_sigs = set()
@@ -679,7 +483,7 @@ class StandinEmitter(object):
                     net = "void" if a.result == "void" else self.net_type(local(a.result))
                     params = ", ".join("%s %s" % (self.net_type(local(p.type)), p.dotnet) for p in a.params)
                     body = "" if a.result == "void" else " return %s; " % self.default(local(a.result))
-                    w.append("        %s %s.%s(%s) {%s}\n" % (net, inet, m.dotnet, params, body))
+                    code.append("        %s %s.%s(%s) {%s}\n" % (net, inet, m.dotnet, params, body))
             for p in own_properties(ifc):
                 mine = own_props.get(p.dotnet)
                 if mine and mine.type == local(p.type):
@@ -691,11 +495,11 @@ class StandinEmitter(object):
                 else:
                     get = "return default(%s);" % net
                     put = ""
-                w.append("        %s %s.%s\n        {\n            get { %s }\n" % (net, inet, p.dotnet, get))
+                code.append("        %s %s.%s\n        {\n            get { %s }\n" % (net, inet, p.dotnet, get))
                 if p.set:
-                    w.append("            set { %s }\n" % put)
-                w.append("        }\n\n")
-        return "".join(w)
+                    code.append("            set { %s }\n" % put)
+                code.append("        }\n\n")
+        return "".join(code)
 
     def _inherited_list(self, c):
         """Whether the stand-in type derives from a List<T> (its own or a
@@ -715,9 +519,21 @@ class StandinEmitter(object):
 
     def interop_class(self, c):
         net = cs_type(c.dotnet)
-        w = ["namespace %s\n{\n" % c.cs_namespace]
-        w.append("    public static unsafe class %s\n    {\n" % c.cs_class)
-        w.append('        const string C = "%s.";\n\n' % c.cs_class)
+        code = ["namespace %s\n{\n" % c.cs_namespace]
+        code.append("    public static unsafe class %s\n    {\n" % c.cs_class)
+        code.append('        const string C = "%s.";\n\n' % c.cs_class)
+        code.append(self._interop_ctors(c, net))
+        code.append(self._interop_methods(c, net))
+        code.append(self._interop_accessors(c, net))
+        code.append(self._interop_indexer(c, net))
+        code.append(self.cast_entries(c, net))
+        code.append("    }\n}\n\n")
+        return "".join(code)
+
+    def _interop_ctors(self, c, net):
+        """The constructor entries: a new object, keeping the stream it was
+        made on where the description says so."""
+        code = []
         for a in c.ctors:
             def made(args, a=a):
                 if not a.keeps:
@@ -726,7 +542,13 @@ class StandinEmitter(object):
                 i = next(i for i, p in enumerate(a.params) if p.dotnet == a.keeps)
                 return ["var o = new %s();" % net, '%s.Set(o, "%s", %s);' % (STORE, a.keeps, args[i]),
                         "return Handles.Alloc(o);"]
-            w.append(self.entry(c, a.entry, False, a.params, "ctor_handle", made))
+            code.append(self.entry(c, a.entry, False, a.params, "ctor_handle", made))
+        return "".join(code)
+
+    def _interop_methods(self, c, net):
+        """The method entries: the .NET call, its result scripted or as the
+        library method answered."""
+        code = []
         for m in own_methods(c):
             for a in own_attempts(m):
                 def body(args, m=m, a=a):
@@ -735,48 +557,57 @@ class StandinEmitter(object):
                         return [call + ";"]
                     crossed = next(("r%d" % i for i, p in enumerate(a.params) if self.is_generic(p.type)), None)
                     return ["var r = %s;" % call, self.returning(a.result, self.scripted(a.result, "E", "r", crossed))]
-                w.append(self.entry(c, a.entry, not is_static_attempt(m, a), a.params, a.result, body))
+                code.append(self.entry(c, a.entry, not is_static_attempt(m, a), a.params, a.result, body))
+        return "".join(code)
+
+    def _interop_accessors(self, c, net):
+        """The getter and setter entries of the properties and statics."""
+        code = []
         for p in own_properties(c):
-            w.append(self.entry(c, p.get, True, [], p.type, lambda args, p=p: [
+            code.append(self.entry(c, p.get, True, [], p.type, lambda args, p=p: [
                 self.returning(p.type, self.scripted(p.type, "E", "Bindings.Self<%s>(self).%s" % (net, p.dotnet)))]))
             if p.set:
-                w.append(self.entry(c, p.set, True, [FakeParam(p.type)], "void", lambda args, p=p: [
+                code.append(self.entry(c, p.set, True, [FakeParam(p.type)], "void", lambda args, p=p: [
                     "Bindings.Self<%s>(self).%s = %s;" % (net, p.dotnet, args[0])]))
         for s in c.statics:
-            w.append(self.entry(c, s.get, False, [], s.type, lambda args, s=s: [
+            code.append(self.entry(c, s.get, False, [], s.type, lambda args, s=s: [
                 self.returning(s.type, self.scripted(s.type, "E", "%s.%s" % (net, s.dotnet)))]))
             if s.set:
-                w.append(self.entry(c, s.set, False, [FakeParam(s.type)], "void", lambda args, s=s: [
+                code.append(self.entry(c, s.set, False, [FakeParam(s.type)], "void", lambda args, s=s: [
                     "%s.%s = %s;" % (net, s.dotnet, args[0])]))
+        return "".join(code)
+
+    def _interop_indexer(self, c, net):
+        """The item entries of the class's own indexer: over a list kept with
+        the object, or over the stand-in's own IList<string> or indexer."""
+        code = []
         if c.indexer and (c.indexer.index != "Int32" or "btp_SqSetItem" in c.indexer.entries):
             # the items of a list kept with the object (ItemLists)
             idx = {"Int32": "int", "Int64": "long"}[c.indexer.index]
             text = c.indexer.type == "String"
-            w.append('        public static int btp_SqGetItem(IntPtr self, %s index, IntPtr* result) '
-                     '{ return ItemLists.Get(C + "btp_SqGetItem", self, index, result, %s); }\n'
-                     % (idx, "true" if text else "false"))
+            code.append('        public static int btp_SqGetItem(IntPtr self, %s index, IntPtr* result) '
+                        '{ return ItemLists.Get(C + "btp_SqGetItem", self, index, result, %s); }\n'
+                        % (idx, "true" if text else "false"))
             if "btp_SqSetItem" in c.indexer.entries:
-                w.append('        public static int btp_SqSetItem(IntPtr self, %s index, %s value) '
-                         '{ return ItemLists.%s(C + "btp_SqSetItem", self, index, value); }\n'
-                         % (idx, "PyStringArg*" if text else "IntPtr", "SetString" if text else "SetObject"))
-            w.append("\n")
+                code.append('        public static int btp_SqSetItem(IntPtr self, %s index, %s value) '
+                            '{ return ItemLists.%s(C + "btp_SqSetItem", self, index, value); }\n'
+                            % (idx, "PyStringArg*" if text else "IntPtr", "SetString" if text else "SetObject"))
+            code.append("\n")
         elif c.indexer and c.indexer.type == "String":
             # the items of a stand-in that is a .NET IList<string>
-            w.append('        public static int btp_SqGetItem(IntPtr self, int index, IntPtr* result) '
-                     '{ return Bindings.SqGetItemString<%s>(C + "btp_SqGetItem", self, index, result); }\n' % net)
+            code.append('        public static int btp_SqGetItem(IntPtr self, int index, IntPtr* result) '
+                        '{ return Bindings.SqGetItemString<%s>(C + "btp_SqGetItem", self, index, result); }\n' % net)
             if "btp_SqGetItemNoCheck" in c.indexer.entries:
-                w.append('        public static IntPtr btp_SqGetItemNoCheck(IntPtr self, int index) '
-                         '{ return Bindings.SqGetItemNoCheckString<%s>(C + "btp_SqGetItemNoCheck", self, index); }\n' % net)
-            w.append("\n")
+                code.append('        public static IntPtr btp_SqGetItemNoCheck(IntPtr self, int index) '
+                            '{ return Bindings.SqGetItemNoCheckString<%s>(C + "btp_SqGetItemNoCheck", self, index); }\n' % net)
+            code.append("\n")
         elif c.indexer:
             if "btp_SqGetItemNoCheck" in c.indexer.entries:
                 raise ValueError("%s: the stand-in serves btp_SqGetItemNoCheck for String items only" % c.where)
             item = self.net_type(c.indexer.type)
-            w.append('        public static int btp_SqGetItem(IntPtr self, int index, IntPtr* result) '
-                     '{ return Bindings.SqGetItem<%s, %s>(C + "btp_SqGetItem", self, index, result); }\n\n' % (net, item))
-        w.append(self.cast_entries(c, net))
-        w.append("    }\n}\n\n")
-        return "".join(w)
+            code.append('        public static int btp_SqGetItem(IntPtr self, int index, IntPtr* result) '
+                        '{ return Bindings.SqGetItem<%s, %s>(C + "btp_SqGetItem", self, index, result); }\n\n' % (net, item))
+        return "".join(code)
 
     def cast_entries(self, c, net):
         t = "typeof(%s)" % net
@@ -796,18 +627,18 @@ class StandinEmitter(object):
         return "".join(rows)
 
     def emit(self, source_name):
-        w = ["// Generated from %s; do not edit. Test equipment: the stand-in\n" % source_name,
+        code = ["// Generated from %s; do not edit. Test equipment: the stand-in\n" % source_name,
              "// library classes and interop classes of %s.\n" % self.m.name,
              "using System;\nusing Kavrin.WrpGen.Runtime;\nusing Kavrin.WrpGen.Testing;\n\n"]
         for e in self.m.enums:
-            w.append(self.library_enum(e))
+            code.append(self.library_enum(e))
         for c in self.m.classes:
-            w.append(self.library_class(c))
+            code.append(self.library_class(c))
         for e in self.m.enums:
-            w.append(self.interop_enum(e))
+            code.append(self.interop_enum(e))
         for c in self.m.classes:
-            w.append(self.interop_class(c))
-        return "".join(w)
+            code.append(self.interop_class(c))
+        return "".join(code)
 
 
 def own_methods(c):
@@ -836,5 +667,6 @@ class FakeParam(object):
 
 
 def emit(module, source_name, stem, catalogue=None):
-    return {"standin/%s.gen.cs" % stem: StandinEmitter(module, catalogue).emit(source_name),
-            "standin/shared.gen.cs": SHARED}
+    """The stand-in C# of the module; what every module's classes share
+    (result records, enumeration casts) is standin/interop/Testing's."""
+    return {"standin/%s.gen.cs" % stem: StandinEmitter(module, catalogue).emit(source_name)}

@@ -3,10 +3,14 @@ C# that the build compiles. Run by the build, never by hand; its output goes
 to the build tree and is not committed.
 
     generate.py SOURCE_DIR OUT_DIR
+    generate.py --list SOURCE_DIR
 
 Writes only files whose text changed, so an unchanged description rebuilds
 nothing. Emitters return {relative path: text}; C# files go under cs/ and are
-listed in cs_sources.rsp for the interop assembly's compiler.
+listed in cs_sources.rsp for the interop assembly's compiler. With --list,
+prints the API descriptions that the folder tree holds, one a line (file
+under the source tree, stem of its generated files, extension), for the
+build.
 """
 import os
 import sys
@@ -26,19 +30,6 @@ import emit_generic_lists  # noqa: E402
 import emit_standin  # noqa: E402
 import library_elements  # noqa: E402
 
-
-
-def descriptions(source):
-    """The API descriptions, one per Python module, from
-    tools/gen/descriptions.txt (also read by the build): (file under the
-    source tree, stem of the generated files, extension it belongs to)."""
-    items = []
-    with open(os.path.join(source, "tools", "gen", "descriptions.txt"), encoding="utf-8") as f:
-        for line in f:
-            line = line.split("#", 1)[0].split()
-            if line:
-                items.append((os.path.join(source, line[0]), line[1], line[2]))
-    return items
 
 
 def write_if_changed(path, text):
@@ -61,11 +52,19 @@ def write_if_changed(path, text):
 def main(argv):
     if len(argv) != 3:
         sys.exit(__doc__)
+    if argv[1] == "--list":
+        try:
+            found = description.find_descriptions(argv[2])
+        except description.DescriptionError as e:
+            sys.exit(str(e))
+        for path, stem, _, extension in found:
+            print(os.path.relpath(path, argv[2]).replace(os.sep, "/"), stem, extension)
+        return 0
     source, out = argv[1], argv[2]
     cat = catalogue.load(os.path.join(source, "generic", "catalogue.toml"))
     try:
-        items = descriptions(source)
-        modules = description.load_all([(path, stem) for path, stem, _ in items])
+        items = description.find_descriptions(source)
+        modules = description.load_all(items)
     except description.DescriptionError as e:
         sys.exit(str(e))
     # the library element types whose classes the descriptions bind
@@ -80,7 +79,7 @@ def main(argv):
     # The member template instances that several units of the runtime core
     # (the modules of kavrin.email) use are compiled once, in the instances
     # unit; the first pass finds them.
-    core = [m for m, (_, _, target) in zip(modules, items) if target == "email"]
+    core = [m for m, (_, _, _, extension) in zip(modules, items) if extension == "email"]
     uses = {}
     for module in core:
         uses.update(emit_bindings.emit_units(module, os.path.relpath(module.path, source), module.stem, source)[1])
