@@ -127,7 +127,7 @@ class SharedInstanceTests(ScratchTestCase):
     def test_an_instance_of_several_units_is_compiled_once(self):
         # Derived's Find and IMore's Fetch share a runner, Derived's served
         # Save and Base's own Save another; its other Save overload is its own
-        child = CHILD.replace('methods = [', 'methods = [\n    "kavrin.r.Base Find(String id)",')
+        child = CHILD.replace('methods = [', 'methods = [\n    "Base Find(String id)",')
         root, child = self.load(("r/r.toml", ROOT), ("r/c/c.toml", child))
         import emit_bindings
         uses = {}
