@@ -46,6 +46,10 @@ class Catalogue(object):
     def of_kind(self, kind):
         return [i for i in self.instantiations if i.kind == kind]
 
+    def bound(self, kind, tags):
+        """The instantiations of `kind` whose element type's tag is in `tags`."""
+        return [i for i in self.of_kind(kind) if i.tag in tags]
+
 
 def load(path):
     with open(path, "rb") as f:

@@ -35,18 +35,10 @@ def _element_form(inst, library):
     return library[inst.tag].array_form
 
 
-def _bound(cat, kind, bound):
-    return [i for i in cat.of_kind(kind) if i.tag in bound]
-
-
-def _cs_type(dotnet):
-    return dotnet.replace("[]", "[]")
-
-
 def emit_cpp(cat, bound, library):
-    arrays = _bound(cat, "Array", bound)
-    lists = _bound(cat, "List", bound)
-    rocols = _bound(cat, "RoCol", bound)
+    arrays = cat.bound("Array", bound)
+    lists = cat.bound("List", bound)
+    rocols = cat.bound("RoCol", bound)
     typed = [i for i in arrays + lists + rocols if i.python_type]
 
     h = ["// Generated from generic/catalogue.toml; do not edit.\n",
@@ -192,7 +184,7 @@ def _cs_class(inst, library):
 def emit_cs(cat, bound, library):
     parts = [CS_HEAD]
     for kind in ("Array", "List", "RoCol"):
-        for inst in _bound(cat, kind, bound):
+        for inst in cat.bound(kind, bound):
             parts.append(_cs_class(inst, library))
     parts.append("}\n")
     return {"cs/GenericArrays.gen.cs": "".join(parts)}

@@ -60,10 +60,6 @@ def _element(cat, tag):
     raise KeyError(tag)
 
 
-def _bound(insts, bound):
-    return [i for i in insts if i.tag in bound]
-
-
 def _iter_slot_function(inst):
     # the four enumerables whose slot serves only their own type carry the tag twice
     name = "wrpPygn_bltp_%s_iterable_iter" % inst.tag
@@ -87,7 +83,7 @@ def _python_types(cat):
 def emit_decls(cat, bound):
     out = [GENERATED, "#pragma once\n\n#include <Python.h>\n\n#include <string>\n\n"]
     out.append("// IEnumerable<T>: iteration slots and validity queries\n")
-    for inst in _bound(cat.of_kind("Iterable"), bound):
+    for inst in cat.bound("Iterable", bound):
         out.append("PyObject* %s(PyObject* self);\n" % _iter_slot_function(inst))
         out.append("bool wrpPygn_bltp_%s_iterable_is_not_valid(std::string& message);\n" % inst.tag)
         if inst.python_type:
@@ -95,7 +91,7 @@ def emit_decls(cat, bound):
         if "converter" in inst.roles:
             out.append("int wrpPygn_conv_py_to_clr_iterable_%s(PyObject* obj, void* out);\n" % inst.tag)
     out.append("\n// IEnumerator<T>: type objects and validity queries\n")
-    for inst in _bound(cat.of_kind("Iter"), bound):
+    for inst in cat.bound("Iter", bound):
         out.append("extern PyTypeObject %s;\n" % _type_object(cat, "Iter", inst.tag))
         out.append("bool wrpPygn_bltp_%s_iter_is_not_valid(std::string& message);\n" % inst.tag)
     return "".join(out)
@@ -103,11 +99,11 @@ def emit_decls(cat, bound):
 
 def emit_instantiations(cat, bound, library):
     out = [GENERATED, "// Included by generic/iteration.cpp.\n\n"]
-    for inst in _bound(cat.of_kind("Iter"), bound):
+    for inst in cat.bound("Iter", bound):
         form = _form(inst.element, library)["slot"]
         out.append("KAVRIN_GN_ITER(%s, %s)\n" % (inst.tag, form))
     out.append("\n")
-    for inst in _bound(cat.of_kind("Iterable"), bound):
+    for inst in cat.bound("Iterable", bound):
         assignable = inst.entries.index("btp_IsAssignable") if "btp_IsAssignable" in inst.entries else -1
         out.append("KAVRIN_GN_ITERABLE(%s, %s, %d)\n" % (inst.tag, _iter_slot_function(inst), assignable))
         if inst.python_type:
@@ -199,7 +195,7 @@ def _cs_casts(cls, target, entries):
 
 def emit_cs(cat, bound, library):
     out = [CS_HEADER]
-    for inst in _bound(cat.of_kind("Iterable"), bound):
+    for inst in cat.bound("Iterable", bound):
         form = _form(inst.element, library)
         cls = inst.interop_class.rsplit(".", 1)[1]
         target = "IEnumerable<%s>" % form["cs"]
@@ -208,7 +204,7 @@ def emit_cs(cat, bound, library):
                    "{ return GnEnumerations.GetEnumerator<%s>(N + \"GetEnumerator\", handle, result); }\n" % form["cs"])
         out.append(_cs_casts(cls, target, inst.entries))
         out.append("    }\n\n")
-    for inst in _bound(cat.of_kind("Iter"), bound):
+    for inst in cat.bound("Iter", bound):
         form = _form(inst.element, library)
         cls = inst.interop_class.rsplit(".", 1)[1]
         target = "IEnumerator<%s>" % form["cs"]

@@ -18,10 +18,6 @@ BOUND_ELEMENTS = {e.tag: e.list_kind for e in SYSTEM_ELEMENTS}
 MODULE = "kavrin.email._wrpgen._generic"
 NPOS = "static_cast<size_t>(-1)"
 
-def bound(cat, kind, tags):
-    return [i for i in cat.of_kind(kind) if i.tag in tags]
-
-
 def ilist_indices(inst):
     """The slots of btp_TypeOf and btp_IsAssignable in the IList host."""
     if "type" in inst.roles:
@@ -71,7 +67,7 @@ def emit_cpp(cat, tags, library):
         iters[tag] = weak_iter(tag)
     c.append("\n")
 
-    for inst in bound(cat, "ICol", tags):
+    for inst in cat.bound("ICol", tags):
         t = inst.tag
         h.append("KAVRIN_GN_ICOL_DECLARE(%s);\n" % t)
         c.append("// ICollection<%s>\nKAVRIN_GN_ICOL(%s, %s)\n" % (inst.element, t, inst.host_class))
@@ -82,7 +78,7 @@ def emit_cpp(cat, tags, library):
             c.append("KAVRIN_GN_STATE(%s, icol, %s, %s, nullptr)\n" % (t, inst.host_class, probe))
             c.append("KAVRIN_GN_ICOL_TYPE(%s, %s, \"%s.%s\", %s)\n" % (t, inst.host_class, MODULE, inst.python_type, it))
 
-    for inst in bound(cat, "IList", tags):
+    for inst in cat.bound("IList", tags):
         t = inst.tag
         if inst.args_only:
             h.append("bool wrpPygn_bltp_%s_ilist_is_not_valid(std::string& m);\n"
@@ -133,7 +129,7 @@ def emit_cs(cat, tags, library):
            "// the bound element types, over the generic cores of SiApiGenericLists.cs.\n"
            "using System;\nusing Kavrin.WrpGen.Interop;\nusing Kavrin.WrpGen.Runtime;\n\n"
            "namespace Kavrin.WrpGen.Generic\n{\n"]
-    for inst in bound(cat, "ICol", tags):
+    for inst in cat.bound("ICol", tags):
         kind, net = element_of(inst.tag, library)
         if kind not in CS_KINDS and kind not in ("Class", "Interface"):
             continue
@@ -152,7 +148,7 @@ def emit_cs(cat, tags, library):
         if "type" in inst.roles:
             out.append(cast_cs("System.Collections.Generic.ICollection<%s>" % net))
         out.append("    }\n\n")
-    for inst in bound(cat, "IList", tags):
+    for inst in cat.bound("IList", tags):
         kind, net = element_of(inst.tag, library)
         if kind not in CS_KINDS and kind not in ("Class", "Interface"):
             continue
