@@ -43,6 +43,11 @@ def generic_kind(inst, form=None):
     return "%s<%s, %s>" % (GENERIC_FORMS[form], type_object, conv)
 
 
+def getset_table(name, rows):
+    return "PyGetSetDef %s[] = {\n%s    {nullptr, nullptr, nullptr, nullptr, nullptr}};\n" % (
+        name, "".join("    %s,\n" % row for row in rows))
+
+
 def q(text):
     return '"%s"' % text.replace("\\", "\\\\").replace('"', '\\"')
 
@@ -303,231 +308,279 @@ class Emitter(object):
                         "#include \"%s\"\n\n%s\n" % (header_name, UNIT_INCLUDES), self.foreign(classes, main),
                         externs] + body)
 
-    def enum_source(self, e):
-        n = EnumNames(e)
-        w = []
-        a = w.append
-        a("// ==== %s (%s, %s) ====\n" % (e.qualified, e.dotnet, e.base))
-        a("PyObject* %s = nullptr;\n\n" % n.slot)
-        a("KAVRIN_ENUM_HOST(%s, %s);\n" % (n.host, e.c_type))
-        a("KAVRIN_TYPE_HOST_DEFINE(%s, %s,\n    %s);\n\n" % (n.host, q(e.interop_class), ", ".join(q(x) for x in ENUM_ENTRIES)))
-        a("namespace {\n\n")
-        a("const PyShEnumMember %s[] = {\n%s};\n" % (n.members, "".join(
+    def enum_source(self, enum):
+        names = EnumNames(enum)
+        code = []
+        code.append("// ==== %s (%s, %s) ====\n" % (enum.qualified, enum.dotnet, enum.base))
+        code.append("PyObject* %s = nullptr;\n\n" % names.slot)
+        code.append("KAVRIN_ENUM_HOST(%s, %s);\n" % (names.host, enum.c_type))
+        code.append("KAVRIN_TYPE_HOST_DEFINE(%s, %s,\n    %s);\n\n" % (names.host, q(enum.interop_class), ", ".join(q(x) for x in ENUM_ENTRIES)))
+        code.append("namespace {\n\n")
+        code.append("const PyShEnumMember %s[] = {\n%s};\n" % (names.members, "".join(
             "    {%s, %s},\n" % (q(name), "INT64_MIN" if value == -2 ** 63 else "%dLL" % value)
-            for name, value in e.members)))
-        a("struct %s {\n" % n.traits)
-        a("    using Host = %s;\n" % n.host)
-        a("    static constexpr PyObject** slot = &%s;\n" % n.slot)
-        a("    static constexpr const char* name = %s;\n" % q(e.name))
-        a("    static constexpr const char* module = %s;\n" % q(e.module.name))
-        a("    static constexpr bool flag = %s;\n" % ("true" if e.flag else "false"))
-        a("    static constexpr const PyShEnumMember* members = %s;\n" % n.members)
-        a("    static constexpr size_t member_count = %d;\n" % len(e.members))
-        a("};\n")
-        a("using %s = PyShEnumType<%s>;\n\n}  // namespace\n\n" % (n.binding, n.traits))
-        a("PyObject* %s() { return %s::build(); }\n" % (n.builder, n.binding))
-        if "argument" in e.converters:
-            a("int %s(PyObject* obj, void* out) { return %s::conv_py_to_clr(obj, out); }\n" % (n.conv_arg, n.binding))
-        if "result" in e.converters:
-            a("PyObject* %s(%s value) { return %s::conv_clr_to_py(value); }\n" % (n.conv_result, e.c_type, n.binding))
-        a("bool %s() { return %s::invalid(); }\n\n" % (n.invalidate, n.binding))
-        return "".join(w)
+            for name, value in enum.members)))
+        code.append("struct %s {\n" % names.traits)
+        code.append("    using Host = %s;\n" % names.host)
+        code.append("    static constexpr PyObject** slot = &%s;\n" % names.slot)
+        code.append("    static constexpr const char* name = %s;\n" % q(enum.name))
+        code.append("    static constexpr const char* module = %s;\n" % q(enum.module.name))
+        code.append("    static constexpr bool flag = %s;\n" % ("true" if enum.flag else "false"))
+        code.append("    static constexpr const PyShEnumMember* members = %s;\n" % names.members)
+        code.append("    static constexpr size_t member_count = %d;\n" % len(enum.members))
+        code.append("};\n")
+        code.append("using %s = PyShEnumType<%s>;\n\n}  // namespace\n\n" % (names.binding, names.traits))
+        code.append("PyObject* %s() { return %s::build(); }\n" % (names.builder, names.binding))
+        if "argument" in enum.converters:
+            code.append("int %s(PyObject* obj, void* out) { return %s::conv_py_to_clr(obj, out); }\n" % (names.conv_arg, names.binding))
+        if "result" in enum.converters:
+            code.append("PyObject* %s(%s value) { return %s::conv_clr_to_py(value); }\n" % (names.conv_result, enum.c_type, names.binding))
+        code.append("bool %s() { return %s::invalid(); }\n\n" % (names.invalidate, names.binding))
+        return "".join(code)
 
-    def class_source(self, c):
-        n = Names(c)
-        w = []
-        a = w.append
-        a("// ==== %s (%s) ====\n" % (c.tp_name, c.dotnet))
-        a("PyTypeObject %s = {PyVarObject_HEAD_INIT(nullptr, 0)};\n\n" % n.type_object)
-        a("KAVRIN_TYPE_HOST(%s, %d, %s, %s);\n" % (n.host, len(c.entries), CAST_KIND[c.kind],
-                                                   "true" if c.kind == "class_cast_from" else "false"))
-        a("KAVRIN_TYPE_HOST_DEFINE(%s, %s,\n    %s);\n\n" % (n.host, q(c.interop_class),
-                                                       ",\n    ".join(q(e) for e in c.entries)))
+    def class_source(self, cls):
+        names = Names(cls)
+        code = [self.class_binding(cls, names)]
+        if cls.ctors:
+            code.append(self.attempt_table(cls, names.ctor_attempts, cls.ctors, instance=False, ctor=True))
+        method_rows, installs = self.method_rows(cls, names, code)
+        getset_rows, static_rows, setter_rows = self.member_rows(cls, names, code)
+        code.append("\n")
+        code.append(self.method_table(names, method_rows, setter_rows))
+        if getset_rows:
+            code.append(getset_table(names.getset, getset_rows))
+        if static_rows:
+            code.append(getset_table(names.statics, static_rows))
+        code.append("\n}  // namespace\n\n")
+        code.append(self.type_functions(cls, names, installs))
+        slots = self.slot_tables(cls, names, code)
+        base = "&" + Names(self.m.by_name[cls.base]).spec if cls.base else "nullptr"
+        code.append("static const ClrWrapperTypeSpec %s_spec = PyShBnd_ClassSpec(%s, %s, %s, %s, %s, %s);\n"
+                    % (names.spec, q(cls.tp_name),
+                       "&" + Names(self.m.by_name[cls.base]).type_object if cls.base else "nullptr",
+                       names.methods, names.getset if getset_rows else "nullptr", names.tp_new,
+                       names.tp_init if cls.ctors else "nullptr"))
+        code.append("extern const PyShBndTypeRef %s = {&%s, &%s_spec, %s, %s};\n\n"
+                    % (names.spec, names.type_object, names.spec, base, slots))
+        return "".join(code)
+
+    def validity_refs(self, cls):
+        """The validity queries of what the class relies on: its base, its
+        generic collection or enumerable, its protocols, the types it
+        references, and last the interfaces whose member functions its
+        tables reuse."""
         refs = []
-        if c.base:
-            refs.append("&" + Names(self.m.by_name[c.base]).is_not_valid)
-        if c.collection:
-            t = c.collection.tag
-            if c.collection.variant == "ilist":
-                refs.append("&wrpPygn_bltp_%s_ilist_is_not_valid" % t)
-            refs += ["&wrpPygn_bltp_%s_icol_is_not_valid" % t, "&wrpPygn_bltp_%s_iterable_is_not_valid" % t]
-        elif c.iterable:
-            refs.append("&wrpPygn_bltp_%s_iterable_is_not_valid" % c.iterable)
-        elif c.iter_protocol:
+        if cls.base:
+            refs.append("&" + Names(self.m.by_name[cls.base]).is_not_valid)
+        if cls.collection:
+            tag = cls.collection.tag
+            if cls.collection.variant == "ilist":
+                refs.append("&wrpPygn_bltp_%s_ilist_is_not_valid" % tag)
+            refs += ["&wrpPygn_bltp_%s_icol_is_not_valid" % tag, "&wrpPygn_bltp_%s_iterable_is_not_valid" % tag]
+        elif cls.iterable:
+            refs.append("&wrpPygn_bltp_%s_iterable_is_not_valid" % cls.iterable)
+        elif cls.iter_protocol:
             refs.append("&wrpPye_bltp_iterable_is_not_valid")
-        if c.disposable:
+        if cls.disposable:
             refs.append("&wrpPye_bltp_idisposable_is_not_valid")
-        refs += ["&" + r for r in c.references]
-        # the interfaces whose member functions its tables reuse, last
-        refs += ["&" + Names(i).is_not_valid for i in c.reused_interfaces]
-        a("namespace {\n\n")
+        refs += ["&" + ref for ref in cls.references]
+        refs += ["&" + Names(ifc).is_not_valid for ifc in cls.reused_interfaces]
+        return refs
+
+    def class_binding(self, cls, names):
+        """The type object, the host, and the traits and binding type."""
+        real_cast_from = "true" if cls.kind == "class_cast_from" else "false"
+        refs = self.validity_refs(cls)
+        code = ["// ==== %s (%s) ====\n" % (cls.tp_name, cls.dotnet),
+                "PyTypeObject %s = {PyVarObject_HEAD_INIT(nullptr, 0)};\n\n" % names.type_object,
+                "KAVRIN_TYPE_HOST(%s, %d, %s, %s);\n" % (names.host, len(cls.entries), CAST_KIND[cls.kind],
+                                                         real_cast_from),
+                "KAVRIN_TYPE_HOST_DEFINE(%s, %s,\n    %s);\n\n" % (names.host, q(cls.interop_class),
+                                                               ",\n    ".join(q(e) for e in cls.entries)),
+                "namespace {\n\n"]
         if refs:
-            a("const PyHostNotValidFn k_refs_%s[] = {%s};\n" % (c.key, ", ".join(refs)))
-        a("struct %s {\n" % n.traits)
-        a("    using Host = %s;\n" % n.host)
-        a("    static constexpr PyTypeObject* type = &%s;\n" % n.type_object)
-        a("    static constexpr const char* short_name = %s;\n" % q(c.name))
-        a("    static constexpr PyShCastKind cast_kind = %s;\n" % CAST_KIND[c.kind])
-        a("    static constexpr bool real_cast_from = %s;\n" % ("true" if c.kind == "class_cast_from" else "false"))
-        a("    static const PyHostNotValidFn* refs() { return %s; }\n" % ("k_refs_" + c.key if refs else "nullptr"))
-        a("    static constexpr size_t ref_count = %d;\n" % len(refs))
-        a("};\n")
-        a("using %s = PyShBndType<%s>;\n" % (n.binding, n.traits))
-        a("constexpr const PyShBndTypeAccess& T_%s = %s::access;\n\n" % (c.key, n.binding))
+            code.append("const PyHostNotValidFn k_refs_%s[] = {%s};\n" % (cls.key, ", ".join(refs)))
+        code += ["struct %s {\n" % names.traits,
+                 "    using Host = %s;\n" % names.host,
+                 "    static constexpr PyTypeObject* type = &%s;\n" % names.type_object,
+                 "    static constexpr const char* short_name = %s;\n" % q(cls.name),
+                 "    static constexpr PyShCastKind cast_kind = %s;\n" % CAST_KIND[cls.kind],
+                 "    static constexpr bool real_cast_from = %s;\n" % real_cast_from,
+                 "    static const PyHostNotValidFn* refs() { return %s; }\n"
+                 % ("k_refs_" + cls.key if refs else "nullptr"),
+                 "    static constexpr size_t ref_count = %d;\n" % len(refs),
+                 "};\n",
+                 "using %s = PyShBndType<%s>;\n" % (names.binding, names.traits),
+                 "constexpr const PyShBndTypeAccess& T_%s = %s::access;\n\n" % (cls.key, names.binding)]
+        return "".join(code)
 
-        # constructors
-        if c.ctors:
-            a(self.attempt_table(c, n.ctor_attempts, c.ctors, instance=False, ctor=True))
-        # methods: a collection's list methods first, then __enter__/__exit__
-        method_rows = []
-        if c.collection:
-            t = c.collection.tag
-            table = COLLECTION_METHODS if c.collection.variant == "ilist" else ICOL_METHODS
-            for name, fam, flags in table:
-                method_rows.append("{%s, (PyCFunction)(void (*)(void))wrpPygn_bltp_%s_%s_%s, %s, nullptr}"
-                                   % (q(name), t, fam, name, flags))
-        if c.disposable:
-            method_rows.append("KAVRIN_IDISPOSABLE_METHODS")
+    def method_rows(self, cls, names, code):
+        """The method table's rows, a collection's list methods first, then
+        __enter__/__exit__, then the class's own; and the installers of its
+        mixed members. The member functions go to `code`."""
+        rows = []
+        if cls.collection:
+            tag = cls.collection.tag
+            table = COLLECTION_METHODS if cls.collection.variant == "ilist" else ICOL_METHODS
+            for name, family, flags in table:
+                rows.append("{%s, (PyCFunction)(void (*)(void))wrpPygn_bltp_%s_%s_%s, %s, nullptr}"
+                            % (q(name), tag, family, name, flags))
+        if cls.disposable:
+            rows.append("KAVRIN_IDISPOSABLE_METHODS")
         installs = []
-        for m in c.methods:
-            if m.mixed:
-                installs.append(self.mixed(c, n, m, a))
+        for method in cls.methods:
+            if method.mixed:
+                installs.append(self.mixed(cls, names, method, code))
             else:
-                method_rows.append(self.method(c, n, m, a))
-        # properties: a collection's length first
+                rows.append(self.method(cls, names, method, code))
+        return rows, installs
+
+    def member_rows(self, cls, names, code):
+        """The rows of the properties (a collection's length first), of the
+        statics and of the static setter methods. Per property and static a
+        record row, the closure read by the one getter, setter or static
+        reader of its value kind; the setters and the records go to `code`."""
         getset_rows = []
-        if c.collection:
-            getset_rows.append("KAVRIN_BND_GETSET(\"length\", wrpPygn_bltp_%s_icol_length, nullptr)" % c.collection.tag)
-        # per property and static a row, the closure of its record, read by
-        # the one getter, setter or static reader of its value kind
-        member_rows = []
-        rows = "k_mb_" + c.key
+        if cls.collection:
+            getset_rows.append("KAVRIN_BND_GETSET(\"length\", wrpPygn_bltp_%s_icol_length, nullptr)"
+                               % cls.collection.tag)
+        records = []
+        records_name = "k_mb_" + cls.key
 
-        def member(access, get, set_, name=None):
-            member_rows.append("    {&%s, %d, %d%s},\n" % (access, get, set_, ", " + q(name) if name else ""))
-            return "%s[%d]" % (rows, len(member_rows) - 1)
+        def record(access, get, set_, name=None):
+            records.append("    {&%s, %d, %d%s},\n" % (access, get, set_, ", " + q(name) if name else ""))
+            return "%s[%d]" % (records_name, len(records) - 1)
 
-        for p in c.properties:
-            access, owner = self.access(c, p.served_by)
-            getter = "&" + self.use("PyShBnd_Get", self.kind(p.type, result=True), [p.type])
-            if p.set:
-                refusal = ", PyShBndDelete::type_error" if c.property_delete == "TypeError" else ""
-                setter = "&" + self.use("PyShBnd_Set", self.kind(p.type) + refusal, [p.type])
-                row = member(access, owner.slot[p.get], owner.slot[p.set], p.name)
+        for prop in cls.properties:
+            access, owner = self.access(cls, prop.served_by)
+            getter = "&" + self.use("PyShBnd_Get", self.kind(prop.type, result=True), [prop.type])
+            if prop.set:
+                refusal = ", PyShBndDelete::type_error" if cls.property_delete == "TypeError" else ""
+                setter = "&" + self.use("PyShBnd_Set", self.kind(prop.type) + refusal, [prop.type])
+                row = record(access, owner.slot[prop.get], owner.slot[prop.set], prop.name)
             else:
                 setter = "nullptr"  # read-only: Python's own AttributeError
-                row = member(access, owner.slot[p.get], -1)
-            getset_rows.append("KAVRIN_BND_MEMBER(%s, %s, %s, %s)" % (q(p.name), row, getter, setter))
-        # statics (the set_ methods of writable ones follow get_type)
+                row = record(access, owner.slot[prop.get], -1)
+            getset_rows.append("KAVRIN_BND_MEMBER(%s, %s, %s, %s)" % (q(prop.name), row, getter, setter))
         setter_rows = []
         static_rows = []
-        for s in c.statics:
-            kind = self.kind(s.type)
-            row = member("T_" + c.key, c.slot[s.get], -1)
+        for static in cls.statics:
+            kind = self.kind(static.type)
+            row = record("T_" + cls.key, cls.slot[static.get], -1)
             static_rows.append("KAVRIN_BND_MEMBER(%s, %s, &%s, nullptr)"
-                               % (q(s.name), row, self.use("PyShBnd_StaticGet", kind, [s.type])))
-            if s.set:
-                setter = n.member("spvg", "set_" + s.name)
-                a("PyObject* %s(PyObject*, PyObject* v) { return %s(T_%s, v, %d); }\n"
-                  % (setter, self.use("PyShBnd_StaticSet", kind, [s.type]), c.key, c.slot[s.set]))
-                setter_rows.append("{%s, (PyCFunction)%s, METH_STATIC | METH_O, nullptr}" % (q("set_" + s.name), setter))
-        if member_rows:
-            a("const PyShBndMember %s[] = {\n%s};\n" % (rows, "".join(member_rows)))
-        a("\n")
-        # tables
-        a("PyMethodDef %s[] = {\n" % n.methods)
-        for row in method_rows:
-            a("    %s,\n" % row)
-        if setter_rows:
-            # own methods, get_type, the static setters, then the six cast methods
-            a("    KAVRIN_CLR_GET_TYPE_METHOD,\n")
-            for row in setter_rows:
-                a("    %s,\n" % row)
-            casts = "%s::Casts" % n.binding
-            a("    %s,\n    {nullptr, nullptr, 0, nullptr}};\n" % ", ".join(
-                "KAVRIN_CAST_METHOD_%s(%s)" % (m, casts)
-                for m in ("TYPE_OF", "CAST_TO", "CAST_FROM", "REINTERPRET_OBJ", "CAST_AS", "IS_ASSIGNABLE")))
-        else:
-            a("    KAVRIN_GENERATED_CAST_METHODS(%s::Casts),\n    {nullptr, nullptr, 0, nullptr}};\n" % n.binding)
-        if getset_rows:
-            a("PyGetSetDef %s[] = {\n" % n.getset)
-            for row in getset_rows:
-                a("    %s,\n" % row)
-            a("    {nullptr, nullptr, nullptr, nullptr, nullptr}};\n")
-        if static_rows:
-            a("PyGetSetDef %s[] = {\n" % n.statics)
-            for row in static_rows:
-                a("    %s,\n" % row)
-            a("    {nullptr, nullptr, nullptr, nullptr, nullptr}};\n")
-        a("\n}  // namespace\n\n")
+                               % (q(static.name), row, self.use("PyShBnd_StaticGet", kind, [static.type])))
+            if static.set:
+                setter = names.member("spvg", "set_" + static.name)
+                code.append("PyObject* %s(PyObject*, PyObject* v) { return %s(T_%s, v, %d); }\n"
+                            % (setter, self.use("PyShBnd_StaticSet", kind, [static.type]), cls.key,
+                               cls.slot[static.set]))
+                setter_rows.append("{%s, (PyCFunction)%s, METH_STATIC | METH_O, nullptr}"
+                                   % (q("set_" + static.name), setter))
+        if records:
+            code.append("const PyShBndMember %s[] = {\n%s};\n" % (records_name, "".join(records)))
+        return getset_rows, static_rows, setter_rows
 
-        # per-type functions
-        a("const PyShBndTypeAccess %s = %s::access;\n" % (n.access, n.binding))
-        a("void %s() { %s::state(); }\n" % (n.state, n.binding))
-        a("bool %s(std::string& message) { return %s::is_not_valid(message); }\n" % (n.is_not_valid, n.binding))
-        a("PyObject* %s(PyTypeObject* t, PyObject* a, PyObject* k) { return %s::tp_new(t, a, k); }\n"
-          % (n.tp_new, n.binding))
-        if c.ctors:
-            a("int %s(PyObject* s, PyObject* a, PyObject* k) { return PyShBnd_Construct(T_%s, s, a, k, %s, %d); }\n"
-              % (n.tp_init, c.key, n.ctor_attempts, len(c.ctors)))
-        if "argument" in c.converters:
-            a("int %s(PyObject* obj, void* out) { return %s::conv_py_to_clr(obj, out); }\n" % (n.conv_arg, n.binding))
-        if "result" in c.converters and c.kind == "interface":
-            a("PyObject* %s(const PyObjectOutArg& arg) { return %s::conv_ifc_to_py(arg); }\n" % (n.conv_result, n.binding))
-        elif "result" in c.converters:
-            a("PyObject* %s(ClrHandle handle) { return %s::conv_clr_to_py(handle); }\n" % (n.conv_result, n.binding))
-        if c.statics:
-            installs.insert(0, "PyShDescr_InstallStaticFields(&%s, %s)" % (n.type_object, n.statics))
+    @staticmethod
+    def method_table(names, method_rows, setter_rows):
+        """The method table: the class's methods, then, when it has static
+        setters, get_type, the setters and the six cast methods."""
+        code = ["PyMethodDef %s[] = {\n" % names.methods]
+        code += ["    %s,\n" % row for row in method_rows]
+        if setter_rows:
+            code.append("    KAVRIN_CLR_GET_TYPE_METHOD,\n")
+            code += ["    %s,\n" % row for row in setter_rows]
+            casts = "%s::Casts" % names.binding
+            code.append("    %s,\n    {nullptr, nullptr, 0, nullptr}};\n" % ", ".join(
+                "KAVRIN_CAST_METHOD_%s(%s)" % (cast, casts)
+                for cast in ("TYPE_OF", "CAST_TO", "CAST_FROM", "REINTERPRET_OBJ", "CAST_AS", "IS_ASSIGNABLE")))
+        else:
+            code.append("    KAVRIN_GENERATED_CAST_METHODS(%s::Casts),\n    {nullptr, nullptr, 0, nullptr}};\n"
+                        % names.binding)
+        return "".join(code)
+
+    @staticmethod
+    def type_functions(cls, names, installs):
+        """The type's access object, state, validity query, tp_new and
+        tp_init, converters and installer."""
+        code = ["const PyShBndTypeAccess %s = %s::access;\n" % (names.access, names.binding),
+                "void %s() { %s::state(); }\n" % (names.state, names.binding),
+                "bool %s(std::string& message) { return %s::is_not_valid(message); }\n"
+                % (names.is_not_valid, names.binding),
+                "PyObject* %s(PyTypeObject* t, PyObject* a, PyObject* k) { return %s::tp_new(t, a, k); }\n"
+                % (names.tp_new, names.binding)]
+        if cls.ctors:
+            code.append("int %s(PyObject* s, PyObject* a, PyObject* k) "
+                        "{ return PyShBnd_Construct(T_%s, s, a, k, %s, %d); }\n"
+                        % (names.tp_init, cls.key, names.ctor_attempts, len(cls.ctors)))
+        if "argument" in cls.converters:
+            code.append("int %s(PyObject* obj, void* out) { return %s::conv_py_to_clr(obj, out); }\n"
+                        % (names.conv_arg, names.binding))
+        if "result" in cls.converters and cls.kind == "interface":
+            code.append("PyObject* %s(const PyObjectOutArg& arg) { return %s::conv_ifc_to_py(arg); }\n"
+                        % (names.conv_result, names.binding))
+        elif "result" in cls.converters:
+            code.append("PyObject* %s(ClrHandle handle) { return %s::conv_clr_to_py(handle); }\n"
+                        % (names.conv_result, names.binding))
+        if cls.statics:
+            installs = ["PyShDescr_InstallStaticFields(&%s, %s)" % (names.type_object, names.statics)] + installs
         if installs:
-            a("int %s() {\n%s    return 0;\n}\n" % (n.installer, "".join(
-                "    if (%s < 0) return -1;\n" % i for i in installs)))
-        slots = "nullptr"
-        protocol_iter = "wrpPye_bltp_iterable_iter" if c.iter_protocol else "nullptr"
-        if c.indexer:
-            index = {"Int32": "int32_t", "Int64": "int64_t"}[c.indexer.index]
-            a("PyObject* %s(PyObject* s, Py_ssize_t i) { return PyShBnd_SqGetItem<%s, %s>(T_%s, s, i, %d); }\n"
-              % (n.sq_item, self.kind(c.indexer.type), index, c.key, c.slot["btp_SqGetItem"]))
-            ass_item = "nullptr"
-            if "btp_SqSetItem" in c.indexer.entries:
-                a("static int %s(PyObject* s, Py_ssize_t i, PyObject* v) { return PyShBnd_SqSetItem<%s, %s>(T_%s, s, i, v, %d); }\n"
-                  % (n.sq_ass_item, self.kind(c.indexer.type), index, c.key, c.slot["btp_SqSetItem"]))
-                ass_item = "&" + n.sq_ass_item
-            mapping = "nullptr"
-            if c.indexer.length:
-                a(self.subscript(c, n))
-                mapping = "&" + n.mapping
-            if c.collection:
-                # an ICollection of the element: all but item access from its generic functions
-                t = c.collection.tag
-                a(self.sequence_table(n.sequence, t, "icol", "&" + n.sq_item, ass_item))
-                iter_slot = "wrpPygn_bltp_%s_iterable_iter" % t
-            else:
-                a("static PySequenceMethods %s = {nullptr, nullptr, nullptr, &%s, nullptr, %s};\n"
-                  % (n.sequence, n.sq_item, ass_item))
-                iter_slot = protocol_iter
-            a("static const PyShBndSlots %s = {&%s, %s, %s};\n" % (n.slots, n.sequence, mapping, iter_slot))
-            slots = "&" + n.slots
-        elif c.collection:
-            t = c.collection.tag
-            a(self.sequence_table(n.sequence, t, "ilist", "wrpPygn_bltp_%s_ilist_sq_item" % t,
-                                  "wrpPygn_bltp_%s_ilist_sq_ssitem" % t))
-            a("static PyMappingMethods %s = {wrpPygn_bltp_%s_icol_sq_length, wrpPygn_bltp_%s_ilist_mp_subscript,\n"
-              "    wrpPygn_bltp_%s_ilist_mp_ssubscript};\n" % (n.mapping, t, t, t))
-            a("static const PyShBndSlots %s = {&%s, &%s, wrpPygn_bltp_%s_iterable_iter};\n"
-              % (n.slots, n.sequence, n.mapping, t))
-            slots = "&" + n.slots
-        elif c.iterable:
-            a("static const PyShBndSlots %s = {nullptr, nullptr, wrpPygn_bltp_%s_iterable_iter};\n" % (n.slots, c.iterable))
-            slots = "&" + n.slots
-        elif c.iter_protocol:
-            a("static const PyShBndSlots %s = {nullptr, nullptr, %s};\n" % (n.slots, protocol_iter))
-            slots = "&" + n.slots
-        base = "&" + Names(self.m.by_name[c.base]).spec if c.base else "nullptr"
-        a("static const ClrWrapperTypeSpec %s_spec = PyShBnd_ClassSpec(%s, %s, %s, %s, %s, %s);\n"
-          % (n.spec, q(c.tp_name), "&" + Names(self.m.by_name[c.base]).type_object if c.base else "nullptr",
-             n.methods, n.getset if getset_rows else "nullptr", n.tp_new, n.tp_init if c.ctors else "nullptr"))
-        a("extern const PyShBndTypeRef %s = {&%s, &%s_spec, %s, %s};\n\n" % (n.spec, n.type_object, n.spec, base, slots))
-        return "".join(w)
+            code.append("int %s() {\n%s    return 0;\n}\n" % (names.installer, "".join(
+                "    if (%s < 0) return -1;\n" % install for install in installs)))
+        return "".join(code)
+
+    def slot_tables(self, cls, names, code):
+        """The sequence, mapping and iteration slots of an indexed,
+        collection or iterable class into `code`; returns the reference to
+        its slots record, or nullptr."""
+        protocol_iter = "wrpPye_bltp_iterable_iter" if cls.iter_protocol else "nullptr"
+        if cls.indexer:
+            code.append(self.indexer_slots(cls, names, protocol_iter))
+        elif cls.collection:
+            tag = cls.collection.tag
+            code.append(self.sequence_table(names.sequence, tag, "ilist", "wrpPygn_bltp_%s_ilist_sq_item" % tag,
+                                            "wrpPygn_bltp_%s_ilist_sq_ssitem" % tag))
+            code.append("static PyMappingMethods %s = {wrpPygn_bltp_%s_icol_sq_length, "
+                        "wrpPygn_bltp_%s_ilist_mp_subscript,\n"
+                        "    wrpPygn_bltp_%s_ilist_mp_ssubscript};\n" % (names.mapping, tag, tag, tag))
+            code.append("static const PyShBndSlots %s = {&%s, &%s, wrpPygn_bltp_%s_iterable_iter};\n"
+                        % (names.slots, names.sequence, names.mapping, tag))
+        elif cls.iterable:
+            code.append("static const PyShBndSlots %s = {nullptr, nullptr, wrpPygn_bltp_%s_iterable_iter};\n"
+                        % (names.slots, cls.iterable))
+        elif cls.iter_protocol:
+            code.append("static const PyShBndSlots %s = {nullptr, nullptr, %s};\n" % (names.slots, protocol_iter))
+        else:
+            return "nullptr"
+        return "&" + names.slots
+
+    def indexer_slots(self, cls, names, protocol_iter):
+        """The item access of an indexed class, its subscript when it is
+        sized, and its sequence table and slots record."""
+        index = {"Int32": "int32_t", "Int64": "int64_t"}[cls.indexer.index]
+        item_kind = self.kind(cls.indexer.type)
+        code = ["PyObject* %s(PyObject* s, Py_ssize_t i) { return PyShBnd_SqGetItem<%s, %s>(T_%s, s, i, %d); }\n"
+                % (names.sq_item, item_kind, index, cls.key, cls.slot["btp_SqGetItem"])]
+        ass_item = "nullptr"
+        if "btp_SqSetItem" in cls.indexer.entries:
+            code.append("static int %s(PyObject* s, Py_ssize_t i, PyObject* v) "
+                        "{ return PyShBnd_SqSetItem<%s, %s>(T_%s, s, i, v, %d); }\n"
+                        % (names.sq_ass_item, item_kind, index, cls.key, cls.slot["btp_SqSetItem"]))
+            ass_item = "&" + names.sq_ass_item
+        mapping = "nullptr"
+        if cls.indexer.length:
+            code.append(self.subscript(cls, names))
+            mapping = "&" + names.mapping
+        if cls.collection:
+            # an ICollection of the element: all but item access from its generic functions
+            tag = cls.collection.tag
+            code.append(self.sequence_table(names.sequence, tag, "icol", "&" + names.sq_item, ass_item))
+            iter_slot = "wrpPygn_bltp_%s_iterable_iter" % tag
+        else:
+            code.append("static PySequenceMethods %s = {nullptr, nullptr, nullptr, &%s, nullptr, %s};\n"
+                        % (names.sequence, names.sq_item, ass_item))
+            iter_slot = protocol_iter
+        code.append("static const PyShBndSlots %s = {&%s, %s, %s};\n"
+                    % (names.slots, names.sequence, mapping, iter_slot))
+        return "".join(code)
 
     @staticmethod
     def sequence_table(name, tag, family, item, ass_item):
@@ -571,21 +624,21 @@ class Emitter(object):
         w.append("const PyShBndAttempt %s[] = {\n%s};\n" % (name, "".join(rows)))
         return "".join(w)
 
-    def mixed(self, c, n, m, a):
+    def mixed(self, c, n, m, code):
         """A mixed member: two method records outside the method table, put
         into the type's dictionary by its installer."""
         class_part = Method_(m, [x for x in m.attempts if not x.instance], True)
         inst_part = Method_(m, [x for x in m.attempts if x.instance], False)
         rows = []
         for part, suffix in ((class_part, "class"), (inst_part, "instance")):
-            row = self.method(c, n, part, a, tail="_" + suffix)
+            row = self.method(c, n, part, code, tail="_" + suffix)
             rows.append(row)
-        a("PyMethodDef %s_mix_class = %s;\n" % (n.member("mtfn", m.name), rows[0]))
-        a("PyMethodDef %s_mix_instance = %s;\n" % (n.member("mtfn", m.name), rows[1]))
+        code.append("PyMethodDef %s_mix_class = %s;\n" % (n.member("mtfn", m.name), rows[0]))
+        code.append("PyMethodDef %s_mix_instance = %s;\n" % (n.member("mtfn", m.name), rows[1]))
         return "PyShDescr_InstallMixedMethod(&%s, &%s_mix_class, &%s_mix_instance)" % (
             n.type_object, n.member("mtfn", m.name), n.member("mtfn", m.name))
 
-    def method(self, c, n, m, a, tail=""):
+    def method(self, c, n, m, code, tail=""):
         instance = not m.static
         flags_static = " | METH_STATIC" if m.static else ""
         if len(m.attempts) == 1 and not m.attempts[0].params:
@@ -594,61 +647,61 @@ class Emitter(object):
             access, owner = self.access(c, att.served_by)
             call = self.use("PyShBnd_CallNoArgs", "%s, %s" % ("true" if instance else "false",
                                                                self.kind(att.result, result=True)), [att.result])
-            a("PyObject* %s(PyObject* s, PyObject*) { return %s(%s, %s, s, %d); }\n"
-              % (fn, call, access, "true" if m.static else "false", owner.slot[att.entry]))
+            code.append("PyObject* %s(PyObject* s, PyObject*) { return %s(%s, %s, s, %d); }\n"
+                        % (fn, call, access, "true" if m.static else "false", owner.slot[att.entry]))
             return "{%s, (PyCFunction)%s, METH_NOARGS%s, nullptr}" % (q(m.name), fn, flags_static)
         table = "k_att_%s_%s%s" % (c.key, m.name, tail)
-        a(self.attempt_table(c, table, m.attempts, instance))
+        code.append(self.attempt_table(c, table, m.attempts, instance))
         fn = n.member("mgfn" if len(m.attempts) > 1 else "mtfn", m.name) + tail
-        a("PyObject* %s(PyObject* s, PyObject* a, PyObject* k) { return PyShBnd_Dispatch(T_%s, %s, s, a, k, %s, %d); }\n"
-          % (fn, c.key, "true" if m.static else "false", table, len(m.attempts)))
+        code.append("PyObject* %s(PyObject* s, PyObject* a, PyObject* k) "
+                    "{ return PyShBnd_Dispatch(T_%s, %s, s, a, k, %s, %d); }\n"
+                    % (fn, c.key, "true" if m.static else "false", table, len(m.attempts)))
         return "{%s, (PyCFunction)(void (*)(void))%s, METH_VARARGS | METH_KEYWORDS%s, nullptr}" % (q(m.name), fn, flags_static)
 
     def module_source(self):
-        m = self.m
-        w = []
-        a = w.append
-        a("// ==== the module %s ====\n" % m.name)
-        a("static PyMethodDef wrpPy_mlmd_%s_%s[] = {{nullptr, nullptr, 0, nullptr}};\n" % (m.key, m.short))
-        a("PyModuleDef wrpPy_mlds_%s_%s = {\n    PyModuleDef_HEAD_INIT, %s, nullptr, -1, wrpPy_mlmd_%s_%s, nullptr, nullptr, nullptr, nullptr,\n};\n\n"
-          % (m.key, m.short, q(m.name), m.key, m.short))
-        for child in m.children:
-            a("PyObject* %s();\n" % child["init"])
-        a("namespace {\n")
-        if m.children:
-            a("const PyShBndChildEntry k_children[] = {\n%s};\n" % "".join(
-                "    {%s, &%s},\n" % (q(ch["name"]), ch["init"]) for ch in m.children))
-        if m.enums:
-            a("const PyShBndEnumEntry k_enums[] = {\n%s};\n" % "".join(
-                "    {%s, &%s, %s},\n" % (q(e.name), EnumNames(e).builder, q(e.qualified)) for e in m.enums))
-        if m.wrapper_types:
-            a("const PyShBndTypeRef k_wrapper_types[] = {\n%s};\n" % "".join(
-                "    %s,\n" % self.interface_ref(t) for t in m.wrapper_types))
+        module = self.m
+        code = []
+        code.append("// ==== the module %s ====\n" % module.name)
+        code.append("static PyMethodDef wrpPy_mlmd_%s_%s[] = {{nullptr, nullptr, 0, nullptr}};\n" % (module.key, module.short))
+        code.append("PyModuleDef wrpPy_mlds_%s_%s = {\n    PyModuleDef_HEAD_INIT, %s, nullptr, -1, wrpPy_mlmd_%s_%s, nullptr, nullptr, nullptr, nullptr,\n};\n\n"
+                    % (module.key, module.short, q(module.name), module.key, module.short))
+        for child in module.children:
+            code.append("PyObject* %s();\n" % child["init"])
+        code.append("namespace {\n")
+        if module.children:
+            code.append("const PyShBndChildEntry k_children[] = {\n%s};\n" % "".join(
+                "    {%s, &%s},\n" % (q(child["name"]), child["init"]) for child in module.children))
+        if module.enums:
+            code.append("const PyShBndEnumEntry k_enums[] = {\n%s};\n" % "".join(
+                "    {%s, &%s, %s},\n" % (q(enum.name), EnumNames(enum).builder, q(enum.qualified)) for enum in module.enums))
+        if module.wrapper_types:
+            code.append("const PyShBndTypeRef k_wrapper_types[] = {\n%s};\n" % "".join(
+                "    %s,\n" % self.interface_ref(name) for name in module.wrapper_types))
         rows = []
-        for c in m.classes:
-            n = Names(c)
+        for cls in module.classes:
+            names = Names(cls)
             ifcs = "nullptr, 0"
-            if c.interfaces:
-                table = "k_ifc_%s" % c.key
-                a("const PyShBndTypeRef %s[] = {%s};\n" % (table, ", ".join(
-                    self.interface_ref(i) for i in c.interfaces)))
-                ifcs = "%s, %d" % (table, len(c.interfaces))
-            enclosing = "&" + Names(self.m.by_name[c.enclosing]).type_object if c.enclosing else "nullptr"
+            if cls.interfaces:
+                table = "k_ifc_%s" % cls.key
+                code.append("const PyShBndTypeRef %s[] = {%s};\n" % (table, ", ".join(
+                    self.interface_ref(ifc) for ifc in cls.interfaces)))
+                ifcs = "%s, %d" % (table, len(cls.interfaces))
+            enclosing = "&" + Names(self.m.by_name[cls.enclosing]).type_object if cls.enclosing else "nullptr"
             rows.append("    {%s, u%s, %s, %s, %s, %s},\n" % (
-                n.spec, q(c.dotnet), q(c.name), enclosing, ifcs, "&" + n.installer if c.has_installer else "nullptr"))
+                names.spec, q(cls.dotnet), q(cls.name), enclosing, ifcs, "&" + names.installer if cls.has_installer else "nullptr"))
         if rows:
-            a("const PyShBndClassEntry k_classes[] = {\n%s};\n" % "".join(rows))
-        a("}  // namespace\n\n")
-        a("const PyShBndModuleDesc wrpPy_mldc_%s_%s = {\n" % (m.key, m.short))
-        a("    &wrpPy_mlds_%s_%s, %s,\n" % (m.key, m.short, "true" if m.root else "false"))
-        a("    %s, %d,\n" % ("k_children" if m.children else "nullptr", len(m.children)))
-        a("    %s, %d,\n" % ("k_wrapper_types" if m.wrapper_types else "nullptr", len(m.wrapper_types)))
-        a("    %s, %d,\n" % ("k_enums" if m.enums else "nullptr", len(m.enums)))
-        a("    %s, %d,\n};\n" % ("k_classes" if m.classes else "nullptr", len(m.classes)))
-        if m.init:
-            a("\nPyObject* wrpPy_mlit_%s_%s() { return PyShBnd_InitModule(wrpPy_mldc_%s_%s); }\n"
-              % (m.key, m.short, m.key, m.short))
-        return "".join(w)
+            code.append("const PyShBndClassEntry k_classes[] = {\n%s};\n" % "".join(rows))
+        code.append("}  // namespace\n\n")
+        code.append("const PyShBndModuleDesc wrpPy_mldc_%s_%s = {\n" % (module.key, module.short))
+        code.append("    &wrpPy_mlds_%s_%s, %s,\n" % (module.key, module.short, "true" if module.root else "false"))
+        code.append("    %s, %d,\n" % ("k_children" if module.children else "nullptr", len(module.children)))
+        code.append("    %s, %d,\n" % ("k_wrapper_types" if module.wrapper_types else "nullptr", len(module.wrapper_types)))
+        code.append("    %s, %d,\n" % ("k_enums" if module.enums else "nullptr", len(module.enums)))
+        code.append("    %s, %d,\n};\n" % ("k_classes" if module.classes else "nullptr", len(module.classes)))
+        if module.init:
+            code.append("\nPyObject* wrpPy_mlit_%s_%s() { return PyShBnd_InitModule(wrpPy_mldc_%s_%s); }\n"
+                        % (module.key, module.short, module.key, module.short))
+        return "".join(code)
 
     def interface_ref(self, name):
         if name in PROTOCOL_TYPES:
