@@ -35,76 +35,101 @@ def _element_form(inst, library):
     return library[inst.tag].array_form
 
 
+# The word of a kind in its wrapper type's name and in its function names.
+WRAPPER_WORD = {"Array": "Array", "List": "List", "RoCol": "ReadOnlyCol"}
+FUNCTION_WORD = {"Array": "array", "List": "list", "RoCol": "rocol"}
+
+
+def _type_object(inst):
+    return "wrpPygn_tyds_%s_%sWrapper" % (inst.tag, WRAPPER_WORD[inst.kind])
+
+
 def emit_cpp(cat, bound, library):
-    arrays = cat.bound("Array", bound)
-    lists = cat.bound("List", bound)
-    rocols = cat.bound("RoCol", bound)
-    typed = [i for i in arrays + lists + rocols if i.python_type]
-
-    h = ["// Generated from generic/catalogue.toml; do not edit.\n",
-         "// The generic array, List<T> and read-only collection instantiations of the\n",
-         "// bound element types: type objects, converters, validity queries.\n",
-         "#pragma once\n\n#include <Python.h>\n\n#include <string>\n\n",
-         '#include "generic/array_common.h"\n\n']
-    word = {"Array": "Array", "List": "List", "RoCol": "ReadOnlyCol"}
-    for i in typed:
-        h.append("extern PyTypeObject wrpPygn_tyds_%s_%sWrapper;\n" % (i.tag, word[i.kind]))
-    h.append("\n")
-    for i in arrays + lists + rocols:
-        fw = {"Array": "array", "List": "list", "RoCol": "rocol"}[i.kind]
-        h.append("bool wrpPygn_bltp_%s_%s_is_not_valid(std::string& message);\n" % (i.tag, fw))
-        if "converter" in i.roles:
-            h.append("int wrpPygn_conv_py_to_clr_%s_%s(PyObject* obj, void* out);\n" % (fw, i.tag))
-    h.append("\n// The wrapper types in the order in which the module readies and adds them.\n")
-    h.append("extern const kavrin_generic::GenericCollectionTypeEntry kGenericArrayListTypes[];\n")
-    h.append("extern const size_t kGenericArrayListTypeCount;\n")
-
+    insts = cat.bound("Array", bound) + cat.bound("List", bound) + cat.bound("RoCol", bound)
+    typed = [inst for inst in insts if inst.python_type]
     # definitions, included by generic/array_wrappers.cpp: per instantiation
     # its record, state, converter and type, as the macros of
     # generic/array_common.h write them
-    c = ["// Generated from generic/catalogue.toml; do not edit.\n",
-         '#include "generic_arrays.gen.h"\n#include "generic_elements.gen.h"\n#include "generic_hosts.gen.h"\n\n'
-         "using namespace kavrin_generic;\n\n"]
-    for i in arrays + lists + rocols:
-        t, host = i.tag, i.host_class
-        fw = {"Array": "array", "List": "list", "RoCol": "rocol"}[i.kind]
-        refs = ["KAVRIN_GN_REF_NONE"] * 3
-        if i.python_type:
-            iterable = "KAVRIN_GN_REF_HOST(PyHost_gn_Iterable_%s)" % t
-            if i.kind == "Array":
-                refs[:2] = ["KAVRIN_GN_REF_PROBE(wrpPye_bltp_array_is_not_valid)", iterable]
-            elif i.kind == "List":
-                refs[0] = iterable
-            else:
-                refs = ["KAVRIN_GN_REF_HOST(PyHost_gn_IList_%s)" % t, "KAVRIN_GN_REF_HOST(PyHost_gn_ICol_%s)" % t,
-                        iterable]
-        c.append("// %s of %s\nKAVRIN_GN_SEQ_STATE(%s, %s, %s, %s)\n" % (i.kind, i.element, t, fw, host, ", ".join(refs)))
-        if "converter" in i.roles:
-            own = "&wrpPygn_tyds_%s_%sWrapper" % (t, word[i.kind]) if i.python_type else "nullptr"
-            c.append('KAVRIN_GN_SEQ_CONVERTER(%s, %s, %s, %s, %d, "%s")\n'
-                     % (t, fw, host, own, i.entries.index("btp_IsAssignable"), i.kind))
-        if i.python_type:
-            name = '"%s.%s"' % (PY_MODULE, i.python_type)
-            elem = "&wrpPygn_elem_%s" % t
-            if i.kind == "Array":
-                c.append("KAVRIN_GN_ARRAY_RECORD(%s, %s, %s)\nKAVRIN_GN_ARRAY_TYPE(%s, %s, %s, %s)\n"
-                         % (t, host, elem, t, host, name, "false" if t in SECOND_ARRAY_GROUP else "true"))
-            elif i.kind == "List":
-                c.append("KAVRIN_GN_LIST_RECORD(%s, %s, %s)\nKAVRIN_GN_LIST_TYPE(%s, %s, %s)\n" % (t, host, elem, t, host, name))
-            else:
-                c.append("KAVRIN_GN_ROCOL_RECORD(%s, %s, PyHost_gn_IList_%s, PyHost_gn_ICol_%s, %s)\n"
-                         "KAVRIN_GN_ROCOL_TYPE(%s, %s, %s)\n" % (t, host, t, t, elem, t, host, name))
-    order = cat.data["generic_module"]["type_order"]
-    by_name = {i.python_type: i for i in typed}
-    c.append("\nconst kavrin_generic::GenericCollectionTypeEntry kGenericArrayListTypes[] = {\n")
-    for name in order:
+    definitions = ["// Generated from generic/catalogue.toml; do not edit.\n",
+                   '#include "generic_arrays.gen.h"\n#include "generic_elements.gen.h"\n'
+                   '#include "generic_hosts.gen.h"\n\n'
+                   "using namespace kavrin_generic;\n\n"]
+    definitions += [_definitions(inst) for inst in insts]
+    definitions.append(_type_table(cat, typed))
+    return {"generic_arrays.gen.h": _header(insts, typed), "generic_arrays.gen.inc": "".join(definitions)}
+
+
+def _header(insts, typed):
+    code = ["// Generated from generic/catalogue.toml; do not edit.\n",
+            "// The generic array, List<T> and read-only collection instantiations of the\n",
+            "// bound element types: type objects, converters, validity queries.\n",
+            "#pragma once\n\n#include <Python.h>\n\n#include <string>\n\n",
+            '#include "generic/array_common.h"\n\n']
+    code += ["extern PyTypeObject %s;\n" % _type_object(inst) for inst in typed]
+    code.append("\n")
+    for inst in insts:
+        word = FUNCTION_WORD[inst.kind]
+        code.append("bool wrpPygn_bltp_%s_%s_is_not_valid(std::string& message);\n" % (inst.tag, word))
+        if "converter" in inst.roles:
+            code.append("int wrpPygn_conv_py_to_clr_%s_%s(PyObject* obj, void* out);\n" % (word, inst.tag))
+    code.append("\n// The wrapper types in the order in which the module readies and adds them.\n")
+    code.append("extern const kavrin_generic::GenericCollectionTypeEntry kGenericArrayListTypes[];\n")
+    code.append("extern const size_t kGenericArrayListTypeCount;\n")
+    return "".join(code)
+
+
+def _validity_refs(inst):
+    """The three hosts or probes whose validity the instantiation's state
+    folds in."""
+    refs = ["KAVRIN_GN_REF_NONE"] * 3
+    if inst.python_type:
+        iterable = "KAVRIN_GN_REF_HOST(PyHost_gn_Iterable_%s)" % inst.tag
+        if inst.kind == "Array":
+            refs[:2] = ["KAVRIN_GN_REF_PROBE(wrpPye_bltp_array_is_not_valid)", iterable]
+        elif inst.kind == "List":
+            refs[0] = iterable
+        else:
+            refs = ["KAVRIN_GN_REF_HOST(PyHost_gn_IList_%s)" % inst.tag,
+                    "KAVRIN_GN_REF_HOST(PyHost_gn_ICol_%s)" % inst.tag, iterable]
+    return refs
+
+
+def _definitions(inst):
+    """The state, converter, record and type of one instantiation."""
+    tag, host = inst.tag, inst.host_class
+    word = FUNCTION_WORD[inst.kind]
+    code = ["// %s of %s\nKAVRIN_GN_SEQ_STATE(%s, %s, %s, %s)\n"
+            % (inst.kind, inst.element, tag, word, host, ", ".join(_validity_refs(inst)))]
+    if "converter" in inst.roles:
+        own = "&" + _type_object(inst) if inst.python_type else "nullptr"
+        code.append('KAVRIN_GN_SEQ_CONVERTER(%s, %s, %s, %s, %d, "%s")\n'
+                    % (tag, word, host, own, inst.entries.index("btp_IsAssignable"), inst.kind))
+    if inst.python_type:
+        name = '"%s.%s"' % (PY_MODULE, inst.python_type)
+        elem = "&wrpPygn_elem_%s" % tag
+        if inst.kind == "Array":
+            code.append("KAVRIN_GN_ARRAY_RECORD(%s, %s, %s)\nKAVRIN_GN_ARRAY_TYPE(%s, %s, %s, %s)\n"
+                        % (tag, host, elem, tag, host, name, "false" if tag in SECOND_ARRAY_GROUP else "true"))
+        elif inst.kind == "List":
+            code.append("KAVRIN_GN_LIST_RECORD(%s, %s, %s)\nKAVRIN_GN_LIST_TYPE(%s, %s, %s)\n"
+                        % (tag, host, elem, tag, host, name))
+        else:
+            code.append("KAVRIN_GN_ROCOL_RECORD(%s, %s, PyHost_gn_IList_%s, PyHost_gn_ICol_%s, %s)\n"
+                        "KAVRIN_GN_ROCOL_TYPE(%s, %s, %s)\n" % (tag, host, tag, tag, elem, tag, host, name))
+    return "".join(code)
+
+
+def _type_table(cat, typed):
+    """The wrapper types in the module's readying order."""
+    by_name = {inst.python_type: inst for inst in typed}
+    code = ["\nconst kavrin_generic::GenericCollectionTypeEntry kGenericArrayListTypes[] = {\n"]
+    for name in cat.data["generic_module"]["type_order"]:
         if name in by_name:
-            i = by_name[name]
-            c.append('    {"%s", &wrpPygn_tyds_%s_%sWrapper, %s},\n' %
-                     (name, i.tag, word[i.kind], "true" if i.tag == "CBE911FC" else "false"))
-    c.append("};\nconst size_t kGenericArrayListTypeCount = sizeof kGenericArrayListTypes / "
-             "sizeof kGenericArrayListTypes[0];\n")
-    return {"generic_arrays.gen.h": "".join(h), "generic_arrays.gen.inc": "".join(c)}
+            inst = by_name[name]
+            code.append('    {"%s", &%s, %s},\n' % (name, _type_object(inst), "true" if inst.tag == "CBE911FC" else "false"))
+    code.append("};\nconst size_t kGenericArrayListTypeCount = sizeof kGenericArrayListTypes / "
+                "sizeof kGenericArrayListTypes[0];\n")
+    return "".join(code)
 
 
 CS_HEAD = """// Generated from generic/catalogue.toml; do not edit.

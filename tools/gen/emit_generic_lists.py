@@ -48,77 +48,98 @@ def cs_forms(kind, net):
 def emit_cpp(cat, tags, library):
     """One record per instantiation and its named functions, as the macros of
     generic/ilist.h write them."""
-    h = ["// Generated from generic/catalogue.toml; do not edit.\n"
-         "// The IList<T> and ICollection<T> instantiations of the bound element types.\n"
-         "#pragma once\n\n#include <Python.h>\n\n#include <string>\n\n#include \"generic/ilist.h\"\n\n"]
-    c = ["// Generated from generic/catalogue.toml; do not edit. Included by generic/ilist.cpp.\n\n"]
+    header = ["// Generated from generic/catalogue.toml; do not edit.\n"
+              "// The IList<T> and ICollection<T> instantiations of the bound element types.\n"
+              "#pragma once\n\n#include <Python.h>\n\n#include <string>\n\n#include \"generic/ilist.h\"\n\n"]
+    definitions = ["// Generated from generic/catalogue.toml; do not edit. Included by generic/ilist.cpp.\n\n"]
     types = []
-    iter_tags = set(i.tag for i in cat.of_kind("Iterable"))
-
-    def weak_iter(tag):
-        if tag not in iter_tags:
-            return "nullptr", "nullptr"
-        c.append("KAVRIN_GN_WEAK_ITERABLE(%s)\n" % tag)
-        return ("PyGn_IterOrProtocol(wrpPygn_bltp_%s_iterable_iter)" % tag,
-                "wrpPygn_bltp_%s_iterable_is_not_valid" % tag)
-
-    iters = {}
-    for tag in sorted(tags):
-        iters[tag] = weak_iter(tag)
-    c.append("\n")
-
+    iters = _weak_iterables(cat, tags, definitions)
     for inst in cat.bound("ICol", tags):
-        t = inst.tag
-        h.append("KAVRIN_GN_ICOL_DECLARE(%s);\n" % t)
-        c.append("// ICollection<%s>\nKAVRIN_GN_ICOL(%s, %s)\n" % (inst.element, t, inst.host_class))
-        if inst.python_type:
-            it, probe = iters.get(t, ("nullptr", "nullptr"))
-            h.append("extern PyTypeObject wrpPygn_tyds_%s_IColWrapper;\n" % t)
-            types.append((inst.python_type, "wrpPygn_tyds_%s_IColWrapper" % t))
-            c.append("KAVRIN_GN_STATE(%s, icol, %s, %s, nullptr)\n" % (t, inst.host_class, probe))
-            c.append("KAVRIN_GN_ICOL_TYPE(%s, %s, \"%s.%s\", %s)\n" % (t, inst.host_class, MODULE, inst.python_type, it))
-
+        _icol(inst, iters, header, definitions, types)
     for inst in cat.bound("IList", tags):
-        t = inst.tag
         if inst.args_only:
-            h.append("bool wrpPygn_bltp_%s_ilist_is_not_valid(std::string& m);\n"
-                     "int wrpPygn_conv_py_to_clr_ilist_%s(PyObject* obj, void* out);\n" % (t, t))
-            c.append("// IList<%s>: only checks arguments\n"
-                     "bool wrpPygn_bltp_%s_ilist_is_not_valid(std::string& m) { return PyGnHost_IsNotValid(&%s::get_base, m); }\n"
-                     "KAVRIN_GN_STATE(%s, ilist, %s, nullptr, nullptr)\n"
-                     "KAVRIN_GN_ILIST_CONVERTER(%s, nullptr, %s, 0)\n"
-                     % (inst.element, t, inst.host_class, t, inst.host_class, t, inst.host_class))
-            continue
-        typed = inst.python_type is not None
-        private = typed and t in ("47F42706", "F372CE9B", "50CC8C2A")
-        if not private:
-            h.append("KAVRIN_GN_ILIST_DECLARE(%s);\n" % t)
-        h.append("bool wrpPygn_bltp_%s_ilist_is_not_valid(std::string& m);\n" % t)
-        c.append("// IList<%s>\nKAVRIN_GN_ILIST(%s, %s, %s)\n" % (inst.element, t, inst.host_class, "static" if private else ""))
-        icol_probe = "wrpPygn_bltp_%s_icol_is_not_valid" % t
-        if typed:
-            it, probe = iters.get(t, ("nullptr", "nullptr"))
-            h.append("extern PyTypeObject wrpPygn_tyds_%s_IListWrapper;\n" % t)
-            types.append((inst.python_type, "wrpPygn_tyds_%s_IListWrapper" % t))
-            c.append("KAVRIN_GN_STATE(%s, ilist, %s, %s, %s)\n" % (t, inst.host_class, icol_probe, probe))
-            c.append("KAVRIN_GN_ILIST_TYPE(%s, %s, \"%s.%s\", %s)\n" % (t, inst.host_class, MODULE, inst.python_type, it))
-        if "converter" in inst.roles:
-            h.append("int wrpPygn_conv_py_to_clr_ilist_%s(PyObject* obj, void* out);\n" % t)
-            if not typed:
-                c.append("KAVRIN_GN_STATE(%s, ilist, %s, %s, nullptr)\n" % (t, inst.host_class, icol_probe))
-            assignable_at = ilist_indices(inst)[1]
-            c.append("KAVRIN_GN_ILIST_CONVERTER(%s, %s, %s, %s)\n"
-                     % (t, "&wrpPygn_tyds_%s_IListWrapper" % t if typed else "nullptr", inst.host_class, assignable_at))
+            _args_only_ilist(inst, header, definitions)
+        else:
+            _ilist(inst, iters, header, definitions, types)
 
     # the Python types of this family, for the _generic module
-    h.append("\n// The Python types of these instantiations: short name and type object.\n"
-             "struct PyGnListTypeEntry {\n    const char* name;\n    PyTypeObject* type;\n};\n"
-             "extern const PyGnListTypeEntry kPyGnListTypes[%d];\n" % len(types))
-    c.append("\nconst PyGnListTypeEntry kPyGnListTypes[%d] = {\n" % len(types))
-    for name, ty in types:
-        c.append('    {"%s", &%s},\n' % (name, ty))
-    c.append("};\n")
-    return "".join(h), "".join(c)
+    header.append("\n// The Python types of these instantiations: short name and type object.\n"
+                  "struct PyGnListTypeEntry {\n    const char* name;\n    PyTypeObject* type;\n};\n"
+                  "extern const PyGnListTypeEntry kPyGnListTypes[%d];\n" % len(types))
+    definitions.append("\nconst PyGnListTypeEntry kPyGnListTypes[%d] = {\n" % len(types))
+    for name, type_object in types:
+        definitions.append('    {"%s", &%s},\n' % (name, type_object))
+    definitions.append("};\n")
+    return "".join(header), "".join(definitions)
+
+
+def _weak_iterables(cat, tags, definitions):
+    """Per bound tag the (iteration slot, validity probe) of its enumerable,
+    or two nullptr when it has none; the weak enumerables go to
+    `definitions`."""
+    iter_tags = set(inst.tag for inst in cat.of_kind("Iterable"))
+    iters = {}
+    for tag in sorted(tags):
+        if tag not in iter_tags:
+            iters[tag] = ("nullptr", "nullptr")
+            continue
+        definitions.append("KAVRIN_GN_WEAK_ITERABLE(%s)\n" % tag)
+        iters[tag] = ("PyGn_IterOrProtocol(wrpPygn_bltp_%s_iterable_iter)" % tag,
+                      "wrpPygn_bltp_%s_iterable_is_not_valid" % tag)
+    definitions.append("\n")
+    return iters
+
+
+def _icol(inst, iters, header, definitions, types):
+    tag = inst.tag
+    header.append("KAVRIN_GN_ICOL_DECLARE(%s);\n" % tag)
+    definitions.append("// ICollection<%s>\nKAVRIN_GN_ICOL(%s, %s)\n" % (inst.element, tag, inst.host_class))
+    if inst.python_type:
+        iter_slot, probe = iters.get(tag, ("nullptr", "nullptr"))
+        header.append("extern PyTypeObject wrpPygn_tyds_%s_IColWrapper;\n" % tag)
+        types.append((inst.python_type, "wrpPygn_tyds_%s_IColWrapper" % tag))
+        definitions.append("KAVRIN_GN_STATE(%s, icol, %s, %s, nullptr)\n" % (tag, inst.host_class, probe))
+        definitions.append("KAVRIN_GN_ICOL_TYPE(%s, %s, \"%s.%s\", %s)\n"
+                           % (tag, inst.host_class, MODULE, inst.python_type, iter_slot))
+
+
+def _args_only_ilist(inst, header, definitions):
+    tag = inst.tag
+    header.append("bool wrpPygn_bltp_%s_ilist_is_not_valid(std::string& m);\n"
+                  "int wrpPygn_conv_py_to_clr_ilist_%s(PyObject* obj, void* out);\n" % (tag, tag))
+    definitions.append("// IList<%s>: only checks arguments\n"
+                       "bool wrpPygn_bltp_%s_ilist_is_not_valid(std::string& m) "
+                       "{ return PyGnHost_IsNotValid(&%s::get_base, m); }\n"
+                       "KAVRIN_GN_STATE(%s, ilist, %s, nullptr, nullptr)\n"
+                       "KAVRIN_GN_ILIST_CONVERTER(%s, nullptr, %s, 0)\n"
+                       % (inst.element, tag, inst.host_class, tag, inst.host_class, tag, inst.host_class))
+
+
+def _ilist(inst, iters, header, definitions, types):
+    tag = inst.tag
+    typed = inst.python_type is not None
+    private = typed and tag in ("47F42706", "F372CE9B", "50CC8C2A")
+    if not private:
+        header.append("KAVRIN_GN_ILIST_DECLARE(%s);\n" % tag)
+    header.append("bool wrpPygn_bltp_%s_ilist_is_not_valid(std::string& m);\n" % tag)
+    definitions.append("// IList<%s>\nKAVRIN_GN_ILIST(%s, %s, %s)\n"
+                       % (inst.element, tag, inst.host_class, "static" if private else ""))
+    icol_probe = "wrpPygn_bltp_%s_icol_is_not_valid" % tag
+    if typed:
+        iter_slot, probe = iters.get(tag, ("nullptr", "nullptr"))
+        header.append("extern PyTypeObject wrpPygn_tyds_%s_IListWrapper;\n" % tag)
+        types.append((inst.python_type, "wrpPygn_tyds_%s_IListWrapper" % tag))
+        definitions.append("KAVRIN_GN_STATE(%s, ilist, %s, %s, %s)\n" % (tag, inst.host_class, icol_probe, probe))
+        definitions.append("KAVRIN_GN_ILIST_TYPE(%s, %s, \"%s.%s\", %s)\n"
+                           % (tag, inst.host_class, MODULE, inst.python_type, iter_slot))
+    if "converter" in inst.roles:
+        header.append("int wrpPygn_conv_py_to_clr_ilist_%s(PyObject* obj, void* out);\n" % tag)
+        if not typed:
+            definitions.append("KAVRIN_GN_STATE(%s, ilist, %s, %s, nullptr)\n" % (tag, inst.host_class, icol_probe))
+        assignable_at = ilist_indices(inst)[1]
+        definitions.append("KAVRIN_GN_ILIST_CONVERTER(%s, %s, %s, %s)\n"
+                           % (tag, "&wrpPygn_tyds_%s_IListWrapper" % tag if typed else "nullptr",
+                              inst.host_class, assignable_at))
 
 
 # ---- C# ---------------------------------------------------------------------------------------
