@@ -10,6 +10,8 @@ class Instantiation(object):
         self.tag = element["tag"]
         self.element = element["dotnet"]
         self.form = element["form"]
+        self.python_word = kind_spec["python_word"]  # of the type object and Python type names
+        self.function_word = kind_spec["function_word"]  # of the function names
         self.roles = roles
         self.args_only = args_only
         self.host_class = kind_spec["host_class"].replace("<tag>", self.tag)
@@ -34,6 +36,7 @@ class Catalogue(object):
         self.data = data
         self.kinds = list(data["kinds"])  # the fixed order of the kinds
         self.elements = data["element"]
+        self.kind_of_word = {spec["python_word"]: kind for kind, spec in data["kinds"].items()}
         self.instantiations = []
         for kind in self.kinds:
             spec = data["kinds"][kind]

@@ -70,7 +70,7 @@ def generic_value(name):
     g = re.fullmatch(GENERIC_TYPE, name)
     if not g:
         return None
-    kind = {"ReadOnlyCol": "RoCol"}.get(g.group(1), g.group(1))
+    kind = the_catalogue().kind_of_word[g.group(1)]
     tag = name.rsplit("_", 1)[1]
     for inst in the_catalogue().of_kind(kind):
         if inst.tag == tag:

@@ -19,16 +19,6 @@ CAST_KIND = {
 # the C++ kind structs of the built-in value types, and the constructor's
 SIMPLE_KINDS = dict({name: k.cpp for name, k in VALUE_KINDS.items()}, ctor=CTOR)
 
-# The C-level words of the generic kinds: the argument converter
-# wrpPygn_conv_py_to_clr_<function word>_<tag> and the type object
-# wrpPygn_tyds_<tag>_<Python word>Wrapper (generic/catalogue.toml [names]).
-GENERIC_WORDS = {
-    "Iterable": ("iterable", "Iterable"), "Iter": ("iter", "Iter"), "IList": ("ilist", "IList"),
-    "ICol": ("icol", "ICol"), "Array": ("array", "Array"), "List": ("list", "List"),
-    "RoCol": ("rocol", "ReadOnlyCol"),
-}
-
-
 # The kinds of the three generic result forms: the collection record (by
 # run-time type), "exact" (the declared wrapper type) and "iface" (the
 # interface rule).
@@ -36,10 +26,11 @@ GENERIC_FORMS = {None: "PyShBndGeneric", "exact": "PyShBndGenericExact", "iface"
 
 
 def generic_kind(inst, form=None):
-    """The value kind of a generic instantiation, over the roles it has."""
-    function, word = GENERIC_WORDS[inst.kind]
-    type_object = "&wrpPygn_tyds_%s_%sWrapper" % (inst.tag, word) if "type" in inst.roles else "nullptr"
-    conv = "&wrpPygn_conv_py_to_clr_%s_%s" % (function, inst.tag) if "converter" in inst.roles else "nullptr"
+    """The value kind of a generic instantiation, over the roles it has: its
+    type object and argument converter (generic/catalogue.toml [names])."""
+    type_object = "&wrpPygn_tyds_%s_%sWrapper" % (inst.tag, inst.python_word) if "type" in inst.roles else "nullptr"
+    conv = ("&wrpPygn_conv_py_to_clr_%s_%s" % (inst.function_word, inst.tag) if "converter" in inst.roles
+            else "nullptr")
     return "%s<%s, %s>" % (GENERIC_FORMS[form], type_object, conv)
 
 

@@ -35,13 +35,8 @@ def _element_form(inst, library):
     return library[inst.tag].array_form
 
 
-# The word of a kind in its wrapper type's name and in its function names.
-WRAPPER_WORD = {"Array": "Array", "List": "List", "RoCol": "ReadOnlyCol"}
-FUNCTION_WORD = {"Array": "array", "List": "list", "RoCol": "rocol"}
-
-
 def _type_object(inst):
-    return "wrpPygn_tyds_%s_%sWrapper" % (inst.tag, WRAPPER_WORD[inst.kind])
+    return "wrpPygn_tyds_%s_%sWrapper" % (inst.tag, inst.python_word)
 
 
 def emit_cpp(cat, bound, library):
@@ -68,7 +63,7 @@ def _header(insts, typed):
     code += ["extern PyTypeObject %s;\n" % _type_object(inst) for inst in typed]
     code.append("\n")
     for inst in insts:
-        word = FUNCTION_WORD[inst.kind]
+        word = inst.function_word
         code.append("bool wrpPygn_bltp_%s_%s_is_not_valid(std::string& message);\n" % (inst.tag, word))
         if "converter" in inst.roles:
             code.append("int wrpPygn_conv_py_to_clr_%s_%s(PyObject* obj, void* out);\n" % (word, inst.tag))
@@ -97,7 +92,7 @@ def _validity_refs(inst):
 def _definitions(inst):
     """The state, converter, record and type of one instantiation."""
     tag, host = inst.tag, inst.host_class
-    word = FUNCTION_WORD[inst.kind]
+    word = inst.function_word
     code = ["// %s of %s\nKAVRIN_GN_SEQ_STATE(%s, %s, %s, %s)\n"
             % (inst.kind, inst.element, tag, word, host, ", ".join(_validity_refs(inst)))]
     if "converter" in inst.roles:
