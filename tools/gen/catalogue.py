@@ -1,12 +1,28 @@
 """The generic instantiation catalogue, read into plain objects."""
+import os
 import tomllib
+
+
+def fill(pattern, spec=None, kind=None, tag=None, op=None):
+    """A name pattern of [names] with the words of a kind (its spec), the
+    element tag and the operation put in."""
+    if spec is not None:
+        pattern = (pattern.replace("<Kind>", kind).replace("<kind>", spec["function_word"])
+                   .replace("<word>", spec["interop_word"]).replace("<Word>", spec["python_word"]))
+    if tag is not None:
+        pattern = pattern.replace("<tag>", tag)
+    if op is not None:
+        pattern = pattern.replace("<op>", op)
+    return pattern
 
 
 class Instantiation(object):
     """One kind closed over one element type."""
 
-    def __init__(self, kind, kind_spec, element, roles, args_only):
+    def __init__(self, kind, kind_spec, element, roles, args_only, patterns):
         self.kind = kind
+        self._spec = kind_spec
+        self._patterns = patterns
         self.tag = element["tag"]
         self.element = element["dotnet"]
         self.form = element["form"]
@@ -18,6 +34,29 @@ class Instantiation(object):
         self.interop_class = "Kavrin.WrpGen.Generic.SiApi%s_%s" % (kind_spec["interop_word"], self.tag)
         self.python_type = kind_spec["python_type"].replace("<tag>", self.tag) if "type" in roles else None
         self.entries = self._entries(kind_spec)
+
+    def name(self, key, op=None):
+        """The name of this instantiation that [names] pattern `key` gives."""
+        return fill(self._patterns[key], self._spec, self.kind, self.tag, op)
+
+    @property
+    def type_object(self):
+        return self.name("type_object")
+
+    @property
+    def converter(self):
+        return self.name("converter")
+
+    @property
+    def validity_query(self):
+        return self.name("validity_query")
+
+    @property
+    def element_record(self):
+        return self.name("element_record")
+
+    def slot(self, op):
+        return self.name("slot_function", op)
 
     def _entries(self, spec):
         # The operations unless the instantiation only checks arguments; then
@@ -36,6 +75,7 @@ class Catalogue(object):
         self.data = data
         self.kinds = list(data["kinds"])  # the fixed order of the kinds
         self.elements = data["element"]
+        self.patterns = data["names"]
         self.kind_of_word = {spec["python_word"]: kind for kind, spec in data["kinds"].items()}
         self.instantiations = []
         for kind in self.kinds:
@@ -44,7 +84,14 @@ class Catalogue(object):
                 roles = element.get(kind)
                 if roles:
                     self.instantiations.append(
-                        Instantiation(kind, spec, element, roles, kind in element.get("args_only", [])))
+                        Instantiation(kind, spec, element, roles, kind in element.get("args_only", []),
+                                      self.patterns))
+
+    def name(self, key, kind=None, tag=None, op=None):
+        """The name that [names] pattern `key` gives for a kind (by name) and
+        element tag, whether or not the catalogue instantiates them."""
+        spec = self.data["kinds"][kind] if kind else None
+        return fill(self.patterns[key], spec, kind, tag, op)
 
     def of_kind(self, kind):
         return [i for i in self.instantiations if i.kind == kind]
@@ -54,6 +101,19 @@ class Catalogue(object):
         return [i for i in self.of_kind(kind) if i.tag in tags]
 
 
+_LOADED = {}
+
+
 def load(path):
-    with open(path, "rb") as f:
-        return Catalogue(tomllib.load(f))
+    """The catalogue read from `path`, once per path."""
+    path = os.path.abspath(path)
+    if path not in _LOADED:
+        with open(path, "rb") as f:
+            _LOADED[path] = Catalogue(tomllib.load(f))
+    return _LOADED[path]
+
+
+def the_catalogue():
+    """The catalogue of this source tree (generic/catalogue.toml)."""
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    return load(os.path.join(root, "generic", "catalogue.toml"))

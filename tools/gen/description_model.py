@@ -53,15 +53,9 @@ CS_NAMES = {"System.String": "string"}
 # of the catalogue (generic/catalogue.toml) closed over the element of that
 # tag. An argument crosses through the instantiation's converter, a result
 # is wrapped in its Python type; the catalogue says which roles it has.
-_CATALOGUE = []
-
-
 def the_catalogue():
-    if not _CATALOGUE:
-        import catalogue
-        root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-        _CATALOGUE.append(catalogue.load(os.path.join(root, "generic", "catalogue.toml")))
-    return _CATALOGUE[0]
+    import catalogue
+    return catalogue.the_catalogue()
 
 
 def generic_value(name):
