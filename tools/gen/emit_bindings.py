@@ -6,6 +6,7 @@ definition and class table. All behaviour is in the runtime; this writes data.""
 import os
 import re
 
+from catalogue import the_catalogue
 from description import PROTOCOL_TYPES, Enumeration, generic_value
 from kinds import CTOR, VALUE_KINDS
 
@@ -28,10 +29,15 @@ GENERIC_FORMS = {None: "PyShBndGeneric", "exact": "PyShBndGenericExact", "iface"
 def generic_kind(inst, form=None):
     """The value kind of a generic instantiation, over the roles it has: its
     type object and argument converter (generic/catalogue.toml [names])."""
-    type_object = "&wrpPygn_tyds_%s_%sWrapper" % (inst.tag, inst.python_word) if "type" in inst.roles else "nullptr"
-    conv = ("&wrpPygn_conv_py_to_clr_%s_%s" % (inst.function_word, inst.tag) if "converter" in inst.roles
-            else "nullptr")
+    type_object = "&" + inst.type_object if "type" in inst.roles else "nullptr"
+    conv = "&" + inst.converter if "converter" in inst.roles else "nullptr"
     return "%s<%s, %s>" % (GENERIC_FORMS[form], type_object, conv)
+
+
+def generic_name(key, kind, tag, op=None):
+    """A name of the generic instantiation of `kind` over element `tag`
+    (generic/catalogue.toml [names])."""
+    return the_catalogue().name(key, kind, tag, op)
 
 
 def getset_table(name, rows):
@@ -101,17 +107,17 @@ class EnumNames(object):
 # The list methods of a namespace collection, first in its method table:
 # (name, generic family of the element tag, calling convention).
 COLLECTION_METHODS = [
-    ("extend", "ilist", "METH_O"), ("insert", "ilist", "METH_VARARGS"), ("pop", "ilist", "METH_VARARGS"),
-    ("index", "ilist", "METH_VARARGS"), ("count", "ilist", "METH_O"), ("sort", "ilist", "METH_VARARGS | METH_KEYWORDS"),
-    ("reverse", "ilist", "METH_NOARGS"), ("copy", "ilist", "METH_NOARGS"), ("append", "icol", "METH_O"),
-    ("remove", "icol", "METH_O"), ("clear", "icol", "METH_NOARGS"), ("contains", "icol", "METH_O"),
+    ("extend", "IList", "METH_O"), ("insert", "IList", "METH_VARARGS"), ("pop", "IList", "METH_VARARGS"),
+    ("index", "IList", "METH_VARARGS"), ("count", "IList", "METH_O"), ("sort", "IList", "METH_VARARGS | METH_KEYWORDS"),
+    ("reverse", "IList", "METH_NOARGS"), ("copy", "IList", "METH_NOARGS"), ("append", "ICol", "METH_O"),
+    ("remove", "ICol", "METH_O"), ("clear", "ICol", "METH_NOARGS"), ("contains", "ICol", "METH_O"),
 ]
 
 # The same for a collection that is only an ICollection of its element.
 ICOL_METHODS = [
-    ("append", "icol", "METH_O"), ("remove", "icol", "METH_O"), ("clear", "icol", "METH_NOARGS"),
-    ("extend", "icol", "METH_O"), ("contains", "icol", "METH_O"), ("count", "icol", "METH_O"),
-    ("copy", "icol", "METH_NOARGS"),
+    ("append", "ICol", "METH_O"), ("remove", "ICol", "METH_O"), ("clear", "ICol", "METH_NOARGS"),
+    ("extend", "ICol", "METH_O"), ("contains", "ICol", "METH_O"), ("count", "ICol", "METH_O"),
+    ("copy", "ICol", "METH_NOARGS"),
 ]
 
 # What the declarations of a module's types need (its header, the instances unit).
@@ -364,11 +370,10 @@ class Emitter(object):
             refs.append("&" + Names(self.m.by_name[cls.base]).is_not_valid)
         if cls.collection:
             tag = cls.collection.tag
-            if cls.collection.variant == "ilist":
-                refs.append("&wrpPygn_bltp_%s_ilist_is_not_valid" % tag)
-            refs += ["&wrpPygn_bltp_%s_icol_is_not_valid" % tag, "&wrpPygn_bltp_%s_iterable_is_not_valid" % tag]
+            kinds = (["IList"] if cls.collection.variant == "ilist" else []) + ["ICol", "Iterable"]
+            refs += ["&" + generic_name("validity_query", kind, tag) for kind in kinds]
         elif cls.iterable:
-            refs.append("&wrpPygn_bltp_%s_iterable_is_not_valid" % cls.iterable)
+            refs.append("&" + generic_name("validity_query", "Iterable", cls.iterable))
         elif cls.iter_protocol:
             refs.append("&wrpPye_bltp_iterable_is_not_valid")
         if cls.disposable:
@@ -413,8 +418,8 @@ class Emitter(object):
             tag = cls.collection.tag
             table = COLLECTION_METHODS if cls.collection.variant == "ilist" else ICOL_METHODS
             for name, family, flags in table:
-                rows.append("{%s, (PyCFunction)(void (*)(void))wrpPygn_bltp_%s_%s_%s, %s, nullptr}"
-                            % (q(name), tag, family, name, flags))
+                rows.append("{%s, (PyCFunction)(void (*)(void))%s, %s, nullptr}"
+                            % (q(name), generic_name("slot_function", family, tag, name), flags))
         if cls.disposable:
             rows.append("KAVRIN_IDISPOSABLE_METHODS")
         installs = []
@@ -432,8 +437,8 @@ class Emitter(object):
         reader of its value kind; the setters and the records go to `code`."""
         getset_rows = []
         if cls.collection:
-            getset_rows.append("KAVRIN_BND_GETSET(\"length\", wrpPygn_bltp_%s_icol_length, nullptr)"
-                               % cls.collection.tag)
+            getset_rows.append("KAVRIN_BND_GETSET(\"length\", %s, nullptr)"
+                               % generic_name("slot_function", "ICol", cls.collection.tag, "length"))
         records = []
         records_name = "k_mb_" + cls.key
 
@@ -527,16 +532,19 @@ class Emitter(object):
             code.append(self.indexer_slots(cls, names, protocol_iter))
         elif cls.collection:
             tag = cls.collection.tag
-            code.append(self.sequence_table(names.sequence, tag, "ilist", "wrpPygn_bltp_%s_ilist_sq_item" % tag,
-                                            "wrpPygn_bltp_%s_ilist_sq_ssitem" % tag))
-            code.append("static PyMappingMethods %s = {wrpPygn_bltp_%s_icol_sq_length, "
-                        "wrpPygn_bltp_%s_ilist_mp_subscript,\n"
-                        "    wrpPygn_bltp_%s_ilist_mp_ssubscript};\n" % (names.mapping, tag, tag, tag))
-            code.append("static const PyShBndSlots %s = {&%s, &%s, wrpPygn_bltp_%s_iterable_iter};\n"
-                        % (names.slots, names.sequence, names.mapping, tag))
+
+            def ilist(op):
+                return generic_name("slot_function", "IList", tag, op)
+            code.append(self.sequence_table(names.sequence, tag, "IList", ilist("sq_item"), ilist("sq_ssitem")))
+            code.append("static PyMappingMethods %s = {%s, %s,\n    %s};\n"
+                        % (names.mapping, generic_name("slot_function", "ICol", tag, "sq_length"),
+                           ilist("mp_subscript"), ilist("mp_ssubscript")))
+            code.append("static const PyShBndSlots %s = {&%s, &%s, %s};\n"
+                        % (names.slots, names.sequence, names.mapping,
+                           generic_name("slot_function", "Iterable", tag, "iter")))
         elif cls.iterable:
-            code.append("static const PyShBndSlots %s = {nullptr, nullptr, wrpPygn_bltp_%s_iterable_iter};\n"
-                        % (names.slots, cls.iterable))
+            code.append("static const PyShBndSlots %s = {nullptr, nullptr, %s};\n"
+                        % (names.slots, generic_name("slot_function", "Iterable", cls.iterable, "iter")))
         elif cls.iter_protocol:
             code.append("static const PyShBndSlots %s = {nullptr, nullptr, %s};\n" % (names.slots, protocol_iter))
         else:
@@ -563,8 +571,8 @@ class Emitter(object):
         if cls.collection:
             # an ICollection of the element: all but item access from its generic functions
             tag = cls.collection.tag
-            code.append(self.sequence_table(names.sequence, tag, "icol", "&" + names.sq_item, ass_item))
-            iter_slot = "wrpPygn_bltp_%s_iterable_iter" % tag
+            code.append(self.sequence_table(names.sequence, tag, "ICol", "&" + names.sq_item, ass_item))
+            iter_slot = generic_name("slot_function", "Iterable", tag, "iter")
         else:
             code.append("static PySequenceMethods %s = {nullptr, nullptr, nullptr, &%s, nullptr, %s};\n"
                         % (names.sequence, names.sq_item, ass_item))
@@ -577,13 +585,14 @@ class Emitter(object):
     def sequence_table(name, tag, family, item, ass_item):
         """The sequence slots of a namespace collection of element `tag`:
         length and membership from its ICollection, concatenation and
-        repetition from the generic `family` (ilist or icol), and the given
+        repetition from the generic `family` (IList or ICol), and the given
         item slots."""
-        g = "wrpPygn_bltp_%s_%%s_%%s" % tag
+        def g(kind, op):
+            return generic_name("slot_function", kind, tag, op)
         return ("static PySequenceMethods %s = {\n    %s, %s, %s,\n    %s, nullptr, %s, nullptr, %s,\n    %s, %s};\n"
-                % (name, g % ("icol", "sq_length"), g % (family, "sq_concat"), g % (family, "sq_repeat"), item,
-                   ass_item, g % ("icol", "sq_contains"), g % (family, "sq_inplace_concat"),
-                   g % (family, "sq_inplace_repeat")))
+                % (name, g("ICol", "sq_length"), g(family, "sq_concat"), g(family, "sq_repeat"), item,
+                   ass_item, g("ICol", "sq_contains"), g(family, "sq_inplace_concat"),
+                   g(family, "sq_inplace_repeat")))
 
     def subscript(self, c, n):
         """The subscript of a sized collection: the unchecked item read and
@@ -595,7 +604,8 @@ class Emitter(object):
                 % (n.sq_item_nocheck, self.kind(c.indexer.type), c.key, c.slot["btp_SqGetItemNoCheck"],
                    c.key, c.indexer.length, n.sq_item, n.sq_item_nocheck,
                    n.mp_subscript, c.key, n.mapping,
-                   "wrpPygn_bltp_%s_icol_sq_length" % c.collection.tag if c.collection else "nullptr", n.mp_subscript))
+                   generic_name("slot_function", "ICol", c.collection.tag, "sq_length") if c.collection else "nullptr",
+                   n.mp_subscript))
 
     def attempt_table(self, c, name, attempts, instance, ctor=False):
         w = []
@@ -699,7 +709,8 @@ class Emitter(object):
             return "{&%s, nullptr, nullptr}" % PROTOCOL_TYPES[name]
         g = re.fullmatch(r"_(\w+)Wrapper_([0-9A-F]{8})", name)
         if g and name not in self.m.by_name:
-            return "{&wrpPygn_tyds_%s_%sWrapper, nullptr, nullptr}" % (g.group(2), g.group(1))
+            kind = the_catalogue().kind_of_word[g.group(1)]
+            return "{&%s, nullptr, nullptr}" % generic_name("type_object", kind, g.group(2))
         return Names(self.m.by_name[name]).spec
 
 
