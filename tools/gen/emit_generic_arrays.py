@@ -35,10 +35,6 @@ def _element_form(inst, library):
     return library[inst.tag].array_form
 
 
-def _type_object(inst):
-    return "wrpPygn_tyds_%s_%sWrapper" % (inst.tag, inst.python_word)
-
-
 def emit_cpp(cat, bound, library):
     insts = cat.bound("Array", bound) + cat.bound("List", bound) + cat.bound("RoCol", bound)
     typed = [inst for inst in insts if inst.python_type]
@@ -60,13 +56,12 @@ def _header(insts, typed):
             "// bound element types: type objects, converters, validity queries.\n",
             "#pragma once\n\n#include <Python.h>\n\n#include <string>\n\n",
             '#include "generic/array_common.h"\n\n']
-    code += ["extern PyTypeObject %s;\n" % _type_object(inst) for inst in typed]
+    code += ["extern PyTypeObject %s;\n" % inst.type_object for inst in typed]
     code.append("\n")
     for inst in insts:
-        word = inst.function_word
-        code.append("bool wrpPygn_bltp_%s_%s_is_not_valid(std::string& message);\n" % (inst.tag, word))
+        code.append("bool %s(std::string& message);\n" % inst.validity_query)
         if "converter" in inst.roles:
-            code.append("int wrpPygn_conv_py_to_clr_%s_%s(PyObject* obj, void* out);\n" % (word, inst.tag))
+            code.append("int %s(PyObject* obj, void* out);\n" % inst.converter)
     code.append("\n// The wrapper types in the order in which the module readies and adds them.\n")
     code.append("extern const kavrin_generic::GenericCollectionTypeEntry kGenericArrayListTypes[];\n")
     code.append("extern const size_t kGenericArrayListTypeCount;\n")
@@ -96,12 +91,12 @@ def _definitions(inst):
     code = ["// %s of %s\nKAVRIN_GN_SEQ_STATE(%s, %s, %s, %s)\n"
             % (inst.kind, inst.element, tag, word, host, ", ".join(_validity_refs(inst)))]
     if "converter" in inst.roles:
-        own = "&" + _type_object(inst) if inst.python_type else "nullptr"
+        own = "&" + inst.type_object if inst.python_type else "nullptr"
         code.append('KAVRIN_GN_SEQ_CONVERTER(%s, %s, %s, %s, %d, "%s")\n'
                     % (tag, word, host, own, inst.entries.index("btp_IsAssignable"), inst.kind))
     if inst.python_type:
         name = '"%s.%s"' % (PY_MODULE, inst.python_type)
-        elem = "&wrpPygn_elem_%s" % tag
+        elem = "&" + inst.element_record
         if inst.kind == "Array":
             code.append("KAVRIN_GN_ARRAY_RECORD(%s, %s, %s)\nKAVRIN_GN_ARRAY_TYPE(%s, %s, %s, %s)\n"
                         % (tag, host, elem, tag, host, name, "false" if tag in SECOND_ARRAY_GROUP else "true"))
@@ -121,7 +116,7 @@ def _type_table(cat, typed):
     for name in cat.data["generic_module"]["type_order"]:
         if name in by_name:
             inst = by_name[name]
-            code.append('    {"%s", &%s, %s},\n' % (name, _type_object(inst), "true" if inst.tag == "CBE911FC" else "false"))
+            code.append('    {"%s", &%s, %s},\n' % (name, inst.type_object, "true" if inst.tag == "CBE911FC" else "false"))
     code.append("};\nconst size_t kGenericArrayListTypeCount = sizeof kGenericArrayListTypes / "
                 "sizeof kGenericArrayListTypes[0];\n")
     return "".join(code)
