@@ -62,13 +62,12 @@ def _element(cat, tag):
 
 def _iter_slot_function(inst):
     # the four enumerables whose slot serves only their own type carry the tag twice
-    name = "wrpPygn_bltp_%s_iterable_iter" % inst.tag
+    name = inst.slot("iter")
     return name + "_" + inst.tag if inst.tag in ("67CDACFC", "06767309", "50C011E9", "C6733911") else name
 
 
 def _type_object(cat, kind, tag):
-    word = cat.data["kinds"][kind]["python_word"]
-    return "wrpPygn_tyds_%s_%sWrapper" % (tag, word)
+    return cat.name("type_object", kind, tag)
 
 
 def _python_types(cat):
@@ -85,15 +84,15 @@ def emit_decls(cat, bound):
     out.append("// IEnumerable<T>: iteration slots and validity queries\n")
     for inst in cat.bound("Iterable", bound):
         out.append("PyObject* %s(PyObject* self);\n" % _iter_slot_function(inst))
-        out.append("bool wrpPygn_bltp_%s_iterable_is_not_valid(std::string& message);\n" % inst.tag)
+        out.append("bool %s(std::string& message);\n" % inst.validity_query)
         if inst.python_type:
-            out.append("extern PyTypeObject %s;\n" % _type_object(cat, "Iterable", inst.tag))
+            out.append("extern PyTypeObject %s;\n" % inst.type_object)
         if "converter" in inst.roles:
-            out.append("int wrpPygn_conv_py_to_clr_iterable_%s(PyObject* obj, void* out);\n" % inst.tag)
+            out.append("int %s(PyObject* obj, void* out);\n" % inst.converter)
     out.append("\n// IEnumerator<T>: type objects and validity queries\n")
     for inst in cat.bound("Iter", bound):
-        out.append("extern PyTypeObject %s;\n" % _type_object(cat, "Iter", inst.tag))
-        out.append("bool wrpPygn_bltp_%s_iter_is_not_valid(std::string& message);\n" % inst.tag)
+        out.append("extern PyTypeObject %s;\n" % inst.type_object)
+        out.append("bool %s(std::string& message);\n" % inst.validity_query)
     return "".join(out)
 
 
