@@ -60,7 +60,7 @@ def emit_cpp(cat, tags, library):
         if inst.args_only:
             _args_only_ilist(inst, header, definitions)
         else:
-            _ilist(inst, iters, header, definitions, types)
+            _ilist(inst, iters, cat.name("validity_query", "ICol", inst.tag), header, definitions, types)
 
     # the Python types of this family, for the _generic module
     header.append("\n// The Python types of these instantiations: short name and type object.\n"
@@ -77,15 +77,14 @@ def _weak_iterables(cat, tags, definitions):
     """Per bound tag the (iteration slot, validity probe) of its enumerable,
     or two nullptr when it has none; the weak enumerables go to
     `definitions`."""
-    iter_tags = set(inst.tag for inst in cat.of_kind("Iterable"))
+    iterables = {inst.tag: inst for inst in cat.of_kind("Iterable")}
     iters = {}
     for tag in sorted(tags):
-        if tag not in iter_tags:
+        if tag not in iterables:
             iters[tag] = ("nullptr", "nullptr")
             continue
         definitions.append("KAVRIN_GN_WEAK_ITERABLE(%s)\n" % tag)
-        iters[tag] = ("PyGn_IterOrProtocol(wrpPygn_bltp_%s_iterable_iter)" % tag,
-                      "wrpPygn_bltp_%s_iterable_is_not_valid" % tag)
+        iters[tag] = ("PyGn_IterOrProtocol(%s)" % iterables[tag].slot("iter"), iterables[tag].validity_query)
     definitions.append("\n")
     return iters
 
@@ -96,8 +95,8 @@ def _icol(inst, iters, header, definitions, types):
     definitions.append("// ICollection<%s>\nKAVRIN_GN_ICOL(%s, %s)\n" % (inst.element, tag, inst.host_class))
     if inst.python_type:
         iter_slot, probe = iters.get(tag, ("nullptr", "nullptr"))
-        header.append("extern PyTypeObject wrpPygn_tyds_%s_IColWrapper;\n" % tag)
-        types.append((inst.python_type, "wrpPygn_tyds_%s_IColWrapper" % tag))
+        header.append("extern PyTypeObject %s;\n" % inst.type_object)
+        types.append((inst.python_type, inst.type_object))
         definitions.append("KAVRIN_GN_STATE(%s, icol, %s, %s, nullptr)\n" % (tag, inst.host_class, probe))
         definitions.append("KAVRIN_GN_ICOL_TYPE(%s, %s, \"%s.%s\", %s)\n"
                            % (tag, inst.host_class, MODULE, inst.python_type, iter_slot))
@@ -105,40 +104,40 @@ def _icol(inst, iters, header, definitions, types):
 
 def _args_only_ilist(inst, header, definitions):
     tag = inst.tag
-    header.append("bool wrpPygn_bltp_%s_ilist_is_not_valid(std::string& m);\n"
-                  "int wrpPygn_conv_py_to_clr_ilist_%s(PyObject* obj, void* out);\n" % (tag, tag))
+    header.append("bool %s(std::string& m);\n"
+                  "int %s(PyObject* obj, void* out);\n" % (inst.validity_query, inst.converter))
     definitions.append("// IList<%s>: only checks arguments\n"
-                       "bool wrpPygn_bltp_%s_ilist_is_not_valid(std::string& m) "
+                       "bool %s(std::string& m) "
                        "{ return PyGnHost_IsNotValid(&%s::get_base, m); }\n"
                        "KAVRIN_GN_STATE(%s, ilist, %s, nullptr, nullptr)\n"
                        "KAVRIN_GN_ILIST_CONVERTER(%s, nullptr, %s, 0)\n"
-                       % (inst.element, tag, inst.host_class, tag, inst.host_class, tag, inst.host_class))
+                       % (inst.element, inst.validity_query, inst.host_class, tag, inst.host_class, tag,
+                          inst.host_class))
 
 
-def _ilist(inst, iters, header, definitions, types):
+def _ilist(inst, iters, icol_probe, header, definitions, types):
     tag = inst.tag
     typed = inst.python_type is not None
     private = typed and tag in ("47F42706", "F372CE9B", "50CC8C2A")
     if not private:
         header.append("KAVRIN_GN_ILIST_DECLARE(%s);\n" % tag)
-    header.append("bool wrpPygn_bltp_%s_ilist_is_not_valid(std::string& m);\n" % tag)
+    header.append("bool %s(std::string& m);\n" % inst.validity_query)
     definitions.append("// IList<%s>\nKAVRIN_GN_ILIST(%s, %s, %s)\n"
                        % (inst.element, tag, inst.host_class, "static" if private else ""))
-    icol_probe = "wrpPygn_bltp_%s_icol_is_not_valid" % tag
     if typed:
         iter_slot, probe = iters.get(tag, ("nullptr", "nullptr"))
-        header.append("extern PyTypeObject wrpPygn_tyds_%s_IListWrapper;\n" % tag)
-        types.append((inst.python_type, "wrpPygn_tyds_%s_IListWrapper" % tag))
+        header.append("extern PyTypeObject %s;\n" % inst.type_object)
+        types.append((inst.python_type, inst.type_object))
         definitions.append("KAVRIN_GN_STATE(%s, ilist, %s, %s, %s)\n" % (tag, inst.host_class, icol_probe, probe))
         definitions.append("KAVRIN_GN_ILIST_TYPE(%s, %s, \"%s.%s\", %s)\n"
                            % (tag, inst.host_class, MODULE, inst.python_type, iter_slot))
     if "converter" in inst.roles:
-        header.append("int wrpPygn_conv_py_to_clr_ilist_%s(PyObject* obj, void* out);\n" % tag)
+        header.append("int %s(PyObject* obj, void* out);\n" % inst.converter)
         if not typed:
             definitions.append("KAVRIN_GN_STATE(%s, ilist, %s, %s, nullptr)\n" % (tag, inst.host_class, icol_probe))
         assignable_at = ilist_indices(inst)[1]
         definitions.append("KAVRIN_GN_ILIST_CONVERTER(%s, %s, %s, %s)\n"
-                           % (tag, "&wrpPygn_tyds_%s_IListWrapper" % tag if typed else "nullptr",
+                           % (tag, "&" + inst.type_object if typed else "nullptr",
                               inst.host_class, assignable_at))
 
 
