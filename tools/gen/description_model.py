@@ -26,7 +26,7 @@ CAST_ENTRIES = {
 
 # The wrapper types of kavrin.email._wrpgen that an interface set may name:
 # the protocol types of _interop by name, and the generic types of _generic
-# as "_<Kind>Wrapper_<tag>" (C++: wrpPygn_tyds_<tag>_<Kind>Wrapper).
+# by their python_type names of generic/catalogue.toml [names].
 PROTOCOL_TYPES = {
     "_IDisposableWrapper": "PyShIDisposableWrapper_Type",
     "_IterableWrapper": "PyShIterableWrapper_Type",

@@ -15,6 +15,8 @@ Classes, interfaces, enumerations and generic instantiations are the other
 value types; their forms follow from the type and are written by the
 emitters."""
 
+from catalogue import the_catalogue
+
 
 class ValueKind(object):
     def __init__(self, name, cpp, net=None, param=None, decode=None, result=("IntPtr", "IntPtr.Zero"), out=None,
@@ -75,7 +77,7 @@ class Element(object):
         # enumerables and enumerators: the element record the enumerator
         # reads and the one whose argument form the callbacks hand to .NET
         # (when they have one), the C# type, MoveNext slot and method
-        record = "wrpPygn_elem_%s" % tag
+        record = the_catalogue().name("element_record", tag=tag)
         self.iteration = {"slot": "&" + record if enumerated else None, "value": record if callbacks else None,
                           "cs": cs, "cs_slot": cs_slot, "cs_move": cs_move}
 

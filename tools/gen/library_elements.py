@@ -14,6 +14,8 @@ class as handles through its own converters, an interface as a handle
 VariantArg in and a PyObjectOutArg out, an enumeration as its int32 value."""
 import copy
 
+from catalogue import the_catalogue
+
 
 class LibraryElement(object):
     def __init__(self, tag, t, form):
@@ -64,7 +66,7 @@ class LibraryElement(object):
             cs_slot, cs_move = "Kavrin.WrpGen.Testing.ObjectOutArg", "MoveNextInterface"
         else:
             cs_slot, cs_move = "int", "MoveNextEnum"
-        record = "wrpPygn_elem_%s" % self.tag
+        record = the_catalogue().name("element_record", tag=self.tag)
         return {"slot": "&" + record if self.has_result else None,
                 "value": record if self.has_argument else None,
                 "cs": self.cs, "cs_slot": cs_slot, "cs_move": cs_move}
@@ -137,7 +139,7 @@ def served(cat, library):
 
 def header(elements, modules):
     """generic_elements.gen.h: the element records of the library element
-    types (wrpPygn_elem_<tag>), over the converters of their bindings."""
+    types (generic/catalogue.toml [names] element_record), over the converters of their bindings."""
     out = ["// Generated; do not edit. The element records of the bound library element types.\n",
            "#pragma once\n\n#include <Python.h>\n\n#include <cstdint>\n\n#include \"generic/element_record.h\"\n"
            "#include \"host/interop_abi.h\"\n#include \"interop/object_values.h\"\n\n",
