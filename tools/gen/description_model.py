@@ -5,9 +5,9 @@ the generic instantiations that value types name, from the catalogue.
 Member lines are read by member_lines; the references between types are
 checked by description_checks."""
 import copy
-import os
 import re
 
+from catalogue import the_catalogue
 from member_lines import (DescriptionError, Attempt, Member, Method, ValueType, is_static_attempt, parse_ctors,
                           parse_methods, static_rule)
 # the built-in value types (anything else names a bound type), from the registry
@@ -33,7 +33,17 @@ PROTOCOL_TYPES = {
     "_IListWrapper": "PyShIListWrapper_Type",
     "_IColWrapper": "PyShIColWrapper_Type",
 }
-GENERIC_TYPE = r"_(Iterable|Iter|IList|ICol|Array|List|ReadOnlyCol)Wrapper_[0-9A-F]{8}"
+HEX8 = r"[0-9A-F]{8}"
+
+
+def _generic_type():
+    """The pattern of a generic wrapper type's name, its Python word and tag
+    as groups."""
+    words = "|".join(the_catalogue().data["kinds"][k]["python_word"] for k in the_catalogue().kinds)
+    return the_catalogue().name("python_type").replace("<Word>", "(%s)" % words).replace("<tag>", "(%s)" % HEX8)
+
+
+GENERIC_TYPE = _generic_type()
 
 # The .NET interfaces that the wrapper types of an interface set stand for
 # in the stand-in library (the generic ones over the element of their tag).
@@ -44,8 +54,6 @@ WRAPPER_INTERFACES = {
     "ICol": "System.Collections.Generic.ICollection<%s>",
 }
 
-HEX8 = r"[0-9A-F]{8}"
-
 # .NET names that C# writes by its own keyword in the stand-in library
 CS_NAMES = {"System.String": "string"}
 
@@ -53,19 +61,19 @@ CS_NAMES = {"System.String": "string"}
 # of the catalogue (generic/catalogue.toml) closed over the element of that
 # tag. An argument crosses through the instantiation's converter, a result
 # is wrapped in its Python type; the catalogue says which roles it has.
-def the_catalogue():
-    import catalogue
-    return catalogue.the_catalogue()
+def generic_wrapper(name):
+    """(kind, tag) of a generic wrapper type's name, or None when the name is
+    not of that form."""
+    g = re.fullmatch(GENERIC_TYPE, name)
+    return (the_catalogue().kind_of_word[g.group(1)], g.group(2)) if g else None
 
 
 def generic_value(name):
     """The catalogue's instantiation that a generic value type names, or
     None when the name is not of the generic form."""
-    g = re.fullmatch(GENERIC_TYPE, name)
-    if not g:
+    if not generic_wrapper(name):
         return None
-    kind = the_catalogue().kind_of_word[g.group(1)]
-    tag = name.rsplit("_", 1)[1]
+    kind, tag = generic_wrapper(name)
     for inst in the_catalogue().of_kind(kind):
         if inst.tag == tag:
             return inst
@@ -97,7 +105,7 @@ def instantiation(kind, tag):
 def wrapper_name(inst):
     """The Python wrapper type of an instantiation, "_<Word>Wrapper_<tag>",
     by which the generator names the value type."""
-    return "_%sWrapper_%s" % (the_catalogue().data["kinds"][inst.kind]["python_word"], inst.tag)
+    return inst.name("python_type")
 
 
 def dotnet_generic(inst):
@@ -216,7 +224,8 @@ class ClassType(InteropNamed):
         self._read_members(data)
         # the iterator slot of the generic enumerable of this element tag (a
         # collection iterates through its element's enumerable)
-        enumerables = [i.rsplit("_", 1)[1] for i in self.interfaces if re.fullmatch(r"_IterableWrapper_" + HEX8, i)]
+        wrappers = [generic_wrapper(i) for i in self.interfaces]
+        enumerables = [w[1] for w in wrappers if w and w[0] == "Iterable"]
         self.iterable = enumerables[0] if enumerables and not self.collection else ""
         # iterated through the non-generic IEnumerable protocol: enumerable,
         # but neither a collection nor an enumerable of one element tag
@@ -345,13 +354,13 @@ class ClassType(InteropNamed):
         elements = {e["tag"]: e["dotnet"] for e in the_catalogue().elements}
         out = []
         for i in self.interfaces:
-            g = re.fullmatch(r"_(\w+)Wrapper_(%s)" % HEX8, i)
+            g = generic_wrapper(i)
             if i in WRAPPER_INTERFACES:
                 out.append(WRAPPER_INTERFACES[i])
             elif i in module.by_name and module.by_name[i].kind == "interface":
                 out.append(module.by_name[i].dotnet)
-            elif g and g.group(1) in WRAPPER_INTERFACES:
-                out.append(WRAPPER_INTERFACES[g.group(1)] % elements[g.group(2)])
+            elif g and g[0] in WRAPPER_INTERFACES:
+                out.append(WRAPPER_INTERFACES[g[0]] % elements[g[1]])
         inherited = set(self._inherited_interfaces())
         inherited.discard(WRAPPER_INTERFACES["_IDisposableWrapper"])
         self.dotnet_interfaces = [i for i in out if i not in inherited]

@@ -4,10 +4,10 @@ method and property tables, type spec and converters, then the module's
 definition and class table. All behaviour is in the runtime; this writes data."""
 
 import os
-import re
 
 from catalogue import the_catalogue
 from description import PROTOCOL_TYPES, Enumeration, generic_value
+from description_model import generic_wrapper
 from kinds import CTOR, VALUE_KINDS
 
 CAST_KIND = {
@@ -707,10 +707,9 @@ class Emitter(object):
     def interface_ref(self, name):
         if name in PROTOCOL_TYPES:
             return "{&%s, nullptr, nullptr}" % PROTOCOL_TYPES[name]
-        g = re.fullmatch(r"_(\w+)Wrapper_([0-9A-F]{8})", name)
-        if g and name not in self.m.by_name:
-            kind = the_catalogue().kind_of_word[g.group(1)]
-            return "{&%s, nullptr, nullptr}" % generic_name("type_object", kind, g.group(2))
+        wrapper = generic_wrapper(name)
+        if wrapper and name not in self.m.by_name:
+            return "{&%s, nullptr, nullptr}" % generic_name("type_object", *wrapper)
         return Names(self.m.by_name[name]).spec
 
 
