@@ -30,9 +30,9 @@ class Instantiation(object):
         self.function_word = kind_spec["function_word"]  # of the function names
         self.roles = roles
         self.args_only = args_only
-        self.host_class = kind_spec["host_class"].replace("<tag>", self.tag)
-        self.interop_class = "Kavrin.WrpGen.Generic.SiApi%s_%s" % (kind_spec["interop_word"], self.tag)
-        self.python_type = kind_spec["python_type"].replace("<tag>", self.tag) if "type" in roles else None
+        self.host_class = self.name("host_class")
+        self.interop_class = self.name("interop_class")
+        self.python_type = self.name("python_type") if "type" in roles else None
         self.entries = self._entries(kind_spec)
 
     def name(self, key, op=None):

@@ -128,7 +128,7 @@ def emit_module(cat, bound):
         protocols, same_tag = INTERFACES[kind]
         members = ["&" + p for p in protocols]
         for other in same_tag:
-            other_name = cat.data["kinds"][other]["python_type"].replace("<tag>", tag)
+            other_name = cat.name("python_type", other, tag)
             if other_name in types:
                 members.insert(0, "&" + _type_object(cat, other, tag))
         members += ["nullptr"] * (5 - len(members))
