@@ -34,6 +34,7 @@ class Instantiation(object):
         self.interop_class = self.name("interop_class")
         self.python_type = self.name("python_type") if "type" in roles else None
         self.entries = self._entries(kind_spec)
+        self.internal_slots = self.tag in kind_spec.get("internal_slots", ())
 
     def name(self, key, op=None):
         """The name of this instantiation that [names] pattern `key` gives."""

@@ -16,15 +16,6 @@ from kinds import LIST_CS_KINDS as CS_KINDS, SYSTEM_ELEMENTS
 BOUND_ELEMENTS = {e.tag: e.list_kind for e in SYSTEM_ELEMENTS}
 
 MODULE = "kavrin.email._wrpgen._generic"
-NPOS = "static_cast<size_t>(-1)"
-
-def ilist_indices(inst):
-    """The slots of btp_TypeOf and btp_IsAssignable in the IList host."""
-    if "type" in inst.roles:
-        return "15", "18"
-    if "converter" in inst.roles:
-        return NPOS, "15"
-    return NPOS, NPOS
 
 
 def element_of(tag, library):
@@ -110,15 +101,15 @@ def _args_only_ilist(inst, header, definitions):
                        "bool %s(std::string& m) "
                        "{ return PyGnHost_IsNotValid(&%s::get_base, m); }\n"
                        "KAVRIN_GN_STATE(%s, ilist, %s, nullptr, nullptr)\n"
-                       "KAVRIN_GN_ILIST_CONVERTER(%s, nullptr, %s, 0)\n"
+                       "KAVRIN_GN_ILIST_CONVERTER(%s, nullptr, %s, %d)\n"
                        % (inst.element, inst.validity_query, inst.host_class, tag, inst.host_class, tag,
-                          inst.host_class))
+                          inst.host_class, inst.entries.index("btp_IsAssignable")))
 
 
 def _ilist(inst, iters, icol_probe, header, definitions, types):
     tag = inst.tag
     typed = inst.python_type is not None
-    private = typed and tag in ("47F42706", "F372CE9B", "50CC8C2A")
+    private = typed and inst.internal_slots
     if not private:
         header.append("KAVRIN_GN_ILIST_DECLARE(%s);\n" % tag)
     header.append("bool %s(std::string& m);\n" % inst.validity_query)
@@ -135,8 +126,8 @@ def _ilist(inst, iters, icol_probe, header, definitions, types):
         header.append("int %s(PyObject* obj, void* out);\n" % inst.converter)
         if not typed:
             definitions.append("KAVRIN_GN_STATE(%s, ilist, %s, %s, nullptr)\n" % (tag, inst.host_class, icol_probe))
-        assignable_at = ilist_indices(inst)[1]
-        definitions.append("KAVRIN_GN_ILIST_CONVERTER(%s, %s, %s, %s)\n"
+        assignable_at = inst.entries.index("btp_IsAssignable")
+        definitions.append("KAVRIN_GN_ILIST_CONVERTER(%s, %s, %s, %d)\n"
                            % (tag, "&" + inst.type_object if typed else "nullptr",
                               inst.host_class, assignable_at))
 
