@@ -35,6 +35,7 @@ class Instantiation(object):
         self.python_type = self.name("python_type") if "type" in roles else None
         self.entries = self._entries(kind_spec)
         self.internal_slots = self.tag in kind_spec.get("internal_slots", ())
+        self.own_iter_slot = self.tag in kind_spec.get("own_iter_slot", ())
 
     def name(self, key, op=None):
         """The name of this instantiation that [names] pattern `key` gives."""

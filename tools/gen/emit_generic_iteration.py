@@ -61,9 +61,7 @@ def _element(cat, tag):
 
 
 def _iter_slot_function(inst):
-    # the four enumerables whose slot serves only their own type carry the tag twice
-    name = inst.slot("iter")
-    return name + "_" + inst.tag if inst.tag in ("67CDACFC", "06767309", "50C011E9", "C6733911") else name
+    return inst.slot("iter_" + inst.tag if inst.own_iter_slot else "iter")
 
 
 def _type_object(cat, kind, tag):
