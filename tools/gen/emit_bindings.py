@@ -104,22 +104,6 @@ class EnumNames(object):
         self.invalidate = "wrpPy_uafn_%s_%s_invalidate_%s" % (k, t, k)
 
 
-# The list methods of a namespace collection, first in its method table:
-# (name, generic family of the element tag, calling convention).
-COLLECTION_METHODS = [
-    ("extend", "IList", "METH_O"), ("insert", "IList", "METH_VARARGS"), ("pop", "IList", "METH_VARARGS"),
-    ("index", "IList", "METH_VARARGS"), ("count", "IList", "METH_O"), ("sort", "IList", "METH_VARARGS | METH_KEYWORDS"),
-    ("reverse", "IList", "METH_NOARGS"), ("copy", "IList", "METH_NOARGS"), ("append", "ICol", "METH_O"),
-    ("remove", "ICol", "METH_O"), ("clear", "ICol", "METH_NOARGS"), ("contains", "ICol", "METH_O"),
-]
-
-# The same for a collection that is only an ICollection of its element.
-ICOL_METHODS = [
-    ("append", "ICol", "METH_O"), ("remove", "ICol", "METH_O"), ("clear", "ICol", "METH_NOARGS"),
-    ("extend", "ICol", "METH_O"), ("contains", "ICol", "METH_O"), ("count", "ICol", "METH_O"),
-    ("copy", "ICol", "METH_NOARGS"),
-]
-
 # What the declarations of a module's types need (its header, the instances unit).
 DECLARATIONS_PRELUDE = ("#include <Python.h>\n\n#include <cstdint>\n#include <string>\n\n#include \"host/interop_abi.h\"\n\n"
                         "struct PyObjectOutArg;\nstruct PyShBndTypeRef;\nstruct PyShBndTypeAccess;\n\n")
@@ -416,8 +400,9 @@ class Emitter(object):
         rows = []
         if cls.collection:
             tag = cls.collection.tag
-            table = COLLECTION_METHODS if cls.collection.variant == "ilist" else ICOL_METHODS
-            for name, family, flags in table:
+            # the list methods of its IList, or ICollection, of the element
+            kind = "IList" if cls.collection.variant == "ilist" else "ICol"
+            for name, family, flags in the_catalogue().data["kinds"][kind]["python_methods"]:
                 rows.append("{%s, (PyCFunction)(void (*)(void))%s, %s, nullptr}"
                             % (q(name), generic_name("slot_function", family, tag, name), flags))
         if cls.disposable:
