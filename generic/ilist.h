@@ -220,16 +220,17 @@ PyObject* PyGnCol_Repeat(const PyGnSeqRecord& r, PyObject* self, Py_ssize_t n);
     KAVRIN_GN_CASTS(Casts_##T##_##Face, wrpPygn_ctrc_##T##_##Face, InterfaceProtocol)                                               \
     }
 
+// The method rows of the typed wrappers are the catalogue's (the
+// KAVRIN_GN_ICOL_METHOD_ROWS and KAVRIN_GN_ILIST_METHOD_ROWS macros of
+// generic_lists.gen.h).
+
 // The typed ICollection wrapper type `Name` of tag T (ICol host `Host`).
 #define KAVRIN_GN_ICOL_TYPE(T, Host, Name, Iter)                                                                  \
     KAVRIN_GN_TYPE_COMMON(T, icol, ICol, Host, kIColTypeOf, kIColTypeOf + 3)                                     \
     namespace {                                                                                                  \
     PyMethodDef wrpPygn_tymd_##T##_IColWrapper_##T[] = {                                                         \
         KAVRIN_GN_CAST_METHODS(Casts_##T##_icol),                                                                \
-        KAVRIN_GN_M("append", wrpPygn_bltp_##T##_icol_append, METH_O), KAVRIN_GN_M("remove", wrpPygn_bltp_##T##_icol_remove, METH_O), \
-        KAVRIN_GN_M("clear", wrpPygn_bltp_##T##_icol_clear, METH_NOARGS), KAVRIN_GN_M("extend", wrpPygn_bltp_##T##_icol_extend, METH_O), \
-        KAVRIN_GN_M("contains", wrpPygn_bltp_##T##_icol_contains, METH_O), KAVRIN_GN_M("count", wrpPygn_bltp_##T##_icol_count, METH_O), \
-        KAVRIN_GN_M("copy", wrpPygn_bltp_##T##_icol_copy, METH_NOARGS), {nullptr, nullptr, 0, nullptr}};        \
+        KAVRIN_GN_ICOL_METHOD_ROWS(T), {nullptr, nullptr, 0, nullptr}};        \
     PyGetSetDef wrpPygn_typd_##T##_IColWrapper_##T[] = {                                                         \
         {const_cast<char*>("length"), wrpPygn_bltp_##T##_icol_length, nullptr, nullptr, nullptr},                \
         {nullptr, nullptr, nullptr, nullptr, nullptr}};                                                          \
@@ -253,14 +254,7 @@ PyObject* PyGnCol_Repeat(const PyGnSeqRecord& r, PyObject* self, Py_ssize_t n);
     namespace {                                                                                                  \
     PyMethodDef wrpPygn_tymd_##T##_IListWrapper_##T[] = {                                                        \
         KAVRIN_GN_CAST_METHODS(Casts_##T##_ilist),                                                               \
-        KAVRIN_GN_M("extend", wrpPygn_bltp_##T##_ilist_extend, METH_O), KAVRIN_GN_M("insert", wrpPygn_bltp_##T##_ilist_insert, METH_VARARGS), \
-        KAVRIN_GN_M("pop", wrpPygn_bltp_##T##_ilist_pop, METH_VARARGS), KAVRIN_GN_M("index", wrpPygn_bltp_##T##_ilist_index, METH_VARARGS), \
-        KAVRIN_GN_M("count", wrpPygn_bltp_##T##_ilist_count, METH_O),                                            \
-        KAVRIN_GN_M("sort", wrpPygn_bltp_##T##_ilist_sort, METH_VARARGS | METH_KEYWORDS),                        \
-        KAVRIN_GN_M("reverse", wrpPygn_bltp_##T##_ilist_reverse, METH_NOARGS), KAVRIN_GN_M("copy", wrpPygn_bltp_##T##_ilist_copy, METH_NOARGS), \
-        KAVRIN_GN_M("append", wrpPygn_bltp_##T##_icol_append, METH_O), KAVRIN_GN_M("remove", wrpPygn_bltp_##T##_icol_remove, METH_O), \
-        KAVRIN_GN_M("clear", wrpPygn_bltp_##T##_icol_clear, METH_NOARGS),                                        \
-        KAVRIN_GN_M("contains", wrpPygn_bltp_##T##_icol_contains, METH_O), {nullptr, nullptr, 0, nullptr}};     \
+        KAVRIN_GN_ILIST_METHOD_ROWS(T), {nullptr, nullptr, 0, nullptr}};     \
     PyGetSetDef wrpPygn_typd_##T##_IListWrapper_##T[] = {                                                        \
         {const_cast<char*>("length"), wrpPygn_bltp_##T##_icol_length, nullptr, nullptr, nullptr},                \
         {nullptr, nullptr, nullptr, nullptr, nullptr}};                                                          \

@@ -43,6 +43,7 @@ def emit_cpp(cat, tags, library):
               "// The IList<T> and ICollection<T> instantiations of the bound element types.\n"
               "#pragma once\n\n#include <Python.h>\n\n#include <string>\n\n#include \"generic/ilist.h\"\n\n"]
     definitions = ["// Generated from generic/catalogue.toml; do not edit. Included by generic/ilist.cpp.\n\n"]
+    header.append(_method_rows(cat, "IList") + "\n" + _method_rows(cat, "ICol") + "\n")
     types = []
     iters = _weak_iterables(cat, tags, definitions)
     for inst in cat.bound("ICol", tags):
@@ -91,6 +92,15 @@ def _icol(inst, iters, header, definitions, types):
         definitions.append("KAVRIN_GN_STATE(%s, icol, %s, %s, nullptr)\n" % (tag, inst.host_class, probe))
         definitions.append("KAVRIN_GN_ICOL_TYPE(%s, %s, \"%s.%s\", %s)\n"
                            % (tag, inst.host_class, MODULE, inst.python_type, iter_slot))
+
+
+def _method_rows(cat, kind):
+    """The Python methods of the kind's typed wrappers (the catalogue's
+    python_methods, in table order) as the rows of a macro over the tag T."""
+    rows = ["KAVRIN_GN_M(\"%s\", %s, %s)" % (name, cat.name("slot_function", family, "##T##", name), flags)
+            for name, family, flags in cat.data["kinds"][kind]["python_methods"]]
+    return ("// The Python methods of a typed %s wrapper, in table order.\n#define KAVRIN_GN_%s_METHOD_ROWS(T) \\\n    %s\n"
+            % (cat.data["kinds"][kind]["dotnet"], kind.upper(), ", \\\n    ".join(rows)))
 
 
 def _args_only_ilist(inst, header, definitions):
