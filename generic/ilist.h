@@ -20,7 +20,7 @@
 #include "interop/protocols.h"
 
 // The entry slots of an IList host, in binding order; the cast entries
-// follow (at 15 for the typed hosts).
+// follow (where the catalogue's entry list puts them).
 enum : size_t {
     kIListSqGetItem = 0,
     kIListSqGetItemNoCheck,
@@ -224,9 +224,10 @@ PyObject* PyGnCol_Repeat(const PyGnSeqRecord& r, PyObject* self, Py_ssize_t n);
 // KAVRIN_GN_ICOL_METHOD_ROWS and KAVRIN_GN_ILIST_METHOD_ROWS macros of
 // generic_lists.gen.h).
 
-// The typed ICollection wrapper type `Name` of tag T (ICol host `Host`).
-#define KAVRIN_GN_ICOL_TYPE(T, Host, Name, Iter)                                                                  \
-    KAVRIN_GN_TYPE_COMMON(T, icol, ICol, Host, kIColTypeOf, kIColTypeOf + 3)                                     \
+// The typed ICollection wrapper type `Name` of tag T (ICol host `Host`; its
+// cast entries from TypeOfAt, its btp_IsAssignable at AssignableAt).
+#define KAVRIN_GN_ICOL_TYPE(T, Host, Name, Iter, TypeOfAt, AssignableAt)                                         \
+    KAVRIN_GN_TYPE_COMMON(T, icol, ICol, Host, TypeOfAt, AssignableAt)                                           \
     namespace {                                                                                                  \
     PyMethodDef wrpPygn_tymd_##T##_IColWrapper_##T[] = {                                                         \
         KAVRIN_GN_CAST_METHODS(Casts_##T##_icol),                                                                \
@@ -247,10 +248,10 @@ PyObject* PyGnCol_Repeat(const PyGnSeqRecord& r, PyObject* self, Py_ssize_t n);
     } type_init_##T##_icol;                                                                                      \
     }
 
-// The typed IList wrapper type `Name` of tag T (IList host `Host`, its cast
-// entries from 15).
-#define KAVRIN_GN_ILIST_TYPE(T, Host, Name, Iter)                                                                 \
-    KAVRIN_GN_TYPE_COMMON(T, ilist, IList, Host, 15, 18)                                                         \
+// The typed IList wrapper type `Name` of tag T (IList host `Host`; its cast
+// entries from TypeOfAt, its btp_IsAssignable at AssignableAt).
+#define KAVRIN_GN_ILIST_TYPE(T, Host, Name, Iter, TypeOfAt, AssignableAt)                                        \
+    KAVRIN_GN_TYPE_COMMON(T, ilist, IList, Host, TypeOfAt, AssignableAt)                                         \
     namespace {                                                                                                  \
     PyMethodDef wrpPygn_tymd_##T##_IListWrapper_##T[] = {                                                        \
         KAVRIN_GN_CAST_METHODS(Casts_##T##_ilist),                                                               \

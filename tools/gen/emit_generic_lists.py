@@ -90,8 +90,14 @@ def _icol(inst, iters, header, definitions, types):
         header.append("extern PyTypeObject %s;\n" % inst.type_object)
         types.append((inst.python_type, inst.type_object))
         definitions.append("KAVRIN_GN_STATE(%s, icol, %s, %s, nullptr)\n" % (tag, inst.host_class, probe))
-        definitions.append("KAVRIN_GN_ICOL_TYPE(%s, %s, \"%s.%s\", %s)\n"
-                           % (tag, inst.host_class, MODULE, inst.python_type, iter_slot))
+        definitions.append("KAVRIN_GN_ICOL_TYPE(%s, %s, \"%s.%s\", %s, %d, %d)\n"
+                           % (tag, inst.host_class, MODULE, inst.python_type, iter_slot, *_cast_slots(inst)))
+
+
+def _cast_slots(inst):
+    """The host slots of a typed wrapper's btp_TypeOf (the cast entries
+    follow it) and btp_IsAssignable."""
+    return inst.entries.index("btp_TypeOf"), inst.entries.index("btp_IsAssignable")
 
 
 def _method_rows(cat, kind):
@@ -130,8 +136,8 @@ def _ilist(inst, iters, icol_probe, header, definitions, types):
         header.append("extern PyTypeObject %s;\n" % inst.type_object)
         types.append((inst.python_type, inst.type_object))
         definitions.append("KAVRIN_GN_STATE(%s, ilist, %s, %s, %s)\n" % (tag, inst.host_class, icol_probe, probe))
-        definitions.append("KAVRIN_GN_ILIST_TYPE(%s, %s, \"%s.%s\", %s)\n"
-                           % (tag, inst.host_class, MODULE, inst.python_type, iter_slot))
+        definitions.append("KAVRIN_GN_ILIST_TYPE(%s, %s, \"%s.%s\", %s, %d, %d)\n"
+                           % (tag, inst.host_class, MODULE, inst.python_type, iter_slot, *_cast_slots(inst)))
     if "converter" in inst.roles:
         header.append("int %s(PyObject* obj, void* out);\n" % inst.converter)
         if not typed:
