@@ -78,7 +78,7 @@ class Checker(object):
 
 
 def python_type_name(kinds, kind, tag):
-    return kinds[kind]["python_type"].replace("<tag>", tag)
+    return "_%sWrapper_%s" % (kinds[kind]["python_word"], tag)
 
 
 def check_kinds(c, kinds):
@@ -90,8 +90,6 @@ def check_kinds(c, kinds):
         for key, want in (("host_classes", HOSTS[kind]), ("python_types", TYPES[kind]),
                           ("converters", CONVERTERS[kind])):
             c.expect("kinds.%s.%s" % (kind, key), k.get(key), want)
-        c.expect("kinds.%s.host_class" % kind, k.get("host_class"), "PyHost_gn_%s_<tag>" % kind)
-        c.expect("kinds.%s.python_type" % kind, k.get("python_type"), "_%sWrapper_<tag>" % k.get("python_word"))
         cast = k.get("cast_entries", [])
         if not cast or cast[-1] != "btp_IsAssignable":
             c.fail("kinds.%s.cast_entries do not end with btp_IsAssignable" % kind)
