@@ -1,8 +1,9 @@
 #!/bin/sh
-# Runs the example under every built Python, then once more with host tracing.
+# Runs the example under every built Python in version order (3.6 ... 3.11),
+# then once more under the newest with host tracing.
 set -e
 build="${1:-build}"
-for py in "$build"/bin/python3.*; do
+ls "$build"/bin/python3.* | sort -V | while IFS= read -r py; do
   echo "== $(basename "$py")"
   "$py" "$(dirname "$0")/hello.py"
 done
