@@ -207,6 +207,7 @@ struct EnumNames {
     PyObject* module = nullptr;        // "__module__"
     PyObject* qualname = nullptr;      // "__qualname__"
     PyObject* member_type = nullptr;   // "_member_type_"
+    PyObject* dict = nullptr;          // "__dict__"
     bool made = false;
 };
 
@@ -222,7 +223,7 @@ const EnumNames* enum_names() {
         {&n.value_map, "_value2member_map_"}, {&n.unhashable, "_unhashable_values_"},
         {&n.flag_mask, "_flag_mask_"}, {&n.singles_mask, "_singles_mask_"}, {&n.all_bits, "_all_bits_"},
         {&n.iter_member, "_iter_member_"}, {&n.iter_by_def, "_iter_member_by_def_"}, {&n.module, "__module__"},
-        {&n.qualname, "__qualname__"}, {&n.member_type, "_member_type_"},
+        {&n.qualname, "__qualname__"}, {&n.member_type, "_member_type_"}, {&n.dict, "__dict__"},
     };
     for (const auto& entry : all) {
         if (!*entry.slot) *entry.slot = PyUnicode_InternFromString(entry.text);
@@ -444,8 +445,168 @@ PyObject* make_class_from_template(const PyShEnumClassDesc& d) {
     return cls;
 }
 
+// ---- whether the template path makes what this interpreter's enum module makes ----
+//
+// What add_members records is modelled on one enum module per minor version,
+// but the enum module has changed between patch releases (3.11's flag masks,
+// for one), and the headers a module is built against do not tell which
+// release runs it. So before the first class is made from a template, one
+// probe class of each base is made both ways and compared: the class
+// dictionary's keys and its entries (members by value and name, containers
+// item by item, functions by identity, anything else by equality), the member
+// tables in their order, and every member's own dictionary. Any difference
+// leaves every class of the process to the enum module.
+
+enum class TemplatePath { Unknown, Probing, On, Off };
+TemplatePath g_template_path = TemplatePath::Unknown;
+
+// The flag probe has a zero, single bits, multi-bit values (one of bits no
+// member has alone), an alias and a negative value, not in value order: each
+// changes what a flag class records; the IntEnum probe an alias and values
+// not in order. They are small, as the functional form takes some 20 us a
+// member.
+const PyShEnumMember kFlagProbe[] = {{"ZERO", 0}, {"TWO", 2}, {"ONE", 1}, {"THREE", 3},
+                                     {"HIGH", 48}, {"UNO", 1}, {"TOP", INT32_MIN}};
+const PyShEnumMember kIntProbe[] = {{"TWO", 2}, {"ONE", 1}, {"UNO", 1}};
+
+struct ProbePair {
+    PyObject* ours;       // made from the template
+    PyObject* reference;  // made by the enum module
+};
+
+int values_agree(const ProbePair& cls, const EnumNames& n, PyObject* a, PyObject* b);
+
+// 1 when the dictionaries hold the same keys with agreeing values (in the
+// same order when `ordered`), 0 when not, -1 on error.
+int dicts_agree(const ProbePair& cls, const EnumNames& n, PyObject* a, PyObject* b, bool ordered) {
+    if (PyDict_Size(a) != PyDict_Size(b)) return 0;
+    Py_ssize_t pos = 0, other_pos = 0;
+    PyObject *key, *value, *other_key, *other;
+    while (PyDict_Next(a, &pos, &key, &value)) {
+        if (ordered) {
+            if (!PyDict_Next(b, &other_pos, &other_key, &other)) return 0;
+            const int same = values_agree(cls, n, key, other_key);
+            if (same <= 0) return same;
+        } else {
+            other = PyDict_GetItemWithError(b, key);
+            if (!other) return PyErr_Occurred() ? -1 : 0;
+        }
+        // each class's own descriptors of its instances' dict and weak references
+        if (PyUnicode_Check(key) && is_own_attribute(key)) continue;
+        const int same = values_agree(cls, n, value, other);
+        if (same <= 0) return same;
+    }
+    return 1;
+}
+
+int member_names_agree(const EnumNames& n, PyObject* a, PyObject* b) {
+    PyObject* name = PyObject_GetAttr(a, n.name);
+    PyObject* other = name ? PyObject_GetAttr(b, n.name) : nullptr;
+    const int same = other ? PyObject_RichCompareBool(name, other, Py_EQ) : -1;
+    Py_XDECREF(other);
+    Py_XDECREF(name);
+    return same;
+}
+
+// 1 when a (of the class made from the template) stands where b (of the
+// enum module's) does, 0 when not, -1 on error.
+int values_agree(const ProbePair& cls, const EnumNames& n, PyObject* a, PyObject* b) {
+    if (a == cls.ours || b == cls.reference) return a == cls.ours && b == cls.reference;
+    const bool member_a = Py_TYPE(a) == reinterpret_cast<PyTypeObject*>(cls.ours);
+    const bool member_b = Py_TYPE(b) == reinterpret_cast<PyTypeObject*>(cls.reference);
+    if (member_a || member_b) {
+        if (!member_a || !member_b) return 0;
+        PyObject* eq = PyLong_Type.tp_richcompare(a, b, Py_EQ);  // the values, as int compares them
+        if (!eq) return -1;
+        const bool same_value = eq == Py_True;
+        Py_DECREF(eq);
+        return same_value ? member_names_agree(n, a, b) : 0;
+    }
+    if (Py_TYPE(a) != Py_TYPE(b)) return 0;
+    if (a == b) return 1;
+    if (PyDict_Check(a)) return dicts_agree(cls, n, a, b, true);
+    if (PyList_Check(a)) {
+        const Py_ssize_t size = PyList_GET_SIZE(a);
+        if (PyList_GET_SIZE(b) != size) return 0;
+        for (Py_ssize_t i = 0; i < size; ++i) {
+            const int same = values_agree(cls, n, PyList_GET_ITEM(a, i), PyList_GET_ITEM(b, i));
+            if (same <= 0) return same;
+        }
+        return 1;
+    }
+    if (PyMethod_Check(a)) {
+        const int same = values_agree(cls, n, PyMethod_GET_FUNCTION(a), PyMethod_GET_FUNCTION(b));
+        return same <= 0 ? same : values_agree(cls, n, PyMethod_GET_SELF(a), PyMethod_GET_SELF(b));
+    }
+    if (PyFunction_Check(a)) return 0;  // not the same function
+    return PyObject_RichCompareBool(a, b, Py_EQ);
+}
+
+int classes_agree(const ProbePair& cls, const EnumNames& n) {
+    PyTypeObject* a = reinterpret_cast<PyTypeObject*>(cls.ours);
+    PyTypeObject* b = reinterpret_cast<PyTypeObject*>(cls.reference);
+    if (!PyType_Check(cls.reference) || !PyType_HasFeature(b, Py_TPFLAGS_HEAPTYPE) || Py_TYPE(a) != Py_TYPE(b) ||
+        std::strcmp(a->tp_name, b->tp_name) != 0)
+        return 0;
+    int same = PyObject_RichCompareBool(a->tp_bases, b->tp_bases, Py_EQ);
+    if (same > 0)
+        same = PyObject_RichCompareBool(reinterpret_cast<PyHeapTypeObject*>(a)->ht_qualname,
+                                        reinterpret_cast<PyHeapTypeObject*>(b)->ht_qualname, Py_EQ);
+    if (same > 0) same = dicts_agree(cls, n, a->tp_dict, b->tp_dict, false);
+    if (same <= 0) return same;
+    // the members' own attributes (_value_, _name_, __objclass__, ...), the
+    // tables already compared in order
+    PyObject* members = PyDict_GetItemWithError(a->tp_dict, n.member_map);
+    PyObject* other_members = members ? PyDict_GetItemWithError(b->tp_dict, n.member_map) : nullptr;
+    if (!other_members) return PyErr_Occurred() ? -1 : 0;
+    if (!PyDict_Check(members) || !PyDict_Check(other_members)) return 0;
+    Py_ssize_t pos = 0, other_pos = 0;
+    PyObject *key, *member, *other_key, *other;
+    while (same > 0 && PyDict_Next(members, &pos, &key, &member) &&
+           PyDict_Next(other_members, &other_pos, &other_key, &other)) {
+        PyObject* own = PyObject_GetAttr(member, n.dict);
+        PyObject* other_own = own ? PyObject_GetAttr(other, n.dict) : nullptr;
+        if (!other_own)
+            same = -1;
+        else
+            same = PyDict_Check(own) && PyDict_Check(other_own) ? dicts_agree(cls, n, own, other_own, false) : 0;
+        Py_XDECREF(other_own);
+        Py_XDECREF(own);
+    }
+    return same;
+}
+
+// The probe class of a base made both ways and compared: 1 alike, 0 not, -1 error.
+int probe_agrees(const EnumNames& n, bool flag) {
+    const size_t count = flag ? sizeof kFlagProbe / sizeof kFlagProbe[0] : sizeof kIntProbe / sizeof kIntProbe[0];
+    const PyShEnumClassDesc d = {"_KavrinEnumProbe", "enum", flag, PyShEnumWidth::Int32,
+                                 flag ? kFlagProbe : kIntProbe, count};
+    ProbePair cls = {make_class_from_template(d), nullptr};
+    if (!cls.ours) return PyErr_Occurred() ? -1 : 0;
+    cls.reference = make_class_by_api(d);
+    const int same = cls.reference ? classes_agree(cls, n) : -1;
+    Py_XDECREF(cls.reference);
+    Py_DECREF(cls.ours);
+    return same;
+}
+
+// 1 when classes are made from the templates, 0 when by the enum module
+// (also while the probe runs), -1 on error (decided again on the next call).
+int template_path_on() {
+    if (g_template_path != TemplatePath::Unknown) return g_template_path == TemplatePath::On;
+    const EnumNames* n = enum_names();
+    if (!n) return -1;
+    g_template_path = TemplatePath::Probing;
+    int same = probe_agrees(*n, false);
+    if (same > 0) same = probe_agrees(*n, true);
+    g_template_path = same < 0 ? TemplatePath::Unknown : same ? TemplatePath::On : TemplatePath::Off;
+    return same;
+}
+
 PyObject* make_class(const PyShEnumClassDesc& d) {
-    PyObject* cls = make_class_from_template(d);
+    const int fast = template_path_on();
+    if (fast < 0) return nullptr;
+    PyObject* cls = fast ? make_class_from_template(d) : nullptr;
     if (cls || PyErr_Occurred()) return cls;
     return make_class_by_api(d);
 }
@@ -502,6 +663,14 @@ bool PyShEnum_Invalid(const PyShEnumStateRecord& record) {
 
 PyObject* PyShEnum_MakeClass(const PyShEnumClassDesc& desc) {
     return fn_guarded<PyObject*>(nullptr, [&] { return make_class(desc); });
+}
+
+int PyShEnum_TemplatePath() {
+    switch (g_template_path) {
+        case TemplatePath::On: return 1;
+        case TemplatePath::Off: return 0;
+        default: return -1;
+    }
 }
 
 PyObject* PyShEnum_Build(const PyShEnumDesc& desc, bool through_enum_module) {

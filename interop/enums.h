@@ -138,8 +138,16 @@ struct PyShEnumClassDesc {
 
 // The class alone (new reference, or NULL with an error): what the enum
 // module's functional form makes of the pairs, made without its per-member
-// work where the names allow (enums.cpp says how).
+// work where the names and the running enum module allow (enums.cpp says how).
 PyObject* PyShEnum_MakeClass(const PyShEnumClassDesc& desc);
+
+// Whether PyShEnum_MakeClass makes classes without the enum module's
+// per-member work in this process: decided when it first makes a class, by
+// comparing a probe class of each base made both ways with each other (the
+// enum module may record members otherwise than the release the template
+// path follows). 1 yes, 0 no (the enum module makes every class), -1 not
+// decided yet.
+int PyShEnum_TemplatePath();
 
 // Builds the class from the pairs, stores it in the slot, sets the castable
 // marker to Ellipsis and installs the built-ins. A new reference, or NULL

@@ -1,6 +1,7 @@
 // Probe functions over the making of enumeration classes: the runtime's class
-// maker run on any pairs, for comparison with what the enum module makes, and
-// the whole build of a class (class, markers, built-ins) for its timing.
+// maker run on any pairs, for comparison with what the enum module makes,
+// whether it makes them from the templates, and the whole build of a class
+// (class, markers, built-ins) for its timing.
 #include "tests/probe/probe.h"
 
 #include <cstring>
@@ -65,6 +66,14 @@ PyObject* make_enum_class(PyObject*, PyObject* args) {
     return PyShEnum_MakeClass(desc);
 }
 
+// enum_template_path() -> True when the classes of this process are made
+// from the templates, False when by the enum module, None before the first.
+PyObject* enum_template_path(PyObject*, PyObject*) {
+    const int on = PyShEnum_TemplatePath();
+    if (on < 0) Py_RETURN_NONE;
+    return PyBool_FromLong(on);
+}
+
 PyObject* no_builtin(PyObject*, PyObject*) { Py_RETURN_NONE; }
 
 // Eight built-ins of the flags the real ones have.
@@ -97,6 +106,8 @@ PyObject* build_enum(PyObject*, PyObject* args) {
 
 ProbeMethods methods({
     {"make_enum_class", make_enum_class, METH_VARARGS, "make_enum_class(name, module, flag, width, pairs) -> class"},
+    {"enum_template_path", enum_template_path, METH_NOARGS,
+     "enum_template_path() -> whether enumeration classes are made from the templates (None: none made yet)"},
     {"build_enum", build_enum, METH_VARARGS,
      "build_enum(name, module, flag, width, pairs, through_enum_module) -> class built as a module builds it"},
 });

@@ -3,6 +3,7 @@ classes built at import, their eight built-ins over their interop classes),
 and the enumeration converters and enumeration-typed members, through the
 fixture module's three enumerations (one per underlying width)."""
 import enum
+import json
 import os
 import pickle
 import sys
@@ -332,6 +333,54 @@ class EnumClassMakingTests(unittest.TestCase):
                     skip.append("_missing_")  # the class keeps negative values (3.11)
                 self.assert_made_alike(cls, reference, skip, invert=not flag_fix)
                 self.assertEqual([p in vars(cls) for p in skip], [True] * len(skip))
+
+
+# Releases the suite runs under, and whether the template path makes what
+# their enum module makes (Debian's 3.11.2 records flag masks otherwise).
+TEMPLATE_PATH = {(3, 6, 15): True, (3, 7, 16): True, (3, 8, 18): True, (3, 9, 18): True, (3, 10, 13): True,
+                 (3, 11, 7): True, (3, 11, 2): False}
+
+RECORDING_SCRIPT = r"""
+import enum, json, sys
+sys.path.insert(0, %(tests)r)
+made = set()
+stock = enum.EnumMeta.__new__
+def recording(metacls, *args, **kwargs):
+    cls = stock(metacls, *args, **kwargs)
+    made.add(cls)
+    if %(alter)r and issubclass(cls, enum.Flag):
+        cls._members_seen_ = len(cls._member_map_)  # a flag class unlike the template path's
+    return cls
+enum.EnumMeta.__new__ = staticmethod(recording)
+import kavrin.email as email
+import kavrin._probe as probe
+from test_enums import tree_enumerations
+print(json.dumps({"template_path": probe.enum_template_path(),
+                  "by_enum_module": sorted(set(c in made for c in tree_enumerations())),
+                  "seen": vars(email.MailPriority).get("_members_seen_")}))
+"""
+
+
+class TemplatePathTests(unittest.TestCase):
+    """Whether a process's classes are made from the templates is decided by
+    what its enum module makes: the tree's classes are then made without
+    calling it, or every one of them by it."""
+
+    def run_recording(self, alter):
+        code = RECORDING_SCRIPT % {"tests": os.path.dirname(os.path.abspath(__file__)), "alter": alter}
+        result = run_python(code)
+        self.assertEqual(result.returncode, 0, result)
+        return json.loads(result.stdout.splitlines()[-1])
+
+    def test_the_stock_enum_module(self):
+        seen = self.run_recording(alter=False)
+        expected = TEMPLATE_PATH.get(sys.version_info[:3], seen["template_path"])
+        self.assertEqual(seen, {"template_path": expected, "by_enum_module": [not expected], "seen": None})
+
+    def test_an_enum_module_that_records_otherwise(self):
+        # only flag classes differ, yet IntEnum classes are left to it too
+        self.assertEqual(self.run_recording(alter=True),
+                         {"template_path": False, "by_enum_module": [True], "seen": 3})
 
 
 if __name__ == "__main__":
