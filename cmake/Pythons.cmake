@@ -6,7 +6,7 @@ else()
   set(_candidates "")
   foreach(minor 6 7 8 9 10 11)
     file(GLOB _found /root/.pyenv/versions/3.${minor}.*/bin/python3.${minor})
-    list(SORT _found)
+    list(SORT _found COMPARE NATURAL)  # 3.11.10 after 3.11.7
     list(LENGTH _found _n)
     if(_n GREATER 0)
       list(GET _found -1 _exe)
