@@ -99,7 +99,10 @@ class StandinEmitter(object):
         return "Bindings.%s(%s)" % (kind.show if kind else "ShowObject", expr)
 
     def arg(self, p, i):
-        """(parameter declaration, local declaration, log expression)"""
+        """(parameter declaration, local declaration, log expression). The
+        local a<i> is what the .NET call takes; a collection's is a view of
+        the decoded r<i> (what the log shows), declared after it where the
+        call takes it (view_of)."""
         name = "a%d" % i
         if getattr(p.type, "nullable", False):
             return self.nullable_arg(p, i)
@@ -119,9 +122,17 @@ class StandinEmitter(object):
         if self.is_generic(p.type):
             # the log shows what crossed (a Python list shows as its kind);
             # the .NET call receives the collection, or null for a Python one
-            return ("VariantArg* p%d" % i, "object r%d = Bindings.ReadCollection(p%d); %s %s = r%d as %s;"
-                    % (i, i, net, name, i, net), self.show(p.type, "r%d" % i))
+            return ("VariantArg* p%d" % i, "object r%d = Bindings.ReadCollection(p%d);" % (i, i),
+                    self.show(p.type, "r%d" % i))
         return ("IntPtr p%d" % i, "%s %s = Bindings.Arg<%s>(p%d);" % (net, name, net, i), self.show(p.type, name))
+
+    def view_of(self, p, i):
+        """The statement declaring a collection argument's a<i> over its
+        decoded r<i>, or None for an argument decoded into a<i> itself."""
+        if getattr(p.type, "nullable", False) or getattr(p.type, "byref", None) or not self.is_generic(p.type):
+            return None
+        net = self.net_type(p.type)
+        return "%s a%d = r%d as %s;" % (net, i, i, net)
 
     def nullable_arg(self, p, i):
         """A nullable argument: the has-value flag h<i> and the value p<i>."""
@@ -262,7 +273,10 @@ class StandinEmitter(object):
 
     def entry(self, c, name, instance, params, result, body_value):
         """One interop entry. `body_value(args)` gives the .NET expression of
-        the result (or a statement for void)."""
+        the result (or a statement for void). Every argument is decoded for
+        the call log; a collection's view for the .NET call is declared where
+        the body takes it (a stand-in constructor takes none of its arguments
+        but the stream it keeps)."""
         code = []
         decls = ["IntPtr self"] if instance else []
         locals_, shows = [], []
@@ -285,13 +299,17 @@ class StandinEmitter(object):
         code.append("        public static %s %s(%s)\n        {\n" % (rtype, name, ", ".join(decls)))
         code.append("            const string E = C + %s;\n" % ('"%s"' % name))
         code.append("            try\n            {\n")
-        for l in locals_:
+        byref = [i for i, p in enumerate(params) if getattr(p.type, "byref", None)]
+        stmt = body_value([("ref a%d" if i in byref else "a%d") % i for i in range(len(params))])
+        taken = "\n".join(stmt)
+        for i, (p, l) in enumerate(zip(params, locals_)):
+            view = self.view_of(p, i)
+            if view and re.search(r"\ba%d\b" % i, taken):
+                l += " " + view
             code.append("                %s\n" % l)
         log = '"("' + "".join((' + ' if i == 0 else ' + "," + ') + s for i, s in enumerate(shows)) + ' + ")"'
         code.append("                Control.LogCall(E + %s);\n" % log)
         code.append("                Control.Enter(E);\n")
-        byref = [i for i, p in enumerate(params) if getattr(p.type, "byref", None)]
-        stmt = body_value([("ref a%d" if i in byref else "a%d") % i for i in range(len(params))])
         if byref:
             # the out values follow the .NET call (the first statement)
             stmt = stmt[:1] + [line for i in byref for line in self.byref_post(params[i], i)] + stmt[1:]
