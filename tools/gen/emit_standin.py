@@ -343,7 +343,7 @@ class StandinEmitter(object):
         code.append('        public static int btp_TypeOf(IntPtr* result) { return ClassCasts.TypeOf(C + "btp_TypeOf", %s, result); }\n' % t)
         for entry, call in (("btp_CastTo(VariantArg* src, %s* result)" % cs, 'EnumCasts.CastTo(C + "btp_CastTo", %s, src, out v)' % t),
                             ("btp_ReInterpretObj(IntPtr src, %s* result)" % cs, 'EnumCasts.ReInterpret(C + "btp_ReInterpretObj", %s, src, out v)' % t),
-                            ("btp_CastAs(IntPtr src, %s* result)" % cs, 'EnumCasts.Cast(C + "btp_CastAs", %s, Handles.Get(src), out v)' % t)):
+                            ("btp_CastAs(IntPtr src, %s* result)" % cs, 'EnumCasts.Cast(C + "btp_CastAs", %s, src, out v)' % t)):
             if entry.startswith("btp_CastAs"):
                 code.append('        public static int btp_AsUniEnum(%s value, IntPtr* result) { return EnumCasts.Boxed(C + "btp_AsUniEnum", %s, (long)value, false, result); }\n' % (cs, t))
             code.append("        public static int %s { long v; int s = %s; if (result != null) *result = unchecked((%s)v); return s; }\n"
