@@ -268,6 +268,8 @@ bool plain_member_name(const char* name) {
     return std::strcmp(name, "mro") != 0;
 }
 
+#if PY_VERSION_HEX >= 0x030B0000
+// The flag bookkeeping that 3.11's enum module keeps on a flag class.
 bool single_bit(int64_t v) { return v > 0 && (v & (v - 1)) == 0; }
 
 // 2 ** bit_length(mask) - 1, as Python computes it for any int.
@@ -283,6 +285,7 @@ int set_int_attr(PyObject* dict, PyObject* name, PyObject* value) {
     Py_DECREF(value);
     return rc;
 }
+#endif
 
 // The class without members over the template's namespace, or null (an
 // error set).

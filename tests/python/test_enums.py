@@ -76,6 +76,27 @@ class RootEnumerationTests(BindingTestCase):
         self.assertHandlesBack()
 
 
+# The cast entries of MailPriority's interop class called with a handle that
+# .NET never gave out (through a variant for btp_CastTo, as it is for
+# btp_CastAs), then a call of the same class: the failure is reported through
+# the exception callback, and the process goes on.
+UNKNOWN_HANDLE_SCRIPT = r"""
+import ctypes, sys
+sys.path.insert(0, %(tests)r)
+import kavrin.email as email
+from support import assembly_entry, report
+cls = "WrpNs_Kavrin.WrpNs_Email." + %(cls)r
+class VariantArg(ctypes.Structure):
+    _fields_ = [("kind", ctypes.c_int), ("value", ctypes.c_void_p)]
+result = ctypes.c_int()
+cast_to = assembly_entry(cls, "btp_CastTo", ctypes.c_int, ctypes.POINTER(VariantArg), ctypes.POINTER(ctypes.c_int))
+cast_as = assembly_entry(cls, "btp_CastAs", ctypes.c_int, ctypes.c_void_p, ctypes.POINTER(ctypes.c_int))
+report([("cast_to", lambda: cast_to(ctypes.byref(VariantArg(0, %(handle)d)), ctypes.byref(result))),
+        ("cast_as", lambda: cast_as(%(handle)d, ctypes.byref(result))),
+        ("after", lambda: email.MailPriority._type_of())])
+"""
+
+
 class RootBuiltinTests(BindingTestCase):
     def test_value_builtins_pass_the_members_value(self):
         t = email.MailPriority.HIGH.get_type()
@@ -117,6 +138,14 @@ class RootBuiltinTests(BindingTestCase):
             email.MailPriority.LOW.get_type()
         self.assertEqual(str(cm.exception), PROXY_ERROR)
         self.assertHandlesBack()
+
+    def test_an_unknown_handle_is_a_dotnet_failure(self):
+        code = UNKNOWN_HANDLE_SCRIPT % {"tests": os.path.dirname(os.path.abspath(__file__)), "cls": PRIO, "handle": 8}
+        result = run_python(code)
+        self.assertEqual(result.returncode, 0, result)
+        cases = [l.split("|", 2)[1:] for l in result.stdout.splitlines() if l.startswith("CASE|")]
+        unknown = "RuntimeError|Proxy error(System.ArgumentException): unknown or freed .NET handle 0x8|None"
+        self.assertEqual(cases, [["cast_to", unknown], ["cast_as", unknown], ["after", "ok"]])
 
 
 MISSING_SCRIPT = r"""

@@ -4,6 +4,8 @@ property store, and its interop class with one static blittable entry per
 host entry, each logging its call with decoded arguments, honouring the
 scripted faults and results, and reporting every exception."""
 
+import re
+
 from description import generic_value, is_static_attempt
 from kinds import VALUE_KINDS
 
@@ -28,6 +30,42 @@ GENERIC_NET = {
 def cs_type(dotnet):
     """A .NET full name as C# names it ("A.B+C": the nested type A.B.C)."""
     return "global::" + dotnet.replace("+", ".")
+
+
+# the C# keywords that name System types
+CS_ALIASES = {"bool": "Boolean", "byte": "Byte", "sbyte": "SByte", "char": "Char", "decimal": "Decimal",
+              "double": "Double", "float": "Single", "int": "Int32", "uint": "UInt32", "long": "Int64",
+              "ulong": "UInt64", "short": "Int16", "ushort": "UInt16", "object": "Object", "string": "String"}
+
+
+def same_type_key(cs):
+    """One spelling of a C# type however it is written ("int",
+    "global::System.Int32" and "System.Int32" are one type)."""
+    cs = cs.replace("global::", "").replace(" ", "")
+    return re.sub(r"(?<![\w.])(%s)(?![\w.])" % "|".join(CS_ALIASES), lambda g: "System." + CS_ALIASES[g.group(1)], cs)
+
+
+# The public members of List<T> (over its element T) that a stand-in
+# collection may declare again: a property by its name, a method by its name
+# and parameter types. List<T> has no virtual members, so a stand-in's member
+# of the same signature hides it. The stand-ins' other .NET bases (Exception,
+# EventArgs) have none of their members declared again.
+LIST_MEMBERS = (
+    "Capacity", "Count",
+    "Add(T)", "AddRange(System.Collections.Generic.IEnumerable<T>)", "AsReadOnly()", "BinarySearch(T)",
+    "BinarySearch(T,System.Collections.Generic.IComparer<T>)",
+    "BinarySearch(int,int,T,System.Collections.Generic.IComparer<T>)",
+    "Clear()", "Contains(T)", "CopyTo(T[])", "CopyTo(T[],int)", "CopyTo(int,T[],int,int)", "Exists(System.Predicate<T>)",
+    "Find(System.Predicate<T>)", "FindAll(System.Predicate<T>)", "FindIndex(System.Predicate<T>)",
+    "FindIndex(int,System.Predicate<T>)", "FindIndex(int,int,System.Predicate<T>)", "FindLast(System.Predicate<T>)",
+    "FindLastIndex(System.Predicate<T>)", "FindLastIndex(int,System.Predicate<T>)",
+    "FindLastIndex(int,int,System.Predicate<T>)", "ForEach(System.Action<T>)", "GetEnumerator()", "GetRange(int,int)",
+    "IndexOf(T)", "IndexOf(T,int)", "IndexOf(T,int,int)", "Insert(int,T)",
+    "InsertRange(int,System.Collections.Generic.IEnumerable<T>)", "LastIndexOf(T)", "LastIndexOf(T,int)",
+    "LastIndexOf(T,int,int)", "Remove(T)", "RemoveAll(System.Predicate<T>)", "RemoveAt(int)", "RemoveRange(int,int)",
+    "Reverse()", "Reverse(int,int)", "Sort()", "Sort(System.Comparison<T>)", "Sort(System.Collections.Generic.IComparer<T>)",
+    "Sort(int,int,System.Collections.Generic.IComparer<T>)", "ToArray()", "TrimExcess()", "TrueForAll(System.Predicate<T>)",
+)
 
 
 class StandinEmitter(object):
@@ -61,7 +99,10 @@ class StandinEmitter(object):
         return "Bindings.%s(%s)" % (kind.show if kind else "ShowObject", expr)
 
     def arg(self, p, i):
-        """(parameter declaration, local declaration, log expression)"""
+        """(parameter declaration, local declaration, log expression). The
+        local a<i> is what the .NET call takes; a collection's is a view of
+        the decoded r<i> (what the log shows), declared after it where the
+        call takes it (view_of)."""
         name = "a%d" % i
         if getattr(p.type, "nullable", False):
             return self.nullable_arg(p, i)
@@ -81,9 +122,17 @@ class StandinEmitter(object):
         if self.is_generic(p.type):
             # the log shows what crossed (a Python list shows as its kind);
             # the .NET call receives the collection, or null for a Python one
-            return ("VariantArg* p%d" % i, "object r%d = Bindings.ReadCollection(p%d); %s %s = r%d as %s;"
-                    % (i, i, net, name, i, net), self.show(p.type, "r%d" % i))
+            return ("VariantArg* p%d" % i, "object r%d = Bindings.ReadCollection(p%d);" % (i, i),
+                    self.show(p.type, "r%d" % i))
         return ("IntPtr p%d" % i, "%s %s = Bindings.Arg<%s>(p%d);" % (net, name, net, i), self.show(p.type, name))
+
+    def view_of(self, p, i):
+        """The statement declaring a collection argument's a<i> over its
+        decoded r<i>, or None for an argument decoded into a<i> itself."""
+        if getattr(p.type, "nullable", False) or getattr(p.type, "byref", None) or not self.is_generic(p.type):
+            return None
+        net = self.net_type(p.type)
+        return "%s a%d = r%d as %s;" % (net, i, i, net)
 
     def nullable_arg(self, p, i):
         """A nullable argument: the has-value flag h<i> and the value p<i>."""
@@ -224,7 +273,10 @@ class StandinEmitter(object):
 
     def entry(self, c, name, instance, params, result, body_value):
         """One interop entry. `body_value(args)` gives the .NET expression of
-        the result (or a statement for void)."""
+        the result (or a statement for void). Every argument is decoded for
+        the call log; a collection's view for the .NET call is declared where
+        the body takes it (a stand-in constructor takes none of its arguments
+        but the stream it keeps)."""
         code = []
         decls = ["IntPtr self"] if instance else []
         locals_, shows = [], []
@@ -247,13 +299,17 @@ class StandinEmitter(object):
         code.append("        public static %s %s(%s)\n        {\n" % (rtype, name, ", ".join(decls)))
         code.append("            const string E = C + %s;\n" % ('"%s"' % name))
         code.append("            try\n            {\n")
-        for l in locals_:
+        byref = [i for i, p in enumerate(params) if getattr(p.type, "byref", None)]
+        stmt = body_value([("ref a%d" if i in byref else "a%d") % i for i in range(len(params))])
+        taken = "\n".join(stmt)
+        for i, (p, l) in enumerate(zip(params, locals_)):
+            view = self.view_of(p, i)
+            if view and re.search(r"\ba%d\b" % i, taken):
+                l += " " + view
             code.append("                %s\n" % l)
         log = '"("' + "".join((' + ' if i == 0 else ' + "," + ') + s for i, s in enumerate(shows)) + ' + ")"'
         code.append("                Control.LogCall(E + %s);\n" % log)
         code.append("                Control.Enter(E);\n")
-        byref = [i for i, p in enumerate(params) if getattr(p.type, "byref", None)]
-        stmt = body_value([("ref a%d" if i in byref else "a%d") % i for i in range(len(params))])
         if byref:
             # the out values follow the .NET call (the first statement)
             stmt = stmt[:1] + [line for i in byref for line in self.byref_post(params[i], i)] + stmt[1:]
@@ -287,7 +343,7 @@ class StandinEmitter(object):
         code.append('        public static int btp_TypeOf(IntPtr* result) { return ClassCasts.TypeOf(C + "btp_TypeOf", %s, result); }\n' % t)
         for entry, call in (("btp_CastTo(VariantArg* src, %s* result)" % cs, 'EnumCasts.CastTo(C + "btp_CastTo", %s, src, out v)' % t),
                             ("btp_ReInterpretObj(IntPtr src, %s* result)" % cs, 'EnumCasts.ReInterpret(C + "btp_ReInterpretObj", %s, src, out v)' % t),
-                            ("btp_CastAs(IntPtr src, %s* result)" % cs, 'EnumCasts.Cast(C + "btp_CastAs", %s, Handles.Get(src), out v)' % t)):
+                            ("btp_CastAs(IntPtr src, %s* result)" % cs, 'EnumCasts.Cast(C + "btp_CastAs", %s, src, out v)' % t)):
             if entry.startswith("btp_CastAs"):
                 code.append('        public static int btp_AsUniEnum(%s value, IntPtr* result) { return EnumCasts.Boxed(C + "btp_AsUniEnum", %s, (long)value, false, result); }\n' % (cs, t))
             code.append("        public static int %s { long v; int s = %s; if (result != null) *result = unchecked((%s)v); return s; }\n"
@@ -350,6 +406,7 @@ class StandinEmitter(object):
     def _library_properties(self, c):
         """The instance properties, over the property store."""
         code = []
+        inherited = self.inherited_members(c)
         for p in c.properties:
             net = self.net_type(p.type)
             get = "Get"
@@ -357,9 +414,9 @@ class StandinEmitter(object):
                 get = "GetOrNew"  # a fresh object answers an empty collection
             elif self.is_generic(p.type) and generic_value(p.type).kind == "List":
                 get = "GetOrNew"  # a list property answers one lasting list, as a library's own does
-            code.append('        public %s %s\n        {\n            get { return %s.%s<%s>(this, "%s"); }\n'
+            code.append('        public %s%s %s\n        {\n            get { return %s.%s<%s>(this, "%s"); }\n'
                         '            set { %s.Set(this, "%s", value); }\n        }\n\n'
-                        % (net, p.dotnet, STORE, get, net, p.dotnet, STORE, p.dotnet))
+                        % (hiding(inherited, p.dotnet), net, p.dotnet, STORE, get, net, p.dotnet, STORE, p.dotnet))
         return "".join(code)
 
     def _library_protocols(self, c):
@@ -391,6 +448,7 @@ class StandinEmitter(object):
     def _library_statics(self, c, short):
         """The static attributes, over the property store."""
         code = []
+        inherited = self.inherited_members(c)
         for s in c.statics:
             net = self.net_type(s.type)
             # a static attribute of a class type answers an object of that type
@@ -398,33 +456,37 @@ class StandinEmitter(object):
             cls = self.m.by_name.get(s.type)
             lasting = self.is_generic(s.type) and generic_value(s.type).kind == "List"
             read = "GetOrNew" if (cls and cls.kind in ("class", "class_cast_from")) or lasting else "Get"
-            code.append('        public static %s %s\n        {\n            get { return %s.%s<%s>(typeof(%s), "%s"); }\n'
+            code.append('        public %sstatic %s %s\n        {\n            get { return %s.%s<%s>(typeof(%s), "%s"); }\n'
                         '            set { %s.Set(typeof(%s), "%s", value); }\n        }\n\n'
-                        % (net, s.dotnet, STORE, read, net, short, s.dotnet, STORE, short, s.dotnet))
+                        % (hiding(inherited, s.dotnet), net, s.dotnet, STORE, read, net, short, s.dotnet, STORE, short,
+                           s.dotnet))
         return "".join(code)
 
     def _library_methods(self, c):
         """The class's own methods: the default answer, the stand-in answers
-        by argument, or the read of the stream the object keeps."""
+        by argument, or the read of the stream the object keeps. One that
+        hides a base's member of its signature says so."""
         code = []
+        inherited = self.inherited_members(c)
         for m in own_methods(c):
             for a in own_attempts(m):
                 net = "void" if a.result == "void" else self.net_type(a.result)
                 params = ", ".join(self.param_decl(p) for p in a.params)
                 body = "" if a.result == "void" else " return %s; " % self.default(a.result)
-                static = is_static_attempt(m, a)
+                mods = hiding(inherited, m.dotnet, self.method_key(m.dotnet, a.params)) + \
+                    ("static " if is_static_attempt(m, a) else "")
                 if a.standin:
                     code.append("        public %s%s %s(%s)\n        {\n%s        }\n"
-                                % ("static " if static else "", net, m.dotnet, params, self.standin_answers(a)))
+                                % (mods, net, m.dotnet, params, self.standin_answers(a)))
                     continue
                 if a.reads:
                     # reads the stream the object keeps to its end, then answers the default
-                    code.append('        public %s %s(%s)\n        {\n            var kept = %s.Get<System.IO.Stream>'
+                    code.append('        public %s%s %s(%s)\n        {\n            var kept = %s.Get<System.IO.Stream>'
                                 '(this, "%s");\n            if (kept != null)\n                kept.CopyTo(System.IO.Stream.Null);\n'
-                                '%s        }\n' % (net, m.dotnet, params, STORE, a.reads,
+                                '%s        }\n' % (mods, net, m.dotnet, params, STORE, a.reads,
                                                      "            %s\n" % body.strip() if body else ""))
                     continue
-                code.append("        public %s%s %s(%s) {%s}\n" % ("static " if static else "", net, m.dotnet, params, body))
+                code.append("        public %s%s %s(%s) {%s}\n" % (mods, net, m.dotnet, params, body))
         return "".join(code)
 
     def standin_answers(self, a):
@@ -439,6 +501,34 @@ class StandinEmitter(object):
                      % (param.dotnet, owner, static, cs_type(answer)))
         code.append("            return %s;\n" % self.default(a.result))
         return "".join(code)
+
+    def method_key(self, name, params, local=lambda t: t):
+        """A method as hiding compares it: its name and parameter types (by
+        reference or not)."""
+        return (name, tuple((same_type_key(self.net_type(local(p.type))), bool(getattr(p.type, "byref", None)))
+                            for p in params))
+
+    def inherited_members(self, c):
+        """What the stand-in type inherits that a member of its own may hide:
+        the names of its bases' properties and statics, and their methods
+        (method_key), up to the List<T> members of a .NET base List<T>."""
+        names, methods = set(), set()
+        top, b = c, c.module.by_name.get(c.base) if c.base else None
+        while b is not None:
+            local = lambda t, b=b: self.m.local_name(b.module, t)  # noqa: E731
+            names |= {p.dotnet for p in b.properties + b.statics}
+            methods |= {self.method_key(m.dotnet, a.params, local) for m in own_methods(b) for a in own_attempts(m)}
+            top, b = b, b.module.by_name.get(b.base) if b.base else None
+        g = re.fullmatch(r"System\.Collections\.Generic\.List<(.+)>", top.dotnet_base)
+        if g:
+            for member in LIST_MEMBERS:
+                name, _, params = member.partition("(")
+                if not params:
+                    names.add(name)
+                    continue
+                types = [re.sub(r"\bT\b", g.group(1), t) for t in params.rstrip(")").split(",") if t]
+                methods.add((name, tuple((same_type_key(t), False) for t in types)))
+        return names, methods
 
     def interface_closure(self, c):
         """The bound interfaces among the class's .NET interfaces, with the
@@ -639,6 +729,16 @@ class StandinEmitter(object):
         for c in self.m.classes:
             code.append(self.interop_class(c))
         return "".join(code)
+
+
+def hiding(inherited, name, key=None):
+    """The modifier "new " where a member of this name (a method: of this
+    method_key) hides an inherited one, else "". The stand-ins' members are
+    not virtual, so a member that hides another is the one a caller naming
+    its type reaches; "new" only says that this is meant."""
+    names, methods = inherited
+    hides = name in names or (key in methods if key else any(n == name for n, _ in methods))
+    return "new " if hides else ""
 
 
 def own_methods(c):

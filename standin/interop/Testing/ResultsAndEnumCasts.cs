@@ -107,13 +107,15 @@ namespace Kavrin.WrpGen.Testing
             return Convert.ToInt64(boxed, System.Globalization.CultureInfo.InvariantCulture);
         }
 
-        // 1 and the value for a boxed value of the enumeration; 0 otherwise
-        // (also for null); -1 on a failure.
-        public static int Cast(string entry, Type target, object obj, out long value)
+        // 1 and the value when the handle's object is a boxed value of the
+        // enumeration; 0 otherwise (also for null); -1 on a failure, an
+        // unknown handle among them (reported like any other).
+        public static int Cast(string entry, Type target, IntPtr src, out long value)
         {
             value = 0;
             try
             {
+                object obj = Handles.Get(src);
                 Control.LogCall(entry + "(" + Name(obj) + ")");
                 Control.Enter(entry);
                 if (obj == null || obj.GetType() != target)
@@ -128,10 +130,11 @@ namespace Kavrin.WrpGen.Testing
             }
         }
 
+        // A variant other than a handle of an object or boxed value casts null.
         public static int CastTo(string entry, Type target, VariantArg* src, out long value)
         {
-            object obj = src == null || (src->kind != 0 && src->kind != 1) ? null : Handles.Get(src->value);
-            return Cast(entry, target, obj, out value);
+            IntPtr handle = src == null || (src->kind != 0 && src->kind != 1) ? IntPtr.Zero : src->value;
+            return Cast(entry, target, handle, out value);
         }
 
         // A boxed value of another type raises InvalidCastException (0).
