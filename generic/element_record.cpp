@@ -1,7 +1,8 @@
 // The crossings of the element forms, made from the value-kind structs of
 // interop/binding.h (one per kind, whatever the number of element types of
-// that kind), and the crossings of the library element forms, which call the
-// converters that the element record names.
+// that kind), the crossings of the library element forms, which call the
+// converters that the element record names, and the records of the system
+// element types.
 #include "generic/element_record.h"
 
 #include <new>
@@ -28,8 +29,11 @@ inline PyGnArgWord word_of(int64_t v) {
     return w;
 }
 
+// The word of an argument or a direct result; other types have none.
 template <class T>
 constexpr PyGnWord word_kind() {
+    static_assert(std::is_pointer<T>::value || std::is_same<T, int32_t>::value || std::is_same<T, int64_t>::value,
+                  "an element value crosses as a pointer, an int32_t, an int64_t or an out record");
     return std::is_same<T, int32_t>::value ? PyGnWord::Int32
            : std::is_same<T, int64_t>::value ? PyGnWord::Int64
                                               : PyGnWord::Pointer;
@@ -106,6 +110,10 @@ constexpr PyGnCrossing crossing() {
                         &ResultSide<R>::to_py, &ResultSide<R>::release};
 }
 
+// The crossing of kinds `A` and `R`, one object per pair.
+template <class A, class R = A>
+const PyGnCrossing kCrossing = crossing<A, R>();
+
 // ---- library element types: the converters of the record ---------------------------------------
 void release_handle(ClrHandle& handle) {
     fn_release_clr_handle(handle, false, nullptr);
@@ -169,26 +177,18 @@ using StreamResult = PyShBndClass<&PyShStreamWrapper_Type>;
 
 }  // namespace
 
-const PyGnCrossing kPyGnCrossString = crossing<PyShBndString>();
-const PyGnCrossing kPyGnCrossObject = crossing<PyShBndObject>();
-const PyGnCrossing kPyGnCrossInt32 = crossing<PyShBndInt32>();
-const PyGnCrossing kPyGnCrossInt64 = crossing<PyShBndInt64>();
-const PyGnCrossing kPyGnCrossDateTime = crossing<PyShBndDateTime>();
-const PyGnCrossing kPyGnCrossGuid = crossing<PyShBndGuid>();
-const PyGnCrossing kPyGnCrossBytes = crossing<PyShBndBytes>();
-const PyGnCrossing kPyGnCrossStream = crossing<StreamArg, StreamResult>();
 const PyGnCrossing kPyGnCrossClass = form_crossing<ClassForm>(PyGnWord::Pointer, PyGnWord::Pointer);
 const PyGnCrossing kPyGnCrossInterface = form_crossing<InterfaceForm>(PyGnWord::Pointer, PyGnWord::Record);
 const PyGnCrossing kPyGnCrossEnum = form_crossing<EnumForm>(PyGnWord::Int32, PyGnWord::Int32);
 
-const PyGnElement wrpPygn_elem_CBE911FC = {&kPyGnCrossString, nullptr, nullptr, nullptr, nullptr};
-const PyGnElement wrpPygn_elem_F372CE9B = {&kPyGnCrossObject, nullptr, nullptr, nullptr, nullptr};
-const PyGnElement wrpPygn_elem_A4A29720 = {&kPyGnCrossInt32, nullptr, nullptr, nullptr, nullptr};
-const PyGnElement wrpPygn_elem_E7C32114 = {&kPyGnCrossInt64, nullptr, nullptr, nullptr, nullptr};
-const PyGnElement wrpPygn_elem_9F8DCB2C = {&kPyGnCrossDateTime, nullptr, nullptr, nullptr, nullptr};
-const PyGnElement wrpPygn_elem_59F49626 = {&kPyGnCrossGuid, nullptr, nullptr, nullptr, nullptr};
-const PyGnElement wrpPygn_elem_D28651D3 = {&kPyGnCrossStream, nullptr, nullptr, nullptr, nullptr};
-const PyGnElement wrpPygn_elem_292EBAD0 = {&kPyGnCrossBytes, nullptr, nullptr, nullptr, nullptr};
+const PyGnElement wrpPygn_elem_CBE911FC = {&kCrossing<PyShBndString>, nullptr, nullptr, nullptr, nullptr};
+const PyGnElement wrpPygn_elem_F372CE9B = {&kCrossing<PyShBndObject>, nullptr, nullptr, nullptr, nullptr};
+const PyGnElement wrpPygn_elem_A4A29720 = {&kCrossing<PyShBndInt32>, nullptr, nullptr, nullptr, nullptr};
+const PyGnElement wrpPygn_elem_E7C32114 = {&kCrossing<PyShBndInt64>, nullptr, nullptr, nullptr, nullptr};
+const PyGnElement wrpPygn_elem_9F8DCB2C = {&kCrossing<PyShBndDateTime>, nullptr, nullptr, nullptr, nullptr};
+const PyGnElement wrpPygn_elem_59F49626 = {&kCrossing<PyShBndGuid>, nullptr, nullptr, nullptr, nullptr};
+const PyGnElement wrpPygn_elem_D28651D3 = {&kCrossing<StreamArg, StreamResult>, nullptr, nullptr, nullptr, nullptr};
+const PyGnElement wrpPygn_elem_292EBAD0 = {&kCrossing<PyShBndBytes>, nullptr, nullptr, nullptr, nullptr};
 
 PyObject* PyGn_ReadNoCheck(const PyGnElement& e, void* entry, ClrHandle self, int32_t index) {
     PyGnSlot slot(e);

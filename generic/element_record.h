@@ -63,31 +63,21 @@ struct PyGnElement {
     PyTypeObject* type;
 };
 
-// The crossings of the element forms.
-extern const PyGnCrossing kPyGnCrossString;
-extern const PyGnCrossing kPyGnCrossObject;
-extern const PyGnCrossing kPyGnCrossInt32;
-extern const PyGnCrossing kPyGnCrossInt64;
-extern const PyGnCrossing kPyGnCrossDateTime;
-extern const PyGnCrossing kPyGnCrossGuid;
-extern const PyGnCrossing kPyGnCrossBytes;
-extern const PyGnCrossing kPyGnCrossStream;
+// The crossings of the library element forms (those of the value kinds are
+// element_record.cpp's own).
 extern const PyGnCrossing kPyGnCrossClass;
 extern const PyGnCrossing kPyGnCrossInterface;
 extern const PyGnCrossing kPyGnCrossEnum;
 
-// The records of the system element types (by tag: System.String CBE911FC,
-// System.Object F372CE9B, System.Int32 A4A29720, System.Int64 E7C32114,
-// System.DateTime 9F8DCB2C, System.Guid 59F49626, System.IO.Stream D28651D3,
-// System.Byte[] 292EBAD0).
-extern const PyGnElement wrpPygn_elem_CBE911FC;
-extern const PyGnElement wrpPygn_elem_F372CE9B;
-extern const PyGnElement wrpPygn_elem_A4A29720;
-extern const PyGnElement wrpPygn_elem_E7C32114;
-extern const PyGnElement wrpPygn_elem_9F8DCB2C;
-extern const PyGnElement wrpPygn_elem_59F49626;
-extern const PyGnElement wrpPygn_elem_D28651D3;
-extern const PyGnElement wrpPygn_elem_292EBAD0;
+// The records of the system element types, by tag.
+extern const PyGnElement wrpPygn_elem_CBE911FC;  // System.String
+extern const PyGnElement wrpPygn_elem_F372CE9B;  // System.Object
+extern const PyGnElement wrpPygn_elem_A4A29720;  // System.Int32
+extern const PyGnElement wrpPygn_elem_E7C32114;  // System.Int64
+extern const PyGnElement wrpPygn_elem_9F8DCB2C;  // System.DateTime
+extern const PyGnElement wrpPygn_elem_59F49626;  // System.Guid
+extern const PyGnElement wrpPygn_elem_D28651D3;  // System.IO.Stream
+extern const PyGnElement wrpPygn_elem_292EBAD0;  // System.Byte[]
 
 // The record of a library element type, by its form.
 #define KAVRIN_GN_CLASS_ELEMENT(Tag, Conv, ToPy) \

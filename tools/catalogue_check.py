@@ -236,13 +236,15 @@ def check_callbacks(c, callbacks, tags):
     for kind in CALLBACK_KINDS:
         if len(set(per_kind[kind])) != len(per_kind[kind]):
             c.fail("a tag has two %s tables" % kind)
-    head = [s.get("kind") for s in slices[:34]]
-    tail = [s.get("kind") for s in slices[34:]]
+    split = CALLBACK_TABLES["iterator"] + CALLBACK_TABLES["list"]
+    head = [s.get("kind") for s in slices[:split]]
+    tail = [s.get("kind") for s in slices[split:]]
     if "sequence" in head or set(tail) - {"sequence"}:
-        c.fail("slices 0-33 must hold the iterator and list tables, 34-52 the sequence tables")
+        c.fail("slices 0-%d must hold the iterator and list tables, %d-%d the sequence tables"
+               % (split - 1, split, SLICES - 1))
     c.expect("tags of the sequence tables", per_kind["sequence"], per_kind["list"])
     positions = {}
-    for number, s in enumerate(slices[:34]):
+    for number, s in enumerate(slices[:split]):
         positions.setdefault(s.get("tag"), []).append(number)
     for tag, where in sorted(positions.items()):
         if len(where) == 2 and where[1] != where[0] + 1:

@@ -223,6 +223,7 @@ class TypeNameTests(ScratchTestCase):
             ("ReadOnlyCollection<String>", "_ReadOnlyColWrapper_CBE911FC", "%s Get()"),
             ("IEnumerable<Int32>", "_IterableWrapper_A4A29720", "void Set(%s items)"),
             ("Bytes[]", "_ArrayWrapper_292EBAD0", "%s Get()"),
+            ("Stream[]", "_ArrayWrapper_D28651D3", "void Set(%s items)"),
             # library elements of another module, by their short names: the tag is the element's
             ("IList<MailMessage>", "_IListWrapper_B80952C0", "%s Get()"),
             ("ICollection<Attachment>", "_IColWrapper_C3139974", "%s Get()"),
@@ -246,6 +247,7 @@ class TypeNameTests(ScratchTestCase):
         cases = [
             (r"f\.toml:13: kavrin\.f\.Card call_000_Get: write _ListWrapper_CBE911FC in the \.NET syntax, List<String>",
              "_ListWrapper_CBE911FC Get()"),
+            (r"f\.toml:13: .*write _ArrayWrapper_292EBAD0 in the \.NET syntax, Bytes\[\]", "_ArrayWrapper_292EBAD0 Get()"),
             (r"f\.toml:13: .*Dictionary<String> is no generic kind of the catalogue \(IEnumerable<T>, IEnumerator<T>",
              "Dictionary<String> Get()"),
             (r"f\.toml:13: .*ReadOnlyCollection<Int32> is no instantiation of the generic catalogue",

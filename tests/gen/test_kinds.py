@@ -32,6 +32,9 @@ class RegistryTests(unittest.TestCase):
         cat = description.the_catalogue()
         listed = {e["dotnet"]: e for e in cat.elements}
         self.assertEqual(len(kinds.SYSTEM_ELEMENTS), 8)
+        # every system type of the catalogue is bound through its kind
+        self.assertEqual(sorted(e.dotnet for e in kinds.SYSTEM_ELEMENTS),
+                         sorted(d for d, e in listed.items() if e["form"] == "system"))
         for e in kinds.SYSTEM_ELEMENTS:
             with self.subTest(element=e.dotnet):
                 self.assertEqual(listed[e.dotnet]["tag"], e.tag)

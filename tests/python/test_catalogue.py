@@ -103,6 +103,9 @@ class CatalogueTest(unittest.TestCase):
          "slice 29: entries"),
         ("a slice misnumbered",
          '{ slice = 51,', '{ slice = 52,', "number of slice 51"),
+        ("a sequence table among the iterator and list tables",
+         '{ slice = 33, kind = "list",    ', '{ slice = 33, kind = "sequence",',
+         "slices 0-33 must hold the iterator and list tables, 34-52 the sequence tables"),
     ]
 
     def test_broken_catalogues_are_reported(self):

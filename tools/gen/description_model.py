@@ -11,7 +11,7 @@ from catalogue import the_catalogue
 from member_lines import (DescriptionError, Attempt, Member, Method, ValueType, is_static_attempt, parse_ctors,
                           parse_methods, static_rule)
 # the built-in value types (anything else names a bound type), from the registry
-from kinds import SYSTEM_BY_DOTNET, VALUE_TYPES
+from kinds import SYSTEM_BY_DOTNET, VALUE_KINDS, VALUE_TYPES
 
 KINDS = ("class", "class_cast_from", "interface", "static_class")
 
@@ -111,7 +111,7 @@ def wrapper_name(inst):
 def dotnet_generic(inst):
     """An instantiation in the .NET syntax of the member lines."""
     system = SYSTEM_BY_DOTNET.get(inst.element)
-    element = next((n for n in VALUE_TYPES if system_element(n) is system), None) if system else None
+    element = system.kind.name if system else None
     element = element or re.split(r"[.+]", inst.element)[-1]
     written = the_catalogue().data["kinds"][inst.kind]["dotnet"]
     return element + "[]" if written == "T[]" else written.replace("<T>", "<%s>" % element)
@@ -586,8 +586,8 @@ class ClassType(InteropNamed):
 def system_element(value_type):
     """The system element type of the generic wrappers that a built-in value
     type names ("Int32": System.Int32), or None."""
-    dotnet = {"Bytes": "System.Byte[]", "Stream": "System.IO.Stream"}.get(value_type, "System." + value_type)
-    return SYSTEM_BY_DOTNET.get(dotnet)
+    kind = VALUE_KINDS.get(value_type)
+    return kind.element if kind else None
 
 
 class Collection(object):

@@ -10,7 +10,7 @@ Which element types are bound is data: the system element types of the
 value-kind registry (tools/gen/kinds.py) and the library element types whose
 classes are bound (tools/gen/library_elements.py)."""
 
-from kinds import LIST_CS_KINDS as CS_KINDS, SYSTEM_ELEMENTS
+from kinds import LIST_CS_KINDS as CS_KINDS, SYSTEM_ELEMENTS, VALUE_KINDS
 
 # tag -> C# element kind of the system element types
 BOUND_ELEMENTS = {e.tag: e.list_kind for e in SYSTEM_ELEMENTS}
@@ -184,9 +184,10 @@ def emit_cs(cat, tags, library):
         core = "GenList<%s, %s>" % (net, k)
         out.append("    public static unsafe class %s\n    {\n        const string N = \"%s.\";\n" % (cls, cls))
         out.append("        public static int SqGetItem(IntPtr h, int i, %s* r) { return %s.GetItem(N, h, i, (IntPtr)r); }\n" % (res, core))
-        if kind in ("DateTime", "Interface"):
+        if kind == "Interface" or kind in VALUE_KINDS and VALUE_KINDS[kind].out:
+            # an item that is a record comes through a trailing pointer
             out.append("        public static void SqGetItemNoCheck(IntPtr h, int i, %s* r) { %s.GetItemNoCheck(N, h, i, (IntPtr)r); }\n"
-                       % ("long" if kind == "DateTime" else res, core))
+                       % (res, core))
         else:
             out.append("        public static %s SqGetItemNoCheck(IntPtr h, int i) { %s r = default(%s); %s.GetItemNoCheck(N, h, i, (IntPtr)(&r)); return r; }\n" % (res, res, res, core))
         out.append("        public static int SqSetItem(IntPtr h, int i, %s v) { return %s.SetItem(N, h, i, () => %s.In(v)); }\n" % (arg, core, k))

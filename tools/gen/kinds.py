@@ -7,9 +7,8 @@ the forms of the stand-in's entries (how an argument arrives and is decoded,
 how a result leaves), and, when it is also a system element type of the
 generic wrappers, its Element: the tag, .NET name and C# element forms of
 each generic family (the C++ side of an element is the kind struct itself,
-made a crossing in generic/element_record.cpp). Adding a kind is one row
-here plus its runtime policy (the C++ kind struct, and the C# helpers it
-names).
+made a crossing in generic/element_record.cpp). What adding a kind takes
+besides its row: "Adding a value kind" in docs/ARCHITECTURE.md.
 
 Classes, interfaces, enumerations and generic instantiations are the other
 value types; their forms follow from the type and are written by the
@@ -166,10 +165,8 @@ CTOR = "PyShBndCtor"
 VALUE_TYPES = tuple(VALUE_KINDS)
 
 
-# The eight system element types: the kinds with element forms, in the
-# order of the generic catalogue's families.
-SYSTEM_ELEMENTS = [VALUE_KINDS[n].element for n in
-                   ("String", "Int32", "Int64", "DateTime", "Object", "Guid", "Stream", "Bytes")]
+# The system element types: the kinds with element forms, in registry order.
+SYSTEM_ELEMENTS = [k.element for k in VALUE_KINDS.values() if k.element]
 SYSTEM_ELEMENT_TAGS = tuple(e.tag for e in SYSTEM_ELEMENTS)
 SYSTEM_BY_DOTNET = {e.dotnet: e for e in SYSTEM_ELEMENTS}
 
