@@ -72,6 +72,7 @@ class StandinEmitter(object):
     def __init__(self, module, catalogue=None):
         self.m = module
         self.catalogue = catalogue
+        self._inherited = {}  # id(class) -> inherited_members(class)
 
     def net_type(self, t):
         if getattr(t, "nullable", False):
@@ -511,7 +512,10 @@ class StandinEmitter(object):
     def inherited_members(self, c):
         """What the stand-in type inherits that a member of its own may hide:
         the names of its bases' properties and statics, and their methods
-        (method_key), up to the List<T> members of a .NET base List<T>."""
+        (method_key), up to the List<T> members of a .NET base List<T>.
+        Worked out once per class."""
+        if id(c) in self._inherited:
+            return self._inherited[id(c)]
         names, methods = set(), set()
         top, b = c, c.module.by_name.get(c.base) if c.base else None
         while b is not None:
@@ -528,6 +532,7 @@ class StandinEmitter(object):
                     continue
                 types = [re.sub(r"\bT\b", g.group(1), t) for t in params.rstrip(")").split(",") if t]
                 methods.add((name, tuple((same_type_key(t), False) for t in types)))
+        self._inherited[id(c)] = (names, methods)
         return names, methods
 
     def interface_closure(self, c):
