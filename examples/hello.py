@@ -3,9 +3,11 @@ builds a message as a Python program would: addresses, subject, bodies, an
 attachment read from a BytesIO, an alternate view, headers, enumerations,
 collections, an overload error, and saving to a stream with options.
 
-The .NET library behind it here is the build's stand-in, which keeps what is
-set and does no e-mail work of its own, so every value printed has made the
-round trip through .NET."""
+The .NET library behind it here is the build's stand-in, which does no e-mail
+work of its own. It keeps the values properties are set to, so every value
+printed has made the round trip through .NET; a constructor's arguments reach
+.NET but are not kept, which is why the subject and body are set again after
+the constructor."""
 import io
 
 import kavrin.email as email
